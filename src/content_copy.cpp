@@ -1,0 +1,15 @@
+#include "content_copy.h"
+
+namespace layerstamp {
+
+void copy_content(textio::text_reader& input_file, textio::text_writer& output_file) {
+    while (!output_file.failed()) {
+        // As much of the input's text as one load holds; the size of these
+        // pieces never shows in the output.
+        const auto input_line = input_file.take();
+        if (input_line.empty()) return;
+        output_file.write(input_line);
+    }
+}
+
+}  // namespace layerstamp

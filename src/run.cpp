@@ -1,0 +1,156 @@
+#include "run.h"
+
+#include "content_copy.h"
+#include "exit_status.h"
+#include "name_buffer.h"
+#include "textio/text_reader.h"
+#include "textio/text_writer.h"
+#include "word_reader.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace layerstamp {
+namespace {
+
+using textio::file_id;
+using textio::text_reader;
+using textio::text_writer;
+
+constexpr const char* list_name = "specfil.lst";
+constexpr const char* list_name_on_dos_disk = "SPECFIL.LST";
+
+constexpr std::string_view line_end = "\n";
+
+constexpr std::string_view list_not_found = "SPECFIL.LST not found";
+constexpr std::string_view list_unreadable = "SPECFIL.LST Cannot be Read\n";
+constexpr std::string_view name_too_long = "... Name Too Long\n";
+constexpr std::string_view not_found = " Not Found\n";
+constexpr std::string_view cannot_be_written = " Cannot be Written\n";
+constexpr std::string_view cannot_be_read = " Cannot be Read\n";
+constexpr std::string_view no_output_name = " Has No Output Name\n";
+
+// Standard output, and the exit status that what was written to it implies.
+class console {
+public:
+    explicit console(textio::file_system& fs) : out_(textio::open_console(fs)) {}
+
+    void say(std::string_view message, int status) {
+        out_.write(message);
+        raise(status);
+    }
+    void say(const name_buffer& name, std::string_view message) {
+        out_.write(name_of(name));
+        say(message, exit_reported);
+    }
+    // Writes out what is buffered; a standard output that cannot take it
+    // is itself a failure of the run.
+    int finish() {
+        if (!out_.close()) raise(exit_reported);
+        return status_;
+    }
+
+private:
+    void raise(int status) { status_ = std::max(status_, status); }
+
+    text_writer out_;
+    int status_ = exit_stamped;
+};
+
+// One pair as the list gives it.
+struct pair_names {
+    const name_buffer& infile;
+    bool infile_too_long;
+    const name_buffer& outfile;
+    bool outfile_too_long;
+};
+
+std::optional<text_reader> open_list(textio::file_system& fs) {
+    auto opened = textio::open_text_reader(fs, list_name);
+    if (opened.status == textio::io_status::not_found) {
+        opened = textio::open_text_reader(fs, list_name_on_dos_disk);
+    }
+    return std::move(opened.stream);
+}
+
+// Opens both files of a pair, writes the header line and the input's text,
+// and reports each file that failed. An output is never the pair's own input
+// or the list: opening it would cut the very bytes that are to be read.
+void stamp_pair(textio::file_system& fs, const name_buffer& layer_name, file_id list_id,
+                const pair_names& pair, console& out) {
+    std::optional<text_reader> input_file;
+    if (!pair.infile_too_long) input_file = textio::open_text_reader(fs, pair.infile.data()).stream;
+
+    std::optional<text_writer> output_file;
+    if (!pair.outfile_too_long) {
+        const file_id keep[] = {list_id, input_file ? input_file->id() : list_id};
+        output_file = textio::open_text_writer(fs, pair.outfile.data(), keep);
+    }
+
+    if (!input_file) out.say(pair.infile, pair.infile_too_long ? name_too_long : not_found);
+    if (!output_file) {
+        out.say(pair.outfile, pair.outfile_too_long ? name_too_long : cannot_be_written);
+        return;
+    }
+
+    bool read_failed = false;
+    if (input_file) {
+        output_file->write(name_of(layer_name));
+        output_file->write(line_end);
+        copy_content(*input_file, *output_file);
+        read_failed = input_file->failed();
+    }
+    const bool written = output_file->close();
+    if (read_failed) out.say(pair.infile, cannot_be_read);
+    if (!written) out.say(pair.outfile, cannot_be_written);
+}
+
+// Reads the layer name, then pair after pair, to the end of the list.
+void stamp_list(textio::file_system& fs, text_reader& files, console& out) {
+    name_buffer layer_name{};
+    name_buffer filename{};
+    name_buffer infile{};
+    name_buffer outfile{};
+
+    switch (read_word(files, layer_name)) {
+    case word_result::none: return;
+    case word_result::read_error: return out.say(list_unreadable, exit_reported);
+    case word_result::too_long:
+        out.say(name_of(layer_name), exit_no_run);
+        return out.say(name_too_long, exit_no_run);
+    case word_result::word: break;
+    }
+
+    for (;;) {
+        const word_result input_word = read_word(files, filename);
+        if (input_word == word_result::none) return;
+        if (input_word == word_result::read_error) return out.say(list_unreadable, exit_reported);
+        infile = filename;
+
+        const word_result output_word = read_word(files, filename);
+        if (output_word == word_result::none) return out.say(infile, no_output_name);
+        if (output_word == word_result::read_error) return out.say(list_unreadable, exit_reported);
+        outfile = filename;
+
+        stamp_pair(fs, layer_name, files.id(),
+                   {infile, input_word == word_result::too_long, outfile,
+                    output_word == word_result::too_long},
+                   out);
+    }
+}
+
+}  // namespace
+
+int run(textio::file_system& fs) {
+    console out(fs);
+    if (std::optional<text_reader> files = open_list(fs)) {
+        stamp_list(fs, *files, out);
+    } else {
+        out.say(list_not_found, exit_no_run);
+    }
+    return out.finish();
+}
+
+}  // namespace layerstamp

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "textio/file_system.h"
+
+#include <utility>
+
+namespace layerstamp::textio {
+
+inline io_status status_of(io_status status) { return status; }
+template <class Result>
+io_status status_of(const Result& result) {
+    return result.status;
+}
+
+/// Retries a platform call for as long as it reports `interrupted`.
+template <class Call>
+auto retry_interrupted(Call call) {
+    auto result = call();
+    while (status_of(result) == io_status::interrupted) result = call();
+    return result;
+}
+
+/// A handle that is closed exactly once: by `close`, or else when it goes away.
+class owned_handle {
+public:
+    owned_handle(file_system& fs, file_handle handle) : fs_(&fs), handle_(handle) {}
+    owned_handle(owned_handle&& other) noexcept
+        : fs_(other.fs_), handle_(std::exchange(other.handle_, file_handle{})) {}
+    owned_handle& operator=(owned_handle&& other) noexcept {
+        if (this != &other) {
+            close();
+            fs_ = other.fs_;
+            handle_ = std::exchange(other.handle_, file_handle{});
+        }
+        return *this;
+    }
+    owned_handle(const owned_handle&) = delete;
+    owned_handle& operator=(const owned_handle&) = delete;
+    ~owned_handle() { close(); }
+
+    file_system& fs() const { return *fs_; }
+    file_handle get() const { return handle_; }
+
+    /// Closes the handle if it is still open; reports whether that succeeded.
+    bool close() {
+        if (handle_ == file_handle{}) return true;
+        return fs_->close(std::exchange(handle_, file_handle{})) == io_status::ok;
+    }
+
+private:
+    file_system* fs_;
+    file_handle handle_;
+};
+
+}  // namespace layerstamp::textio

@@ -1,0 +1,87 @@
+// The file system of a POSIX system: files are bytes, so no text mode is
+// involved and every translation stays in the text streams.
+#include "textio/file_system.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace layerstamp::textio {
+namespace {
+
+io_status status_of_errno() {
+    switch (errno) {
+    case EINTR: return io_status::interrupted;
+    case ENOENT: return io_status::not_found;
+    default: return io_status::failed;
+    }
+}
+
+int descriptor(file_handle handle) { return static_cast<int>(handle.value); }
+
+// Fills in what the stream above needs to know of a freshly opened file, or
+// refuses it: reading a directory is not reading a file, and a file without
+// any write permission bit is read-only even for a user who could write it.
+open_result describe(int fd, bool for_writing) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+        (for_writing && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)) {
+        ::close(fd);
+        return {};
+    }
+    return {io_status::ok, file_handle{fd},
+            file_id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+            S_ISREG(st.st_mode) && st.st_size > 0};
+}
+
+open_result open_as(const char* name, int flags, bool for_writing) {
+    const int fd = ::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return {status_of_errno(), {}, {}, false};
+    return describe(fd, for_writing);
+}
+
+class posix_file_system final : public file_system {
+public:
+    open_result open_read(const char* name) override { return open_as(name, O_RDONLY, false); }
+
+    open_result open_write(const char* name) override {
+        return open_as(name, O_WRONLY | O_CREAT, true);
+    }
+
+    io_status cut(file_handle handle) override {
+        return ::ftruncate(descriptor(handle), 0) == 0 ? io_status::ok : status_of_errno();
+    }
+
+    transfer_result read(file_handle handle, std::span<char> into) override {
+        const ssize_t n = ::read(descriptor(handle), into.data(), into.size());
+        if (n < 0) return {status_of_errno(), 0};
+        return {io_status::ok, static_cast<std::size_t>(n)};
+    }
+
+    transfer_result write(file_handle handle, std::span<const char> bytes) override {
+        const ssize_t n = ::write(descriptor(handle), bytes.data(), bytes.size());
+        if (n < 0) return {status_of_errno(), 0};
+        return {io_status::ok, static_cast<std::size_t>(n)};
+    }
+
+    io_status close(file_handle handle) override {
+        // An interrupted close has still released the descriptor on Linux;
+        // closing it again could close a file opened since by someone else.
+        if (::close(descriptor(handle)) == 0 || errno == EINTR) return io_status::ok;
+        return io_status::failed;
+    }
+
+    file_handle standard_output() override { return file_handle{STDOUT_FILENO}; }
+
+    bool is_terminal(file_handle handle) override { return ::isatty(descriptor(handle)) == 1; }
+};
+
+}  // namespace
+
+file_system& system_file_system() {
+    static posix_file_system instance;
+    return instance;
+}
+
+}  // namespace layerstamp::textio

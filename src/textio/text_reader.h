@@ -1,0 +1,61 @@
+#pragma once
+
+#include "textio/buffer_size.h"
+#include "textio/file_system.h"
+#include "textio/owned_handle.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace layerstamp::textio {
+
+/// A DOS text file open for reading: CR bytes are dropped, a Ctrl-Z ends the
+/// data, and the file is read in loads of a fixed size.
+class text_reader {
+public:
+    /// What `get` returns at the end of the data.
+    static constexpr int end = -1;
+
+    text_reader(owned_handle handle, file_id id, std::size_t load_size = default_buffer_size);
+
+    /// The next byte (0 to 255), or `end`; the end of the data raises `eof`.
+    int get();
+    /// Gives back the byte that the last `get` delivered.
+    void unget();
+    /// All the bytes that are ready, at least one; empty at the end of the data.
+    std::span<const char> take();
+
+    /// Whether a read has found the end of the data.
+    bool eof() const { return eof_; }
+    /// Whether the file reported a read error; a failed stream delivers nothing more.
+    bool failed() const { return failed_; }
+    /// The file that the stream reads.
+    file_id id() const { return id_; }
+
+private:
+    bool fetch();
+
+    owned_handle handle_;
+    file_id id_;
+    std::size_t load_size_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool exhausted_ = false;  // the file or a Ctrl-Z has ended the data: read no more
+    bool eof_ = false;
+    bool failed_ = false;
+};
+
+/// The outcome of an open for reading: the stream, or why there is none.
+struct opened_reader {
+    io_status status = io_status::failed;
+    std::optional<text_reader> stream;
+};
+
+/// Opens an existing file or device for reading as DOS text.
+opened_reader open_text_reader(file_system& fs, const char* name,
+                               std::size_t load_size = default_buffer_size);
+
+}  // namespace layerstamp::textio

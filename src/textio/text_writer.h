@@ -1,0 +1,55 @@
+#pragma once
+
+#include "textio/buffer_size.h"
+#include "textio/file_system.h"
+#include "textio/owned_handle.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace layerstamp::textio {
+
+/// A DOS text file open for writing: every LF reaches the file as CR LF.
+/// Bytes are gathered in a buffer of a fixed size, or, when `immediate`,
+/// written out at the end of every `write`.
+class text_writer {
+public:
+    explicit text_writer(owned_handle handle, std::size_t buffer_size = default_buffer_size,
+                         bool immediate = false);
+
+    /// Writes bytes; false once any write to the file has failed, after which
+    /// nothing more is written.
+    bool write(std::span<const char> bytes);
+    bool write(std::string_view text) { return write(std::span<const char>(text)); }
+    /// Writes out what the buffer holds; false once any write has failed.
+    bool flush();
+    /// Flushes and closes the file; false if any write, the flush or the close failed.
+    bool close();
+
+    /// Whether a write to the file has failed.
+    bool failed() const { return failed_; }
+
+private:
+    void append(std::span<const char> bytes);
+
+    owned_handle handle_;
+    std::size_t capacity_;
+    bool immediate_;
+    std::unique_ptr<char[]> buffer_;  // taken at the first write
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
+
+/// Opens a file for writing as DOS text, creating it or cutting it to zero
+/// length. A file whose id is in `keep` is neither opened nor cut.
+std::optional<text_writer> open_text_writer(file_system& fs, const char* name,
+                                            std::span<const file_id> keep,
+                                            std::size_t buffer_size = default_buffer_size);
+
+/// Standard output as DOS text: written at once on a terminal, else buffered.
+text_writer open_console(file_system& fs, std::size_t buffer_size = default_buffer_size);
+
+}  // namespace layerstamp::textio

@@ -1,0 +1,126 @@
+#include "fake_file_system.h"
+
+#include <algorithm>
+
+namespace layerstamp::testing {
+
+using textio::file_handle;
+using textio::io_status;
+using textio::open_result;
+using textio::transfer_result;
+
+namespace {
+
+open_result refused(io_status status) {
+    open_result result;
+    result.status = status;
+    return result;
+}
+
+}  // namespace
+
+fake_file& fake_file_system::add(const std::string& name, std::string bytes) {
+    auto file = std::make_shared<fake_file>();
+    file->bytes = std::move(bytes);
+    file->id = next_id_++;
+    files_[name] = file;
+    return *file;
+}
+
+void fake_file_system::link(const std::string& name, const std::string& existing) {
+    files_[name] = files_.at(existing);
+}
+
+const fake_file* fake_file_system::find(const std::string& name) const {
+    const auto found = files_.find(name);
+    return found == files_.end() ? nullptr : found->second.get();
+}
+
+void fake_file_system::fail_call(std::size_t number, io_status status) {
+    failures_[calls.size() + number] = status;
+}
+
+std::optional<io_status> fake_file_system::injected_failure(std::string call) {
+    calls.push_back(std::move(call));
+    const auto found = failures_.find(calls.size());
+    if (found == failures_.end()) return std::nullopt;
+    return found->second;
+}
+
+open_result fake_file_system::opened(const std::shared_ptr<fake_file>& file) {
+    const std::intptr_t handle = next_handle_++;
+    handles_[handle] = {file, 0};
+    return {io_status::ok, file_handle{handle}, {0, file->id},
+            !file->device && !file->bytes.empty()};
+}
+
+open_result fake_file_system::open_read(const char* name) {
+    if (auto failure = injected_failure(std::string("open_read ") + name)) return refused(*failure);
+    const auto found = files_.find(name);
+    if (found == files_.end()) return refused(io_status::not_found);
+    if (found->second->directory) return refused(io_status::failed);
+    return opened(found->second);
+}
+
+open_result fake_file_system::open_write(const char* name) {
+    if (auto failure = injected_failure(std::string("open_write ") + name)) return refused(*failure);
+    auto found = files_.find(name);
+    if (found == files_.end()) {
+        add(name);
+        found = files_.find(name);
+    }
+    if (found->second->directory || found->second->read_only) return refused(io_status::failed);
+    return opened(found->second);
+}
+
+io_status fake_file_system::cut(file_handle handle) {
+    if (auto failure = injected_failure("cut")) return *failure;
+    handles_.at(handle.value).file->bytes.clear();
+    return io_status::ok;
+}
+
+transfer_result fake_file_system::read(file_handle handle, std::span<char> into) {
+    if (auto failure = injected_failure("read")) return {*failure, 0};
+    open_file& open = handles_.at(handle.value);
+    const fake_file& file = *open.file;
+    std::size_t count = std::min({into.size(), most_per_transfer,
+                                  file.bytes.size() - std::min(open.position, file.bytes.size())});
+    if (file.read_error_at) {
+        if (open.position >= *file.read_error_at) return {io_status::failed, 0};
+        count = std::min(count, *file.read_error_at - open.position);
+    }
+    std::copy_n(file.bytes.begin() + static_cast<std::ptrdiff_t>(open.position), count,
+                into.begin());
+    open.position += count;
+    return {io_status::ok, count};
+}
+
+transfer_result fake_file_system::write(file_handle handle, std::span<const char> bytes) {
+    if (auto failure = injected_failure("write")) return {*failure, 0};
+    const std::size_t count = std::min(bytes.size(), most_per_transfer);
+    if (handle == console_handle) {
+        if (console_full) return {io_status::failed, 0};
+        console.append(bytes.data(), count);
+        ++console_writes;
+        return {io_status::ok, count};
+    }
+    open_file& open = handles_.at(handle.value);
+    fake_file& file = *open.file;
+    if (file.full) return {io_status::failed, 0};
+    file.bytes.resize(std::max(file.bytes.size(), open.position + count));
+    std::copy_n(bytes.begin(), count, file.bytes.begin() + static_cast<std::ptrdiff_t>(open.position));
+    open.position += count;
+    return {io_status::ok, count};
+}
+
+io_status fake_file_system::close(file_handle handle) {
+    const auto failure = injected_failure("close");
+    if (handle != console_handle) handles_.erase(handle.value);
+    return failure.value_or(io_status::ok);
+}
+
+bool fake_file_system::is_terminal(file_handle handle) {
+    return handle == console_handle && console_is_terminal;
+}
+
+}  // namespace layerstamp::testing

@@ -1,0 +1,77 @@
+// Files in memory behind the platform seam: every call is logged, and any
+// call can be made to fail or to move fewer bytes than asked.
+#pragma once
+
+#include "textio/file_system.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace layerstamp::testing {
+
+struct fake_file {
+    std::string bytes;
+    bool directory = false;
+    bool read_only = false;
+    bool device = false;  // never cut; what is written to it is kept
+    bool full = false;    // every write fails, as on a full disk
+    std::optional<std::size_t> read_error_at;  // a read that reaches this offset fails
+    std::uint64_t id = 0;
+};
+
+class fake_file_system final : public textio::file_system {
+public:
+    /// Adds a file, or replaces the one of that name.
+    fake_file& add(const std::string& name, std::string bytes = {});
+    /// Gives an existing file a second name, as a hard link does.
+    void link(const std::string& name, const std::string& existing);
+    /// The file of that name, or none.
+    const fake_file* find(const std::string& name) const;
+
+    /// The `number`-th call from now on (1 is the next) returns `status`.
+    void fail_call(std::size_t number, textio::io_status status);
+    /// Reads and writes move at most this many bytes a call.
+    std::size_t most_per_transfer = static_cast<std::size_t>(-1);
+
+    /// Standard output: what reached it, in how many writes, and whether it is a terminal.
+    std::string console;
+    std::size_t console_writes = 0;
+    bool console_is_terminal = false;
+    bool console_full = false;
+
+    /// Every call made, one line each, such as "open_write out.txt".
+    std::vector<std::string> calls;
+    /// Handles open now, standard output not counted.
+    std::size_t open_handles() const { return handles_.size(); }
+
+    textio::open_result open_read(const char* name) override;
+    textio::open_result open_write(const char* name) override;
+    textio::io_status cut(textio::file_handle handle) override;
+    textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;
+    textio::transfer_result write(textio::file_handle handle, std::span<const char> bytes) override;
+    textio::io_status close(textio::file_handle handle) override;
+    textio::file_handle standard_output() override { return console_handle; }
+    bool is_terminal(textio::file_handle handle) override;
+
+private:
+    static constexpr textio::file_handle console_handle{1};
+    struct open_file {
+        std::shared_ptr<fake_file> file;
+        std::size_t position = 0;
+    };
+
+    std::optional<textio::io_status> injected_failure(std::string call);
+    textio::open_result opened(const std::shared_ptr<fake_file>& file);
+
+    std::map<std::string, std::shared_ptr<fake_file>> files_;
+    std::map<std::intptr_t, open_file> handles_;
+    std::map<std::size_t, textio::io_status> failures_;
+    std::intptr_t next_handle_ = 10;
+    std::uint64_t next_id_ = 1;
+};
+
+}  // namespace layerstamp::testing
