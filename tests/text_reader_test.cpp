@@ -1,1 +1,193 @@
+#include "fake_file_system.h"
+#include "textio/text_reader.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace layerstamp::textio {
+namespace {
+
+using testing::fake_file_system;
+
+// What a reader delivered, byte by byte, and whether the indicator behaved:
+// clear after every delivered byte, raised by the read that found the end.
+struct reading {
+    std::string bytes;
+    bool eof_only_at_end = true;
+    bool failed = false;
+};
+
+reading read_by_byte(text_reader& reader) {
+    reading result;
+    for (int byte = reader.get(); byte != text_reader::end; byte = reader.get()) {
+        result.bytes.push_back(static_cast<char>(byte));
+        if (reader.eof()) result.eof_only_at_end = false;
+    }
+    if (!reader.eof() && !reader.failed()) result.eof_only_at_end = false;
+    result.failed = reader.failed();
+    return result;
+}
+
+std::string read_by_take(text_reader& reader) {
+    std::string bytes;
+    for (auto ready = reader.take(); !ready.empty(); ready = reader.take()) {
+        bytes.append(ready.data(), ready.size());
+    }
+    return bytes;
+}
+
+text_reader open_file(fake_file_system& fs, std::size_t load_size) {
+    auto opened = open_text_reader(fs, "in.txt", load_size);
+    EXPECT_EQ(opened.status, io_status::ok);
+    return std::move(*opened.stream);
+}
+
+constexpr std::size_t load_sizes[] = {1, 2, 511, 512, 513, default_buffer_size};
+
+// The file's bytes are made for the load size, so that the byte that matters
+// falls at the end of the first load.
+struct reader_case {
+    const char* title;
+    std::function<std::string(std::size_t)> file;
+    std::function<std::string(std::size_t)> delivered;
+};
+
+std::string filler(std::size_t load_size, std::size_t less) {
+    return std::string(load_size > less ? load_size - less : 0, 'x');
+}
+
+const reader_case reader_cases[] = {
+    {"CR LF lines become LF lines", [](std::size_t) { return std::string("AB\r\nCD\r\n"); },
+     [](std::size_t) { return std::string("AB\nCD\n"); }},
+    {"a lone CR is dropped", [](std::size_t) { return std::string("A\rB\r\n"); },
+     [](std::size_t) { return std::string("AB\n"); }},
+    {"LF lines stay", [](std::size_t) { return std::string("one\ntwo\nlast"); },
+     [](std::size_t) { return std::string("one\ntwo\nlast"); }},
+    {"empty file", [](std::size_t) { return std::string(); },
+     [](std::size_t) { return std::string(); }},
+    {"a first Ctrl-Z makes the file empty", [](std::size_t) { return std::string("\x1a" "ABC\r\n"); },
+     [](std::size_t) { return std::string(); }},
+    {"nothing after a Ctrl-Z is delivered",
+     [](std::size_t) { return std::string("AB\x1a" "CD\r\nEF\r\n"); },
+     [](std::size_t) { return std::string("AB"); }},
+    {"NUL and bytes above 127 pass", [](std::size_t) { return std::string("a\0b\xe9\xff\n", 6); },
+     [](std::size_t) { return std::string("a\0b\xe9\xff\n", 6); }},
+    {"a file of CRs only is empty", [](std::size_t n) { return std::string(n * 2 + 3, '\r'); },
+     [](std::size_t) { return std::string(); }},
+    {"CR that ends a load", [](std::size_t n) { return filler(n, 1) + "\rz"; },
+     [](std::size_t n) { return filler(n, 1) + "z"; }},
+    {"CR LF split between loads", [](std::size_t n) { return filler(n, 1) + "\r\nz"; },
+     [](std::size_t n) { return filler(n, 1) + "\nz"; }},
+    {"Ctrl-Z that ends a load", [](std::size_t n) { return filler(n, 1) + "\x1a" "after"; },
+     [](std::size_t n) { return filler(n, 1); }},
+    {"Ctrl-Z that begins the second load", [](std::size_t n) { return filler(n, 0) + "\x1a" "after"; },
+     [](std::size_t n) { return filler(n, 0); }},
+    {"a load of CRs between two texts",
+     [](std::size_t n) { return "a" + std::string(n * 3, '\r') + "b"; },
+     [](std::size_t) { return std::string("ab"); }},
+};
+
+class text_reader_at_load_size : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(text_reader_at_load_size, delivers_the_translated_text) {
+    const std::size_t load_size = GetParam();
+    for (const reader_case& c : reader_cases) {
+        SCOPED_TRACE(c.title);
+        const std::string expected = c.delivered(load_size);
+
+        fake_file_system fs;
+        fs.add("in.txt", c.file(load_size));
+        text_reader by_byte = open_file(fs, load_size);
+        const reading got = read_by_byte(by_byte);
+        EXPECT_EQ(got.bytes, expected);
+        EXPECT_TRUE(got.eof_only_at_end);
+        EXPECT_FALSE(got.failed);
+
+        text_reader by_take = open_file(fs, load_size);
+        EXPECT_EQ(read_by_take(by_take), expected);
+        EXPECT_TRUE(by_take.eof());
+    }
+}
+
+TEST_P(text_reader_at_load_size, gives_back_the_last_byte) {
+    fake_file_system fs;
+    fs.add("in.txt", "ab\r\ncd");
+    text_reader reader = open_file(fs, GetParam());
+    std::string bytes;
+    for (int byte = reader.get(); byte != text_reader::end; byte = reader.get()) {
+        reader.unget();
+        EXPECT_EQ(reader.get(), byte);
+        bytes.push_back(static_cast<char>(byte));
+    }
+    EXPECT_EQ(bytes, "ab\ncd");
+}
+
+TEST_P(text_reader_at_load_size, leaves_the_indicator_clear_after_a_last_line_end) {
+    fake_file_system fs;
+    fs.add("in.txt", "AB\r\n");
+    text_reader reader = open_file(fs, GetParam());
+    EXPECT_EQ(reader.get(), 'A');
+    EXPECT_EQ(reader.get(), 'B');
+    EXPECT_EQ(reader.get(), '\n');
+    EXPECT_FALSE(reader.eof());
+    EXPECT_EQ(reader.get(), text_reader::end);
+    EXPECT_TRUE(reader.eof());
+}
+
+TEST_P(text_reader_at_load_size, a_read_error_ends_the_data_without_eof) {
+    fake_file_system fs;
+    fs.add("in.txt", "first line\r\nsecond line\r\n").read_error_at = 14;
+    text_reader reader = open_file(fs, GetParam());
+    const reading got = read_by_byte(reader);
+    EXPECT_EQ(got.bytes, "first line\nse");
+    EXPECT_TRUE(got.failed);
+    EXPECT_FALSE(reader.eof());
+    EXPECT_EQ(reader.get(), text_reader::end);
+    EXPECT_TRUE(reader.take().empty());
+}
+
+TEST_P(text_reader_at_load_size, short_and_interrupted_reads_lose_nothing) {
+    fake_file_system fs;
+    fs.add("in.txt", "one\r\ntwo\r\nthree");
+    fs.most_per_transfer = 2;
+    text_reader reader = open_file(fs, GetParam());
+    fs.fail_call(1, io_status::interrupted);
+    fs.fail_call(3, io_status::interrupted);
+    EXPECT_EQ(read_by_take(reader), "one\ntwo\nthree");
+    EXPECT_FALSE(reader.failed());
+}
+
+INSTANTIATE_TEST_SUITE_P(loads, text_reader_at_load_size, ::testing::ValuesIn(load_sizes));
+
+TEST(text_reader, reads_no_more_after_a_ctrl_z) {
+    fake_file_system fs;
+    fs.add("in.txt", "AB\x1a" + std::string(1000, 'x'));
+    text_reader reader = open_file(fs, 4);
+    EXPECT_EQ(read_by_take(reader), "AB");
+    EXPECT_EQ(reader.get(), text_reader::end);
+    EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "read"), 1);
+}
+
+TEST(text_reader, open_tells_absent_from_refused) {
+    fake_file_system fs;
+    fs.add("dir").directory = true;
+    EXPECT_EQ(open_text_reader(fs, "absent").status, io_status::not_found);
+    EXPECT_EQ(open_text_reader(fs, "dir").status, io_status::failed);
+    EXPECT_FALSE(open_text_reader(fs, "dir").stream.has_value());
+}
+
+TEST(text_reader, closes_its_file_when_it_goes_away) {
+    fake_file_system fs;
+    fs.add("in.txt", "text");
+    {
+        text_reader reader = open_file(fs, 8);
+        EXPECT_EQ(fs.open_handles(), 1U);
+    }
+    EXPECT_EQ(fs.open_handles(), 0U);
+}
+
+}  // namespace
+}  // namespace layerstamp::textio

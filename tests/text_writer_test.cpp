@@ -1,1 +1,128 @@
+#include "fake_file_system.h"
+#include "textio/text_writer.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+namespace layerstamp::textio {
+namespace {
+
+using testing::fake_file_system;
+
+constexpr std::size_t buffer_sizes[] = {1, 2, 511, 512, 513, default_buffer_size};
+
+text_writer open_file(fake_file_system& fs, std::size_t buffer_size) {
+    auto writer = open_text_writer(fs, "out.txt", {}, buffer_size);
+    EXPECT_TRUE(writer.has_value());
+    return std::move(*writer);
+}
+
+class text_writer_at_buffer_size : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(text_writer_at_buffer_size, writes_lf_as_cr_lf_and_all_else_unchanged) {
+    const std::string long_line(1500, 'y');
+    const struct {
+        std::string written;
+        std::string stored;
+    } cases[] = {
+        {"AB\n", "AB\r\n"},
+        {"A\rB", "A\rB"},
+        {"\n\n", "\r\n\r\n"},
+        {std::string("\0\x1a\xe9\n", 4), std::string("\0\x1a\xe9\r\n", 5)},
+        {long_line + "\n" + long_line, long_line + "\r\n" + long_line},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        fake_file_system fs;
+        text_writer writer = open_file(fs, GetParam());
+        // Handed over in two runs, so that a line end can fall between them.
+        const std::size_t half = c.written.size() / 2;
+        EXPECT_TRUE(writer.write(std::string_view(c.written).substr(0, half)));
+        EXPECT_TRUE(writer.write(std::string_view(c.written).substr(half)));
+        EXPECT_TRUE(writer.close());
+        EXPECT_EQ(fs.find("out.txt")->bytes, c.stored);
+    }
+}
+
+TEST_P(text_writer_at_buffer_size, short_and_interrupted_writes_lose_nothing) {
+    fake_file_system fs;
+    text_writer writer = open_file(fs, GetParam());
+    fs.most_per_transfer = 3;
+    fs.fail_call(1, io_status::interrupted);
+    EXPECT_TRUE(writer.write(std::string_view("line one\nline two\n")));
+    EXPECT_TRUE(writer.close());
+    EXPECT_EQ(fs.find("out.txt")->bytes, "line one\r\nline two\r\n");
+}
+
+TEST_P(text_writer_at_buffer_size, a_failed_write_is_reported_and_stops_writing) {
+    fake_file_system fs;
+    fs.add("out.txt").full = true;
+    text_writer writer = open_file(fs, GetParam());
+    const std::string text(3000, 'z');
+    const bool first = writer.write(text);
+    EXPECT_FALSE(first && writer.write(text) && writer.flush());
+    EXPECT_TRUE(writer.failed());
+    EXPECT_FALSE(writer.write(text));
+    EXPECT_FALSE(writer.close());
+}
+
+INSTANTIATE_TEST_SUITE_P(buffers, text_writer_at_buffer_size, ::testing::ValuesIn(buffer_sizes));
+
+TEST(text_writer, a_failed_close_is_reported) {
+    fake_file_system fs;
+    text_writer writer = open_file(fs, 64);
+    EXPECT_TRUE(writer.write(std::string_view("text")));
+    fs.fail_call(2, io_status::failed);  // the write succeeds, the close fails
+    EXPECT_FALSE(writer.close());
+    EXPECT_EQ(fs.find("out.txt")->bytes, "text");
+}
+
+TEST(text_writer, open_cuts_an_existing_file_and_keeps_a_device_whole) {
+    fake_file_system fs;
+    fs.add("out.txt", "old contents");
+    testing::fake_file& device = fs.add("NUL", "already there");
+    device.device = true;
+    EXPECT_TRUE(open_text_writer(fs, "out.txt", {}).has_value());
+    EXPECT_EQ(fs.find("out.txt")->bytes, "");
+    EXPECT_TRUE(open_text_writer(fs, "NUL", {}).has_value());
+    EXPECT_EQ(fs.find("NUL")->bytes, "already there");
+    EXPECT_EQ(fs.open_handles(), 0U);
+}
+
+TEST(text_writer, open_refuses_without_changing_anything) {
+    fake_file_system fs;
+    fs.add("read-only.txt", "keep").read_only = true;
+    fs.add("dir").directory = true;
+    fs.add("kept.txt", "keep me");
+    fs.add("cut-fails.txt", "keep me too");
+    const file_id keep[] = {{0, fs.find("kept.txt")->id}};
+
+    EXPECT_FALSE(open_text_writer(fs, "read-only.txt", keep).has_value());
+    EXPECT_FALSE(open_text_writer(fs, "dir", keep).has_value());
+    EXPECT_FALSE(open_text_writer(fs, "kept.txt", keep).has_value());
+    fs.fail_call(2, io_status::failed);
+    EXPECT_FALSE(open_text_writer(fs, "cut-fails.txt", keep).has_value());
+
+    EXPECT_EQ(fs.find("read-only.txt")->bytes, "keep");
+    EXPECT_EQ(fs.find("kept.txt")->bytes, "keep me");
+    EXPECT_EQ(fs.find("cut-fails.txt")->bytes, "keep me too");
+    EXPECT_EQ(fs.open_handles(), 0U);
+}
+
+TEST(text_writer, console_is_written_at_once_only_on_a_terminal) {
+    for (const bool terminal : {false, true}) {
+        fake_file_system fs;
+        fs.console_is_terminal = terminal;
+        text_writer console = open_console(fs);
+        console.write(std::string_view("first\n"));
+        EXPECT_EQ(fs.console, terminal ? "first\r\n" : "");
+        console.write(std::string_view("second\n"));
+        EXPECT_TRUE(console.close());
+        EXPECT_EQ(fs.console, "first\r\nsecond\r\n");
+        EXPECT_EQ(fs.console_writes, terminal ? 2U : 1U);
+    }
+}
+
+}  // namespace
+}  // namespace layerstamp::textio

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string_view>
 
 namespace layerstamp::textio {
 
@@ -23,7 +22,9 @@ public:
     /// Writes bytes; false once any write to the file has failed, after which
     /// nothing more is written.
     bool write(std::span<const char> bytes);
-    bool write(std::string_view text) { return write(std::span<const char>(text)); }
+    /// A literal would be written with its NUL; write a std::string_view of it.
+    template <std::size_t n>
+    bool write(const char (&)[n]) = delete;
     /// Writes out what the buffer holds; false once any write has failed.
     bool flush();
     /// Flushes and closes the file; false if any write, the flush or the close failed.
