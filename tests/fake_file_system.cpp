@@ -96,7 +96,9 @@ transfer_result fake_file_system::read(file_handle handle, std::span<char> into)
 }
 
 transfer_result fake_file_system::write(file_handle handle, std::span<const char> bytes) {
-    if (auto failure = injected_failure("write")) return {*failure, 0};
+    if (auto failure = injected_failure(handle == console_handle ? "write console" : "write")) {
+        return {*failure, 0};
+    }
     const std::size_t count = std::min(bytes.size(), most_per_transfer);
     if (handle == console_handle) {
         if (console_full) return {io_status::failed, 0};

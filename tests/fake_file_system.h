@@ -43,7 +43,7 @@ public:
     bool console_is_terminal = false;
     bool console_full = false;
 
-    /// Every call made, one line each, such as "open_write out.txt".
+    /// Every call made, one line each, such as "open_write out.txt" or "write console".
     std::vector<std::string> calls;
     /// Handles open now, standard output not counted.
     std::size_t open_handles() const { return handles_.size(); }

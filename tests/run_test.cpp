@@ -1,1 +1,168 @@
+// The run over files in memory: the failures that real files cannot be made
+// to show on demand, and which files the run touches.
+#include "exit_status.h"
+#include "fake_file_system.h"
+#include "run.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace layerstamp {
+namespace {
+
+using testing::fake_file_system;
+using textio::io_status;
+
+bool was_called(const fake_file_system& fs, const std::string& call) {
+    return std::find(fs.calls.begin(), fs.calls.end(), call) != fs.calls.end();
+}
+
+std::string file(const fake_file_system& fs, const std::string& name) {
+    const testing::fake_file* found = fs.find(name);
+    return found != nullptr ? found->bytes : "<absent>";
+}
+
+TEST(run, a_read_error_on_the_list_ends_the_run) {
+    for (const std::size_t error_at : {0, 3, 10}) {
+        SCOPED_TRACE(error_at);
+        fake_file_system fs;
+        fs.add("specfil.lst", "LAYER a.txt b.txt c.txt d.txt").read_error_at = error_at;
+        fs.add("a.txt", "text\n");
+        fs.add("c.txt", "text\n");
+        EXPECT_EQ(run(fs), exit_reported);
+        EXPECT_EQ(fs.console, "SPECFIL.LST Cannot be Read\r\n");
+        EXPECT_EQ(file(fs, "b.txt"), "<absent>");
+        EXPECT_EQ(file(fs, "d.txt"), "<absent>");
+        EXPECT_EQ(fs.open_handles(), 0U);
+    }
+}
+
+TEST(run, a_read_error_on_an_input_is_reported_after_its_pair) {
+    fake_file_system fs;
+    fs.add("specfil.lst", "L bad.txt out1.txt good.txt out2.txt");
+    fs.add("bad.txt", "one\r\ntwo\r\nthree\r\n").read_error_at = 5;
+    fs.add("good.txt", "fine\r\n");
+    EXPECT_EQ(run(fs), exit_reported);
+    EXPECT_EQ(fs.console, "bad.txt Cannot be Read\r\n");
+    EXPECT_EQ(file(fs, "out1.txt"), "L\r\none\r\n");
+    EXPECT_EQ(file(fs, "out2.txt"), "L\r\nfine\r\n");
+}
+
+TEST(run, a_pair_that_fails_to_read_and_to_write_reports_the_input_first) {
+    fake_file_system fs;
+    fs.add("specfil.lst", "L in.txt full.txt");
+    fs.add("in.txt", "text\n").read_error_at = 2;
+    fs.add("full.txt").full = true;
+    EXPECT_EQ(run(fs), exit_reported);
+    EXPECT_EQ(fs.console, "in.txt Cannot be Read\r\nfull.txt Cannot be Written\r\n");
+}
+
+TEST(run, a_failed_close_of_an_output_is_reported) {
+    fake_file_system fs;
+    fs.add("specfil.lst", "L in.txt out.txt");
+    fs.add("in.txt", "text\n");
+    // Calls: open the list, read it twice, open both files, read the input twice, write, close.
+    fs.fail_call(9, io_status::failed);
+    EXPECT_EQ(run(fs), exit_reported);
+    ASSERT_EQ(fs.calls[8], "close");
+    EXPECT_EQ(fs.console, "out.txt Cannot be Written\r\n");
+}
+
+TEST(run, interrupted_calls_are_made_again) {
+    fake_file_system fs;
+    fs.add("specfil.lst", "L in.txt out.txt");
+    fs.add("in.txt", "text\n");
+    for (std::size_t call = 1; call <= 8; ++call) fs.fail_call(call * 2 - 1, io_status::interrupted);
+    EXPECT_EQ(run(fs), exit_stamped);
+    EXPECT_EQ(file(fs, "out.txt"), "L\r\ntext\r\n");
+    EXPECT_EQ(fs.console, "");
+}
+
+TEST(run, messages_reach_a_terminal_at_once_and_a_file_at_the_end) {
+    for (const bool terminal : {true, false}) {
+        fake_file_system fs;
+        fs.console_is_terminal = terminal;
+        fs.add("specfil.lst", "L missing.txt out1.txt in.txt out2.txt");
+        fs.add("in.txt", "text\n");
+        EXPECT_EQ(run(fs), exit_reported);
+        EXPECT_EQ(fs.console, "missing.txt Not Found\r\n");
+        const auto first_message = std::find(fs.calls.begin(), fs.calls.end(), "write console");
+        const auto second_pair = std::find(fs.calls.begin(), fs.calls.end(), "open_read in.txt");
+        EXPECT_EQ(first_message < second_pair, terminal);
+    }
+}
+
+TEST(run, a_standard_output_that_cannot_be_written_fails_the_run) {
+    fake_file_system fs;
+    fs.console_full = true;
+    fs.add("specfil.lst", "L missing.txt out.txt");
+    EXPECT_EQ(run(fs), exit_reported);
+    EXPECT_EQ(file(fs, "out.txt"), "");
+}
+
+TEST(run, a_layer_name_too_long_opens_nothing_but_the_list) {
+    fake_file_system fs;
+    fs.add("specfil.lst", std::string(40, 'L') + " in.txt out.txt");
+    fs.add("in.txt", "text\n");
+    EXPECT_EQ(run(fs), exit_no_run);
+    EXPECT_EQ(fs.console, std::string(31, 'L') + "... Name Too Long\r\n");
+    EXPECT_EQ(std::count_if(fs.calls.begin(), fs.calls.end(),
+                            [](const std::string& call) { return call.starts_with("open"); }),
+              1);
+}
+
+TEST(run, a_lone_input_name_is_never_opened) {
+    fake_file_system fs;
+    fs.add("specfil.lst", "L in.txt out.txt lone.txt\r\n");
+    fs.add("in.txt", "text\n");
+    fs.add("lone.txt", "text\n");
+    EXPECT_EQ(run(fs), exit_reported);
+    EXPECT_EQ(fs.console, "lone.txt Has No Output Name\r\n");
+    EXPECT_FALSE(was_called(fs, "open_read lone.txt"));
+    EXPECT_FALSE(was_called(fs, "open_write lone.txt"));
+}
+
+TEST(run, the_list_is_found_under_its_dos_name_only_when_absent) {
+    const struct {
+        bool lower_case;
+        bool lower_case_is_a_directory;
+        bool upper_case;
+        const char* console;
+        const char* out;
+    } cases[] = {
+        {true, false, true, "", "lower"},
+        {false, false, true, "", "upper"},
+        {true, true, true, "SPECFIL.LST not found", "<absent>"},
+        {false, false, false, "SPECFIL.LST not found", "<absent>"},
+    };
+    for (const auto& c : cases) {
+        fake_file_system fs;
+        if (c.lower_case) fs.add("specfil.lst", "lower in.txt out.txt").directory = c.lower_case_is_a_directory;
+        if (c.upper_case) fs.add("SPECFIL.LST", "upper in.txt out.txt");
+        fs.add("in.txt");
+        const int status = run(fs);
+        EXPECT_EQ(fs.console, c.console);
+        EXPECT_EQ(status, *c.console == '\0' ? exit_stamped : exit_no_run);
+        const std::string out = file(fs, "out.txt");
+        EXPECT_EQ(out.substr(0, out.find('\r')), c.out);
+    }
+}
+
+TEST(run, an_output_that_is_the_list_or_its_own_input_under_another_name_is_kept) {
+    fake_file_system fs;
+    fs.add("specfil.lst", "L in.txt list-link in.txt in-link in.txt out.txt");
+    fs.add("in.txt", "input\n");
+    fs.link("list-link", "specfil.lst");
+    fs.link("in-link", "in.txt");
+    EXPECT_EQ(run(fs), exit_reported);
+    EXPECT_EQ(fs.console, "list-link Cannot be Written\r\nin-link Cannot be Written\r\n");
+    EXPECT_EQ(file(fs, "specfil.lst"), "L in.txt list-link in.txt in-link in.txt out.txt");
+    EXPECT_EQ(file(fs, "in.txt"), "input\n");
+    EXPECT_EQ(file(fs, "out.txt"), "L\r\ninput\r\n");
+    EXPECT_EQ(fs.open_handles(), 0U);
+}
+
+}  // namespace
+}  // namespace layerstamp

@@ -57,7 +57,8 @@ public:
     virtual transfer_result read(file_handle handle, std::span<char> into) = 0;
     /// Writes up to `bytes.size()` bytes; it may write fewer.
     virtual transfer_result write(file_handle handle, std::span<const char> bytes) = 0;
-    /// Closes a handle; the handle is gone whatever the result.
+    /// Closes a handle; the handle is gone whatever the result, so a close is
+    /// never reported as interrupted.
     virtual io_status close(file_handle handle) = 0;
     /// The handle of standard output, open for the whole run.
     virtual file_handle standard_output() = 0;
