@@ -1,1 +1,330 @@
+// The built tool, run in a fresh directory of real files.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <pty.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using files = std::map<std::string, std::string>;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct outcome {
+    std::string console;
+    int status = -1;
+};
+
+// A directory of its own for each test, with the tool run inside it.
+class scratch : public ::testing::Test {
+protected:
+    scratch() {
+        std::string name = (fs::temp_directory_path() / "layerstamp-test-XXXXXX").string();
+        dir_ = ::mkdtemp(name.data());
+    }
+    ~scratch() override {
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {
+            ::chmod(entry.path().c_str(), 0700);  // so that every file can be removed
+        }
+        fs::remove_all(dir_, ignored);
+        fs::remove(console_path(), ignored);
+    }
+
+    fs::path path(const std::string& name) const { return dir_ / name; }
+    void add(const files& contents) const {
+        for (const auto& [name, bytes] : contents) write_file(path(name), bytes);
+    }
+
+    // Runs the tool in the directory; standard output goes to `stdout_fd`, or,
+    // when that is -1, to a file whose bytes are returned.
+    outcome run(const std::vector<std::string>& args = {}, int stdout_fd = -1) const {
+        const int console = stdout_fd >= 0 ? stdout_fd
+                                           : ::open(console_path().c_str(),
+                                                    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::vector<char*> argv{const_cast<char*>(LAYERSTAMP_BINARY)};
+            for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            if (::chdir(dir_.c_str()) == 0 && ::dup2(console, STDOUT_FILENO) >= 0) {
+                ::execv(LAYERSTAMP_BINARY, argv.data());
+            }
+            ::_exit(127);
+        }
+        int wait_status = 0;
+        ::waitpid(child, &wait_status, 0);
+        outcome result;
+        result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+        if (stdout_fd < 0) {
+            ::close(console);
+            result.console = read_file(console_path());
+        }
+        return result;
+    }
+
+    // Every entry below the directory: files with their bytes, links with their target.
+    files snapshot() const {
+        files found;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+            const std::string name = fs::relative(entry.path(), dir_).string();
+            if (entry.is_symlink()) {
+                found[name] = "-> " + fs::read_symlink(entry.path()).string();
+            } else if (entry.is_directory()) {
+                found[name] = "<directory>";
+            } else {
+                found[name] = read_file(entry.path());
+            }
+        }
+        return found;
+    }
+
+private:
+    fs::path console_path() const { return dir_.string() + ".console"; }
+
+    fs::path dir_;
+};
+
+// What a run starts with, what it must leave changed or new (every other
+// file stays exactly as it was, and no other file appears), and what it says.
+struct stamp_case {
+    const char* title;
+    files before;
+    files changed;
+    std::string console;
+    int status;
+};
+
+void PrintTo(const stamp_case& c, std::ostream* out) { *out << c.title; }
+
+const std::string name31(31, 'n');
+const std::string line600 = std::string(600, 'w') + "\r\n";
+const std::string line255 = std::string(255, 'v') + "\n";
+
+const stamp_case stamp_cases[] = {
+    {"a whole run: one input found, one missing",
+     {{"specfil.lst", "LAYER\r\nin1.txt out1.txt\r\nin2.txt out2.txt\r\n"},
+      {"in1.txt", "line one\r\nline two\r\n"}},
+     {{"out1.txt", "LAYER\r\nline one\r\nline two\r\n"}, {"out2.txt", ""}},
+     "in2.txt Not Found\r\n", 1},
+    {"an empty list", {{"specfil.lst", ""}}, {}, "", 0},
+    {"a list of separators only", {{"specfil.lst", " \t\r\n\r\n\t "}}, {}, "", 0},
+    {"a list of the layer name alone", {{"specfil.lst", "LAYER"}}, {}, "", 0},
+    {"a list of the layer name and a line end", {{"specfil.lst", "LAYER\r\n"}}, {}, "", 0},
+    {"an output that cannot be created",
+     {{"specfil.lst", "L in.txt nodir/out.txt"}, {"in.txt", "text\r\n"}}, {},
+     "nodir/out.txt Cannot be Written\r\n", 1},
+    {"both files of a pair fail, the input's message first",
+     {{"specfil.lst", "L missing.txt nodir/out.txt"}}, {},
+     "missing.txt Not Found\r\nnodir/out.txt Cannot be Written\r\n", 1},
+    {"two pairs with one output: the later pair wins",
+     {{"specfil.lst", "L a.txt out.txt b.txt out.txt"}, {"a.txt", "from a\n"}, {"b.txt", "from b\n"}},
+     {{"out.txt", "L\r\nfrom b\r\n"}}, "", 0},
+    {"an empty input", {{"specfil.lst", "L in.txt out.txt"}, {"in.txt", ""}},
+     {{"out.txt", "L\r\n"}}, "", 0},
+    {"LF lines, CR LF lines, a lone CR and a last line without line end",
+     {{"specfil.lst", "L lf.txt o1 crlf.txt o2 mixed.txt o3"},
+      {"lf.txt", "one\ntwo\n"}, {"crlf.txt", "one\r\ntwo\r\n"}, {"mixed.txt", "a\rb\r\nno end"}},
+     {{"o1", "L\r\none\r\ntwo\r\n"}, {"o2", "L\r\none\r\ntwo\r\n"}, {"o3", "L\r\nab\r\nno end"}},
+     "", 0},
+    {"long lines reach the output whole",
+     {{"specfil.lst", "L long.txt out.txt"}, {"long.txt", line600 + line255 + "x"}},
+     {{"out.txt", "L\r\n" + line600 + std::string(255, 'v') + "\r\nx"}}, "", 0},
+    {"nothing from a Ctrl-Z on is copied",
+     {{"specfil.lst", "L in.txt out.txt"}, {"in.txt", "kept\r\nalso\x1a" "dropped\r\nand this\r\n"}},
+     {{"out.txt", "L\r\nkept\r\nalso"}}, "", 0},
+    {"NUL bytes are copied like any other byte",
+     {{"specfil.lst", "L in.txt out.txt"}, {"in.txt", std::string("a\0b\nc\0\0\n", 8)}},
+     {{"out.txt", std::string("L\r\na\0b\r\nc\0\0\r\n", 13)}}, "", 0},
+    {"no line end after the last output name",
+     {{"specfil.lst", "L\na.txt o1\na.txt o2"}, {"a.txt", "x\n"}},
+     {{"o1", "L\r\nx\r\n"}, {"o2", "L\r\nx\r\n"}}, "", 0},
+    {"a lone input name without a separator after it",
+     {{"specfil.lst", "L a.txt o1 a.txt"}, {"a.txt", "x\n"}}, {{"o1", "L\r\nx\r\n"}},
+     "a.txt Has No Output Name\r\n", 1},
+    {"a lone input name with separators after it, that does not exist",
+     {{"specfil.lst", "L a.txt o1\r\nmissing.txt \t\r\n"}, {"a.txt", "x\n"}},
+     {{"o1", "L\r\nx\r\n"}}, "missing.txt Has No Output Name\r\n", 1},
+    {"one line, tabs and spaces", {{"specfil.lst", "\t LAY \t a.txt\t\t  o1  \t"}, {"a.txt", "x"}},
+     {{"o1", "LAY\r\nx"}}, "", 0},
+    {"bytes above 127 in names and in the layer name",
+     {{"specfil.lst", "CAF\xc9 caf\xe9.txt sortie\xe9"}, {"caf\xe9.txt", "x\n"}},
+     {{"sortie\xe9", "CAF\xc9\r\nx\r\n"}}, "", 0},
+    {"a Ctrl-Z in the list ends it",
+     {{"specfil.lst", "L a.txt o1\r\n\x1a" "a.txt o2\r\n"}, {"a.txt", "x\n"}},
+     {{"o1", "L\r\nx\r\n"}}, "", 0},
+    {"a NUL in the list begins an empty name",
+     {{"specfil.lst", std::string("L a.txt \0junk o1\r\n", 18)}, {"a.txt", "x\n"}}, {},
+     " Cannot be Written\r\no1 Has No Output Name\r\n", 1},
+    {"an input name of 32 bytes: the output is made empty",
+     {{"specfil.lst", "L " + name31 + "xx out.txt"}, {name31 + "xx", "x\n"}, {name31, "x\n"}},
+     {{"out.txt", ""}}, name31 + "... Name Too Long\r\n", 1},
+    {"an output name of 32 bytes: nothing is written",
+     {{"specfil.lst", "L a.txt " + name31 + "x b.txt out.txt"}, {"a.txt", "a\n"}, {"b.txt", "b\n"}},
+     {{"out.txt", "L\r\nb\r\n"}}, name31 + "... Name Too Long\r\n", 1},
+    {"a layer name of 32 bytes: no pair runs",
+     {{"specfil.lst", std::string(32, 'L') + " a.txt out.txt"}, {"a.txt", "a\n"}}, {},
+     std::string(31, 'L') + "... Name Too Long\r\n", 2},
+    {"an existing output is cut before it is written",
+     {{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "new\n"}, {"out.txt", "old contents, longer\r\n"}},
+     {{"out.txt", "L\r\nnew\r\n"}}, "", 0},
+    {"an output that is its own input, under any spelling, is left alone",
+     {{"specfil.lst", "L a.txt a.txt a.txt ./a.txt a.txt ../" + std::string("SCRATCH") + " b.txt o1"},
+      {"a.txt", "a\n"}, {"b.txt", "b\n"}},
+     {{"o1", "L\r\nb\r\n"}},
+     "a.txt Cannot be Written\r\n./a.txt Cannot be Written\r\n../SCRATCH Cannot be Written\r\n", 1},
+    {"an output that is the list is left alone",
+     {{"specfil.lst", "L a.txt specfil.lst a.txt ./specfil.lst"}, {"a.txt", "a\n"}}, {},
+     "specfil.lst Cannot be Written\r\n./specfil.lst Cannot be Written\r\n", 1},
+    {"an output that a later pair reads: pairs run in order",
+     {{"specfil.lst", "L a.txt b.txt b.txt c.txt"}, {"a.txt", "a\n"}, {"b.txt", "old b\n"}},
+     {{"b.txt", "L\r\na\r\n"}, {"c.txt", "L\r\nL\r\na\r\n"}}, "", 0},
+    {"a directory is neither an input nor an output",
+     {{"specfil.lst", "L sub o1 a.txt sub"}, {"a.txt", "a\n"}, {"sub/keep", "k"}},
+     {{"o1", ""}}, "sub Not Found\r\nsub Cannot be Written\r\n", 1},
+    {"a full device as an output: reported, and the run goes on",
+     {{"specfil.lst", "L a.txt /dev/full a.txt out.txt"}, {"a.txt", "a\n"}},
+     {{"out.txt", "L\r\na\r\n"}}, "/dev/full Cannot be Written\r\n", 1},
+    {"the null device as an output", {{"specfil.lst", "L a.txt /dev/null"}, {"a.txt", "a\n"}}, {}, "", 0},
+    {"the list under its DOS name", {{"SPECFIL.LST", "L a.txt out.txt"}, {"a.txt", "a\n"}},
+     {{"out.txt", "L\r\na\r\n"}}, "", 0},
+    {"the lower-case list comes first",
+     {{"specfil.lst", "lower a.txt out.txt"}, {"SPECFIL.LST", "UPPER a.txt out.txt"}, {"a.txt", "a\n"}},
+     {{"out.txt", "lower\r\na\r\n"}}, "", 0},
+    {"no list", {{"other.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}}, {}, "SPECFIL.LST not found", 2},
+    {"a directory as the list", {{"specfil.lst/x", "L a.txt out.txt"}, {"a.txt", "a\n"}}, {},
+     "SPECFIL.LST not found", 2},
+};
+
+// The directory's own name stands for SCRATCH in a list, so that a case can
+// name a file through its parent.
+std::string with_directory_name(std::string text, const fs::path& dir) {
+    for (std::size_t at = text.find("SCRATCH"); at != std::string::npos; at = text.find("SCRATCH")) {
+        text.replace(at, 7, (dir.filename() / "a.txt").string());
+    }
+    return text;
+}
+
+class stamp_run : public scratch, public ::testing::WithParamInterface<stamp_case> {};
+
+TEST_P(stamp_run, leaves_exactly_the_expected_files) {
+    const stamp_case& c = GetParam();
+    const fs::path dir = path("");
+    files before;
+    for (const auto& [name, bytes] : c.before) {
+        before[name] = with_directory_name(bytes, dir.parent_path());
+        fs::create_directories(path(name).parent_path());
+    }
+    add(before);
+    files expected = snapshot();
+    for (const auto& [name, bytes] : c.changed) expected[name] = bytes;
+
+    const outcome result = run();
+    EXPECT_EQ(result.console, with_directory_name(c.console, dir.parent_path()));
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(snapshot(), expected);
+}
+
+std::string case_name(const ::testing::TestParamInfo<stamp_case>& info) {
+    std::string name;
+    for (const char ch : std::string(info.param.title)) {
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+        else if (!name.empty() && name.back() != '_') name += '_';
+    }
+    return std::to_string(info.index) + "_" + name.substr(0, 48);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, stamp_run, ::testing::ValuesIn(stamp_cases), case_name);
+
+using stamp_files = scratch;
+
+TEST_F(stamp_files, an_output_linked_to_its_input_or_the_list_is_left_alone) {
+    add({{"specfil.lst", "L a.txt hard a.txt soft a.txt list-soft a.txt out.txt"}, {"a.txt", "a\n"}});
+    fs::create_hard_link(path("a.txt"), path("hard"));
+    fs::create_symlink("a.txt", path("soft"));
+    fs::create_symlink("specfil.lst", path("list-soft"));
+    files expected = snapshot();
+    expected["out.txt"] = "L\r\na\r\n";
+    const outcome result = run();
+    EXPECT_EQ(result.console,
+              "hard Cannot be Written\r\nsoft Cannot be Written\r\nlist-soft Cannot be Written\r\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(snapshot(), expected);
+}
+
+TEST_F(stamp_files, a_read_only_output_is_refused_even_for_root) {
+    add({{"specfil.lst", "L a.txt locked.txt a.txt out.txt"}, {"a.txt", "a\n"}, {"locked.txt", "keep"}});
+    ::chmod(path("locked.txt").c_str(), 0444);
+    const outcome result = run();
+    EXPECT_EQ(result.console, "locked.txt Cannot be Written\r\n");
+    EXPECT_EQ(read_file(path("locked.txt")), "keep");
+    EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
+}
+
+TEST_F(stamp_files, an_output_keeps_its_permissions) {
+    add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}, {"out.txt", "old"}});
+    ::chmod(path("out.txt").c_str(), 0640);
+    EXPECT_EQ(run().status, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path("out.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640U);
+}
+
+TEST_F(stamp_files, arguments_are_ignored) {
+    add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
+    const outcome result = run({"-h", "--help", "other.lst"});
+    EXPECT_EQ(result.console, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
+}
+
+TEST_F(stamp_files, a_standard_output_that_cannot_be_written_fails_the_run) {
+    add({{"specfil.lst", "L a.txt out.txt missing.txt out2.txt"}, {"a.txt", "a\n"}});
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    EXPECT_EQ(run({}, full).status, 1);
+    ::close(full);
+    EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
+}
+
+TEST_F(stamp_files, a_terminal_gets_the_same_bytes) {
+    add({{"specfil.lst", "L missing.txt out.txt"}});
+    int controller = -1;
+    int terminal = -1;
+    ASSERT_EQ(::openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+    termios raw {};
+    ::tcgetattr(terminal, &raw);
+    ::cfmakeraw(&raw);  // so that the terminal adds no CR of its own
+    ::tcsetattr(terminal, TCSANOW, &raw);
+    const outcome result = run({}, terminal);
+    ::close(terminal);
+    std::string shown;
+    char bytes[256];
+    for (ssize_t n; (n = ::read(controller, bytes, sizeof bytes)) > 0;) shown.append(bytes, n);
+    ::close(controller);
+    EXPECT_EQ(shown, "missing.txt Not Found\r\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+}  // namespace
