@@ -321,7 +321,9 @@ TEST_F(stamp_files, a_terminal_gets_the_same_bytes) {
     ::close(terminal);
     std::string shown;
     char bytes[256];
-    for (ssize_t n; (n = ::read(controller, bytes, sizeof bytes)) > 0;) shown.append(bytes, n);
+    for (ssize_t n; (n = ::read(controller, bytes, sizeof bytes)) > 0;) {
+        shown.append(bytes, static_cast<std::size_t>(n));
+    }
     ::close(controller);
     EXPECT_EQ(shown, "missing.txt Not Found\r\n");
     EXPECT_EQ(result.status, 1);

@@ -25,7 +25,7 @@ std::string file(const fake_file_system& fs, const std::string& name) {
 }
 
 TEST(run, a_read_error_on_the_list_ends_the_run) {
-    for (const std::size_t error_at : {0, 3, 10}) {
+    for (const std::size_t error_at : {0U, 3U, 10U}) {
         SCOPED_TRACE(error_at);
         fake_file_system fs;
         fs.add("specfil.lst", "LAYER a.txt b.txt c.txt d.txt").read_error_at = error_at;

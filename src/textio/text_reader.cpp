@@ -1,5 +1,6 @@
 #include "textio/text_reader.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <utility>
@@ -10,21 +11,22 @@ namespace {
 constexpr char cr = '\r';
 constexpr char ctrl_z = '\x1a';
 
-// Removes every CR from the first `size` bytes of `bytes`, in place; returns
-// how many bytes are left.
+// The offset of the first `byte` at or after `from`, or `size` when there is none.
+std::size_t find(const char* bytes, std::size_t from, std::size_t size, char byte) {
+    const void* found = std::memchr(bytes + from, byte, size - from);
+    return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes) : size;
+}
+
+// Removes every CR from the first `size` bytes, in place; returns how many are left.
 std::size_t drop_carriage_returns(char* bytes, std::size_t size) {
-    char* const end = bytes + size;
-    char* out = static_cast<char*>(std::memchr(bytes, cr, size));
-    if (out == nullptr) return size;
-    const char* in = out + 1;
-    while (in < end) {
-        const char* next = static_cast<const char*>(std::memchr(in, cr, end - in));
-        const char* run_end = next != nullptr ? next : end;
-        std::memmove(out, in, run_end - in);
-        out += run_end - in;
-        in = run_end + 1;
+    std::size_t out = find(bytes, 0, size, cr);
+    for (std::size_t in = out + 1; in < size;) {
+        const std::size_t next = find(bytes, in, size, cr);
+        std::memmove(bytes + out, bytes + in, next - in);
+        out += next - in;
+        in = next + 1;
     }
-    return out - bytes;
+    return std::min(out, size);
 }
 
 }  // namespace
@@ -69,11 +71,8 @@ bool text_reader::fetch() {
             exhausted_ = true;
             break;
         }
-        std::size_t size = loaded.count;
-        if (const void* z = std::memchr(buffer_.get(), ctrl_z, size)) {
-            size = static_cast<const char*>(z) - buffer_.get();
-            exhausted_ = true;
-        }
+        std::size_t size = find(buffer_.get(), 0, loaded.count, ctrl_z);
+        if (size < loaded.count) exhausted_ = true;
         size = drop_carriage_returns(buffer_.get(), size);
         if (size > 0) {
             pos_ = 0;
