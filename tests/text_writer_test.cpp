@@ -10,7 +10,7 @@ namespace {
 
 using testing::fake_file_system;
 
-constexpr std::size_t buffer_sizes[] = {1, 2, 511, 512, 513, default_buffer_size};
+constexpr std::size_t buffer_sizes[] = {1, 2, 3, 511, 512, 513, default_buffer_size};
 
 text_writer open_file(fake_file_system& fs, std::size_t buffer_size) {
     auto writer = open_text_writer(fs, "out.txt", {}, buffer_size);

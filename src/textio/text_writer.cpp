@@ -1,8 +1,9 @@
 #include "textio/text_writer.h"
 
+#include "textio/dos_text.h"
+
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <utility>
 
 namespace layerstamp::textio {
@@ -13,32 +14,27 @@ text_writer::text_writer(owned_handle handle, std::size_t buffer_size, bool imme
 }
 
 bool text_writer::write(std::span<const char> bytes) {
-    static constexpr char line_end[] = {'\r', '\n'};
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
     while (!bytes.empty() && !failed_) {
-        const void* lf = std::memchr(bytes.data(), '\n', bytes.size());
-        if (lf == nullptr) {
-            append(bytes);
-            break;
+        if (used_ == capacity_) {
+            flush();
+            continue;
         }
-        const auto line = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data());
-        append(bytes.first(line));
-        append(line_end);
-        bytes = bytes.subspan(line + 1);
+        const expanded done = expand_line_ends(bytes, {buffer_.get() + used_, capacity_ - used_});
+        used_ += done.produced;
+        bytes = bytes.subspan(done.consumed);
+        if (!bytes.empty() && used_ + 1 == capacity_) {
+            // An LF with room for its CR alone: the CR ends this load and the
+            // LF begins the next, so that the file only ever gets whole loads
+            // and its writes stay aligned, which the system copies fastest.
+            buffer_[used_++] = carriage_return;
+            if (!flush()) break;
+            buffer_[used_++] = line_feed;
+            bytes = bytes.subspan(1);
+        }
     }
     if (immediate_) flush();
     return !failed_;
-}
-
-// Stores bytes in the buffer, writing it out whenever it is full.
-void text_writer::append(std::span<const char> bytes) {
-    while (!bytes.empty()) {
-        if (used_ == capacity_ && !flush()) return;
-        const std::size_t n = std::min(bytes.size(), capacity_ - used_);
-        std::memcpy(buffer_.get() + used_, bytes.data(), n);
-        used_ += n;
-        bytes = bytes.subspan(n);
-    }
 }
 
 // A short write is no failure: the rest follows in the next call.

@@ -34,8 +34,6 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    void append(std::span<const char> bytes);
-
     owned_handle handle_;
     std::size_t capacity_;
     bool immediate_;

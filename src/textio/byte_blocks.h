@@ -1,0 +1,74 @@
+// Runs of bytes looked at several at a time: the text streams' hot loops
+// find CR, LF and Ctrl-Z a block at once instead of a byte at once.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace layerstamp::textio {
+
+/// Eight bytes in a machine word; works on any little-endian machine.
+struct word_block {
+    static constexpr std::size_t width = 8;
+    std::uint64_t bits;
+
+    static word_block load(const char* from) {
+        word_block block{};
+        std::memcpy(&block.bits, from, width);
+        return block;
+    }
+    void store(char* to) const { std::memcpy(to, &bits, width); }
+
+    /// Where the first byte equal to `a` or `b` stands, or `width`.
+    std::size_t first_of(char a, char b) const { return position(equal(a) | equal(b)); }
+    std::size_t first_of(char a) const { return position(equal(a)); }
+
+private:
+    static_assert(std::endian::native == std::endian::little);
+    static constexpr std::uint64_t ones = 0x0101010101010101U;
+    static constexpr std::uint64_t highs = 0x8080808080808080U;
+
+    // The high bit of each byte that equals `c`. A byte above an equal one may
+    // be marked too, which does not matter: only the first mark is used.
+    std::uint64_t equal(char c) const {
+        const std::uint64_t x = bits ^ (ones * static_cast<unsigned char>(c));
+        return (x - ones) & ~x & highs;
+    }
+    static std::size_t position(std::uint64_t marks) {
+        return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    }
+};
+
+#if defined(__SSE2__)
+/// Sixteen bytes in an SSE2 register, which every x86-64 processor has.
+struct sse2_block {
+    static constexpr std::size_t width = 16;
+    __m128i bits;
+
+    static sse2_block load(const char* from) {
+        return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))};
+    }
+    void store(char* to) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bits); }
+
+    std::size_t first_of(char a, char b) const { return position(equal(a) | equal(b)); }
+    std::size_t first_of(char a) const { return position(equal(a)); }
+
+private:
+    unsigned equal(char c) const {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_set1_epi8(c))));
+    }
+    static std::size_t position(unsigned marks) {
+        return static_cast<std::size_t>(std::countr_zero(marks | (1U << width)));
+    }
+};
+using fastest_block = sse2_block;
+#else
+using fastest_block = word_block;
+#endif
+
+}  // namespace layerstamp::textio
