@@ -1,8 +1,9 @@
 // Runs of bytes looked at several at a time: the text streams' hot loops
-// find CR, LF and Ctrl-Z a block at once instead of a byte at once.
+// find CR and LF a block at once instead of a byte at once.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -11,6 +12,11 @@
 #endif
 
 namespace layerstamp::textio {
+
+// A block type has a `width` in bytes, loads from and stores to any address,
+// and marks the bytes equal to a value: `position` of a mark is the byte's
+// offset, and the lowest mark is cleared by `marks & (marks - 1)`.
+// `position(0)` is `width`.
 
 /// Eight bytes in a machine word; works on any little-endian machine.
 struct word_block {
@@ -24,24 +30,20 @@ struct word_block {
     }
     void store(char* to) const { std::memcpy(to, &bits, width); }
 
-    /// Where the first byte equal to `a` or `b` stands, or `width`.
-    std::size_t first_of(char a, char b) const { return position(equal(a) | equal(b)); }
-    std::size_t first_of(char a) const { return position(equal(a)); }
-
-private:
-    static_assert(std::endian::native == std::endian::little);
-    static constexpr std::uint64_t ones = 0x0101010101010101U;
-    static constexpr std::uint64_t highs = 0x8080808080808080U;
-
-    // The high bit of each byte that equals `c`. A byte above an equal one may
-    // be marked too, which does not matter: only the first mark is used.
-    std::uint64_t equal(char c) const {
+    /// The high bit of each byte equal to `c`, and of no other.
+    std::uint64_t marks(char c) const {
         const std::uint64_t x = bits ^ (ones * static_cast<unsigned char>(c));
-        return (x - ones) & ~x & highs;
+        return ~(((x & lows) + lows) | x) & highs;
     }
     static std::size_t position(std::uint64_t marks) {
         return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
     }
+
+private:
+    static_assert(std::endian::native == std::endian::little);
+    static constexpr std::uint64_t ones = 0x0101010101010101U;
+    static constexpr std::uint64_t lows = 0x7f7f7f7f7f7f7f7fU;
+    static constexpr std::uint64_t highs = 0x8080808080808080U;
 };
 
 #if defined(__SSE2__)
@@ -55,15 +57,12 @@ struct sse2_block {
     }
     void store(char* to) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bits); }
 
-    std::size_t first_of(char a, char b) const { return position(equal(a) | equal(b)); }
-    std::size_t first_of(char a) const { return position(equal(a)); }
-
-private:
-    unsigned equal(char c) const {
+    /// One bit for each byte equal to `c`.
+    std::uint64_t marks(char c) const {
         return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_set1_epi8(c))));
     }
-    static std::size_t position(unsigned marks) {
-        return static_cast<std::size_t>(std::countr_zero(marks | (1U << width)));
+    static std::size_t position(std::uint64_t marks) {
+        return static_cast<std::size_t>(std::countr_zero(marks | (std::uint64_t{1} << width)));
     }
 };
 using fastest_block = sse2_block;

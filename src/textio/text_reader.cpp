@@ -12,7 +12,7 @@ text_reader::text_reader(owned_handle handle, file_id id, std::size_t load_size)
       id_(id),
       load_size_(load_size),
       load_(std::make_unique_for_overwrite<char[]>(load_size)),
-      text_(std::make_unique_for_overwrite<char[]>(load_size)) {
+      spare_(std::make_unique_for_overwrite<char[]>(load_size)) {
     assert(load_size > 0);
 }
 
@@ -28,7 +28,7 @@ void text_reader::unget() {
 
 std::span<const char> text_reader::take() {
     if (pos_ == len_ && !fetch()) return {};
-    const std::span<const char> ready(text_.get() + pos_, len_ - pos_);
+    const std::span<const char> ready(text_ + pos_, len_ - pos_);
     pos_ = len_;
     return ready;
 }
@@ -48,9 +48,10 @@ bool text_reader::fetch() {
             exhausted_ = true;
             break;
         }
-        const stripped text = strip_load({load_.get(), loaded.count}, text_.get());
+        const stripped text = strip_load({load_.get(), loaded.count}, spare_.get());
         if (text.ctrl_z) exhausted_ = true;
         if (text.size > 0) {
+            text_ = text.text;
             pos_ = 0;
             len_ = text.size;
             eof_ = false;

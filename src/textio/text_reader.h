@@ -40,8 +40,9 @@ private:
     owned_handle handle_;
     file_id id_;
     std::size_t load_size_;
-    std::unique_ptr<char[]> load_;  // the file's bytes, as read
-    std::unique_ptr<char[]> text_;  // their text, as delivered
+    std::unique_ptr<char[]> load_;   // the file's bytes, as read
+    std::unique_ptr<char[]> spare_;  // their text, when it differs from them
+    const char* text_ = nullptr;     // the text being delivered: in `load_` or `spare_`
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool exhausted_ = false;  // the file or a Ctrl-Z has ended the data: read no more

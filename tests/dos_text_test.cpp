@@ -1,0 +1,108 @@
+// The block-at-a-time translations against a plain byte-at-a-time reading,
+// over random text of every density of line ends, for each block type.
+#include "textio/dos_text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace layerstamp::textio {
+namespace {
+
+std::string without_crs(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c != '\r') out += c;
+    }
+    return out;
+}
+
+std::string with_cr_lf(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// Random bytes in which one byte in `one_in` is a CR or an LF.
+std::string random_text(std::mt19937& rng, std::size_t size, unsigned one_in) {
+    std::string text(size, 'x');
+    for (char& c : text) {
+        const auto pick = static_cast<unsigned>(rng() % (one_in * 2));
+        c = pick == 0 ? '\r' : pick == 1 ? '\n' : static_cast<char>('a' + pick % 26);
+    }
+    return text;
+}
+
+template <class Block>
+class dos_text_by_block : public ::testing::Test {};
+
+#if defined(__SSE2__)
+using block_types = ::testing::Types<word_block, sse2_block>;
+#else
+using block_types = ::testing::Types<word_block>;
+#endif
+TYPED_TEST_SUITE(dos_text_by_block, block_types);
+
+TYPED_TEST(dos_text_by_block, drops_every_carriage_return) {
+    std::mt19937 rng(7);
+    for (const unsigned one_in : {1U, 2U, 3U, 8U, 40U, 1000U}) {
+        for (const std::size_t size : {0U, 1U, 15U, 16U, 17U, 33U, 100U, 4099U}) {
+            const std::string text = random_text(rng, size, one_in);
+            std::string out(size, '?');
+            const std::size_t kept = drop_carriage_returns_by<TypeParam>(text, out.data());
+            EXPECT_EQ(out.substr(0, kept), without_crs(text)) << "one in " << one_in << ", size " << size;
+        }
+    }
+}
+
+TYPED_TEST(dos_text_by_block, writes_every_line_feed_as_cr_lf) {
+    std::mt19937 rng(11);
+    for (const unsigned one_in : {1U, 2U, 3U, 8U, 40U, 1000U}) {
+        for (const std::size_t size : {0U, 1U, 15U, 16U, 17U, 33U, 100U, 4099U}) {
+            const std::string text = random_text(rng, size, one_in);
+            std::string out(size * 2, '?');
+            const expanded done = expand_line_ends_by<TypeParam>(text, out);
+            EXPECT_EQ(done.consumed, size);
+            EXPECT_EQ(out.substr(0, done.produced), with_cr_lf(text)) << "one in " << one_in;
+        }
+    }
+}
+
+TYPED_TEST(dos_text_by_block, stops_where_the_next_byte_does_not_fit) {
+    std::mt19937 rng(13);
+    const std::string text = random_text(rng, 300, 4);
+    const std::string whole = with_cr_lf(text);
+    for (std::size_t room = 0; room <= whole.size(); ++room) {
+        std::string out(room, '?');
+        const expanded done = expand_line_ends_by<TypeParam>(text, out);
+        EXPECT_EQ(out.substr(0, done.produced), with_cr_lf(text.substr(0, done.consumed)));
+        // Stopped only because the next byte (two for an LF) would not fit.
+        if (done.consumed < text.size()) {
+            EXPECT_GT(done.produced + (text[done.consumed] == '\n' ? 2 : 1), room);
+        }
+    }
+}
+
+TEST(dos_text, a_load_is_its_own_text_when_it_holds_no_cr) {
+    const std::string load = "plain\nlines\n";
+    std::string spare(load.size(), '?');
+    const stripped text = strip_load(load, spare.data());
+    EXPECT_EQ(text.text, load.data());
+    EXPECT_EQ(std::string(text.text, text.size), load);
+    EXPECT_FALSE(text.ctrl_z);
+}
+
+TEST(dos_text, a_load_ends_at_its_first_ctrl_z) {
+    const std::string load = "one\r\ntwo\x1a\r\nthree\x1a";
+    std::string spare(load.size(), '?');
+    const stripped text = strip_load(load, spare.data());
+    EXPECT_EQ(std::string(text.text, text.size), "one\ntwo");
+    EXPECT_TRUE(text.ctrl_z);
+}
+
+}  // namespace
+}  // namespace layerstamp::textio
