@@ -6,9 +6,13 @@ void copy_content(textio::text_reader& input_file, textio::text_writer& output_f
     while (!output_file.failed()) {
         // As much of the input's text as one load holds; the size of these
         // pieces never shows in the output.
-        const auto input_line = input_file.take();
-        if (input_line.empty()) return;
-        output_file.write(input_line);
+        const textio::text_run input_line = input_file.take();
+        if (input_line.bytes.empty()) return;
+        if (input_line.stored) {
+            output_file.write_stored(input_line.bytes);
+        } else {
+            output_file.write(input_line.bytes);
+        }
     }
 }
 

@@ -87,21 +87,33 @@ TYPED_TEST(dos_text_by_block, stops_where_the_next_byte_does_not_fit) {
     }
 }
 
-TEST(dos_text, a_load_is_its_own_text_when_it_holds_no_cr) {
+TYPED_TEST(dos_text_by_block, tells_stored_text_from_other_bytes) {
+    std::mt19937 rng(17);
+    for (const std::size_t size : {0U, 1U, 2U, 15U, 16U, 17U, 31U, 32U, 33U, 100U, 4099U}) {
+        for (int round = 0; round < 20; ++round) {
+            // Stored text, then, every other round, one byte of it changed.
+            std::string bytes = with_cr_lf(without_crs(random_text(rng, size, 6)));
+            if (round % 2 == 1 && !bytes.empty()) {
+                const std::size_t at = rng() % bytes.size();
+                bytes[at] = "\r\nx"[rng() % 3];
+            }
+            const bool stored = bytes == with_cr_lf(without_crs(bytes));
+            EXPECT_EQ(is_stored_text_by<TypeParam>(bytes), stored) << ::testing::PrintToString(bytes);
+        }
+    }
+}
+
+TEST(dos_text, a_load_without_cr_is_its_own_text) {
     const std::string load = "plain\nlines\n";
     std::string spare(load.size(), '?');
-    const stripped text = strip_load(load, spare.data());
-    EXPECT_EQ(text.text, load.data());
-    EXPECT_EQ(std::string(text.text, text.size), load);
-    EXPECT_FALSE(text.ctrl_z);
+    const std::span<const char> text = strip_load(load, spare.data());
+    EXPECT_EQ(text.data(), load.data());
+    EXPECT_EQ(std::string(text.data(), text.size()), load);
 }
 
 TEST(dos_text, a_load_ends_at_its_first_ctrl_z) {
-    const std::string load = "one\r\ntwo\x1a\r\nthree\x1a";
-    std::string spare(load.size(), '?');
-    const stripped text = strip_load(load, spare.data());
-    EXPECT_EQ(std::string(text.text, text.size), "one\ntwo");
-    EXPECT_TRUE(text.ctrl_z);
+    EXPECT_EQ(before_ctrl_z(std::string_view("one\r\ntwo\x1a\r\nthree\x1a")), 8U);
+    EXPECT_EQ(before_ctrl_z(std::string_view("no end mark")), 11U);
 }
 
 }  // namespace

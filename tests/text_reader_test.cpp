@@ -31,12 +31,25 @@ reading read_by_byte(text_reader& reader) {
     return result;
 }
 
+// The text that `take` hands over; a stored run must be the stored form of
+// its text exactly, and gives that text with its CRs dropped.
 std::string read_by_take(text_reader& reader) {
-    std::string bytes;
-    for (auto ready = reader.take(); !ready.empty(); ready = reader.take()) {
-        bytes.append(ready.data(), ready.size());
+    std::string text;
+    for (text_run run = reader.take(); !run.bytes.empty(); run = reader.take()) {
+        std::string bytes(run.bytes.data(), run.bytes.size());
+        if (run.stored) {
+            std::string plain;
+            for (const char c : bytes) {
+                if (c != '\r') plain += c;
+            }
+            std::string restored;
+            for (const char c : plain) restored += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            EXPECT_EQ(restored, bytes) << "a stored run that is not stored text";
+            bytes = plain;
+        }
+        text += bytes;
     }
-    return bytes;
+    return text;
 }
 
 text_reader open_file(fake_file_system& fs, std::size_t load_size) {
@@ -146,7 +159,7 @@ TEST_P(text_reader_at_load_size, a_read_error_ends_the_data_without_eof) {
     EXPECT_TRUE(got.failed);
     EXPECT_FALSE(reader.eof());
     EXPECT_EQ(reader.get(), text_reader::end);
-    EXPECT_TRUE(reader.take().empty());
+    EXPECT_TRUE(reader.take().bytes.empty());
 }
 
 TEST_P(text_reader_at_load_size, short_and_interrupted_reads_lose_nothing) {
@@ -161,6 +174,32 @@ TEST_P(text_reader_at_load_size, short_and_interrupted_reads_lose_nothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(loads, text_reader_at_load_size, ::testing::ValuesIn(load_sizes));
+
+TEST(text_reader, hands_over_stored_text_as_it_stands) {
+    const struct {
+        std::string file;
+        bool stored;
+    } cases[] = {
+        {"one\r\ntwo\r\n", true},
+        {"one\r\ntwo\r\n\x1a\r", true},
+        {"one\ntwo\n", false},
+        {"one\r\ntwo\n", false},
+        {"one\r\r\ntwo\r\n", false},
+    };
+    for (const auto& c : cases) {
+        fake_file_system fs;
+        fs.add("in.txt", c.file);
+        text_reader reader = open_file(fs, 64);
+        EXPECT_EQ(reader.take().stored, c.stored) << c.file;
+    }
+}
+
+TEST(text_reader, reads_stored_text_byte_by_byte_too) {
+    fake_file_system fs;
+    fs.add("in.txt", "one\r\ntwo\r\n");
+    text_reader reader = open_file(fs, 64);
+    EXPECT_EQ(read_by_byte(reader).bytes, "one\ntwo\n");
+}
 
 TEST(text_reader, reads_no_more_after_a_ctrl_z) {
     fake_file_system fs;

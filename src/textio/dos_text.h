@@ -95,24 +95,50 @@ expanded expand_line_ends_by(std::span<const char> text, std::span<char> out) {
     return {i, o};
 }
 
-struct stripped {
-    const char* text;  // the load itself when it holds no CR, else the spare buffer
-    std::size_t size;  // bytes of text
-    bool ctrl_z;       // a Ctrl-Z ended the text
-};
+/// Whether `bytes` are DOS text as it is stored: every CR is followed by an
+/// LF and every LF follows a CR, so the stored form of their text is they.
+template <class Block>
+bool is_stored_text_by(std::span<const char> bytes) {
+    constexpr std::size_t w = Block::width;
+    constexpr unsigned last_mark = (w - 1) * Block::mark_step;
+    const char* const in = bytes.data();
+    std::size_t i = 0;
+    std::uint64_t carried_cr = 0;  // a CR that ended the block before
+    std::uint64_t wrong = 0;       // the LFs not where a CR was just before
+    for (; i + w <= bytes.size(); i += w) {
+        const Block block = Block::load(in + i);
+        const std::uint64_t crs = block.marks(carriage_return);
+        const std::uint64_t after_crs = ((crs << Block::mark_step) | carried_cr) & Block::all_marks;
+        wrong |= after_crs ^ block.marks(line_feed);
+        carried_cr = crs >> last_mark;
+    }
+    bool cr_before = carried_cr != 0;
+    for (; i < bytes.size(); ++i) {
+        if ((in[i] == line_feed) != cr_before) return false;
+        cr_before = in[i] == carriage_return;
+    }
+    return wrong == 0 && !cr_before;
+}
 
-/// The text of a load of file bytes: every CR dropped, and nothing from a
-/// Ctrl-Z on. `spare` has room for the whole load.
-inline stripped strip_load(std::span<const char> load, char* spare) {
+/// How many bytes of a load come before its first Ctrl-Z, if it has one.
+inline std::size_t before_ctrl_z(std::span<const char> load) {
     const void* z = std::memchr(load.data(), ctrl_z, load.size());
-    const std::size_t size =
-        z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(z) - load.data()) : load.size();
-    const void* cr = std::memchr(load.data(), carriage_return, size);
-    if (cr == nullptr) return {load.data(), size, z != nullptr};
+    return z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(z) - load.data()) : load.size();
+}
+
+/// The text of bytes as stored, every CR dropped; `spare` has room for them
+/// all. The text is the bytes themselves when they hold no CR.
+inline std::span<const char> strip_load(std::span<const char> load, char* spare) {
+    const void* cr = std::memchr(load.data(), carriage_return, load.size());
+    if (cr == nullptr) return load;
     const auto clean = static_cast<std::size_t>(static_cast<const char*>(cr) - load.data());
     std::memcpy(spare, load.data(), clean);
-    const std::size_t rest = drop_carriage_returns_by<fastest_block>(load.subspan(clean, size - clean), spare + clean);
-    return {spare, clean + rest, z != nullptr};
+    const std::size_t rest = drop_carriage_returns_by<fastest_block>(load.subspan(clean), spare + clean);
+    return {spare, clean + rest};
+}
+
+inline bool is_stored_text(std::span<const char> bytes) {
+    return is_stored_text_by<fastest_block>(bytes);
 }
 
 inline expanded expand_line_ends(std::span<const char> text, std::span<char> out) {

@@ -3,6 +3,7 @@
 #include "textio/dos_text.h"
 
 #include <cassert>
+#include <cstring>
 #include <utility>
 
 namespace layerstamp::textio {
@@ -18,7 +19,13 @@ text_reader::text_reader(owned_handle handle, file_id id, std::size_t load_size)
 
 int text_reader::get() {
     if (pos_ == len_ && !fetch()) return end;
-    return static_cast<unsigned char>(text_[pos_++]);
+    if (stored_) {  // a load is taken whole or read byte by byte, so none of it is gone yet
+        const std::span<const char> text = strip_load({ready_, len_}, spare_.get());
+        ready_ = text.data();
+        len_ = text.size();
+        stored_ = false;
+    }
+    return static_cast<unsigned char>(ready_[pos_++]);
 }
 
 void text_reader::unget() {
@@ -26,15 +33,17 @@ void text_reader::unget() {
     --pos_;
 }
 
-std::span<const char> text_reader::take() {
+text_run text_reader::take() {
     if (pos_ == len_ && !fetch()) return {};
-    const std::span<const char> ready(text_ + pos_, len_ - pos_);
+    const text_run run{{ready_ + pos_, len_ - pos_}, stored_};
     pos_ = len_;
-    return ready;
+    return run;
 }
 
 // Loads the next bytes that the text has to deliver. A load of nothing but
 // CRs delivers nothing, so it does not end the data: the next load follows.
+// A load that is stored text as it stands is kept as it is: a copy can pass
+// it on whole, and only a reader of bytes needs its CRs dropped.
 bool text_reader::fetch() {
     while (!exhausted_) {
         const auto loaded = retry_interrupted([&] {
@@ -48,12 +57,16 @@ bool text_reader::fetch() {
             exhausted_ = true;
             break;
         }
-        const stripped text = strip_load({load_.get(), loaded.count}, spare_.get());
-        if (text.ctrl_z) exhausted_ = true;
-        if (text.size > 0) {
-            text_ = text.text;
+        std::span<const char> bytes(load_.get(), loaded.count);
+        bytes = bytes.first(before_ctrl_z(bytes));
+        if (bytes.size() < loaded.count) exhausted_ = true;
+        stored_ = std::memchr(bytes.data(), carriage_return, bytes.size()) != nullptr &&
+                  is_stored_text(bytes);
+        if (!stored_) bytes = strip_load(bytes, spare_.get());
+        if (!bytes.empty()) {
+            ready_ = bytes.data();
             pos_ = 0;
-            len_ = text.size;
+            len_ = bytes.size();
             eof_ = false;
             return true;
         }

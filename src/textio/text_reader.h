@@ -11,6 +11,14 @@
 
 namespace layerstamp::textio {
 
+/// A run of text as `take` hands it over: either the text itself, or, when
+/// `stored`, bytes that are already that text's stored form, CR LF line ends
+/// and all, so that a writer can pass them on as they are.
+struct text_run {
+    std::span<const char> bytes;
+    bool stored = false;
+};
+
 /// A DOS text file open for reading: CR bytes are dropped, a Ctrl-Z ends the
 /// data, and the file is read in loads of a fixed size.
 class text_reader {
@@ -24,8 +32,8 @@ public:
     int get();
     /// Gives back the byte that the last `get` delivered.
     void unget();
-    /// All the bytes that are ready, at least one; empty at the end of the data.
-    std::span<const char> take();
+    /// All the text that is ready, at least one byte; empty at the end of the data.
+    text_run take();
 
     /// Whether a read has found the end of the data.
     bool eof() const { return eof_; }
@@ -42,9 +50,10 @@ private:
     std::size_t load_size_;
     std::unique_ptr<char[]> load_;   // the file's bytes, as read
     std::unique_ptr<char[]> spare_;  // their text, when it differs from them
-    const char* text_ = nullptr;     // the text being delivered: in `load_` or `spare_`
+    const char* ready_ = nullptr;    // what is being delivered: in `load_` or `spare_`
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
+    bool stored_ = false;     // `ready_` holds stored bytes, not yet their text
     bool exhausted_ = false;  // the file or a Ctrl-Z has ended the data: read no more
     bool eof_ = false;
     bool failed_ = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <utility>
 
 namespace layerstamp::textio {
@@ -32,6 +33,19 @@ bool text_writer::write(std::span<const char> bytes) {
             buffer_[used_++] = line_feed;
             bytes = bytes.subspan(1);
         }
+    }
+    if (immediate_) flush();
+    return !failed_;
+}
+
+bool text_writer::write_stored(std::span<const char> bytes) {
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    while (!bytes.empty() && !failed_) {
+        if (used_ == capacity_) flush();
+        const std::size_t n = std::min(bytes.size(), capacity_ - used_);
+        std::memcpy(buffer_.get() + used_, bytes.data(), n);
+        used_ += n;
+        bytes = bytes.subspan(n);
     }
     if (immediate_) flush();
     return !failed_;

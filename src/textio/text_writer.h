@@ -25,6 +25,8 @@ public:
     /// A literal would be written with its NUL; write a std::string_view of it.
     template <std::size_t n>
     bool write(const char (&)[n]) = delete;
+    /// Writes bytes that are already in stored form, as they are.
+    bool write_stored(std::span<const char> bytes);
     /// Writes out what the buffer holds; false once any write has failed.
     bool flush();
     /// Flushes and closes the file; false if any write, the flush or the close failed.
