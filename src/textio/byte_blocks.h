@@ -15,15 +15,12 @@ namespace layerstamp::textio {
 
 // A block type has a `width` in bytes, loads from and stores to any address,
 // and marks the bytes equal to a value: `position` of a mark is the byte's
-// offset, the lowest mark is cleared by `marks & (marks - 1)`, and a mark moves
-// to the next byte when shifted left by `mark_step`, and `all_marks` marks
-// every byte. `position(0)` is `width`.
+// offset, and the lowest mark is cleared by `marks & (marks - 1)`.
+// `position(0)` is `width`.
 
 /// Eight bytes in a machine word; works on any little-endian machine.
 struct word_block {
     static constexpr std::size_t width = 8;
-    static constexpr unsigned mark_step = 8;
-    static constexpr std::uint64_t all_marks = 0x8080808080808080U;
     std::uint64_t bits;
 
     static word_block load(const char* from) {
@@ -36,7 +33,7 @@ struct word_block {
     /// The high bit of each byte equal to `c`, and of no other.
     std::uint64_t marks(char c) const {
         const std::uint64_t x = bits ^ (ones * static_cast<unsigned char>(c));
-        return ~(((x & lows) + lows) | x) & all_marks;
+        return ~(((x & lows) + lows) | x) & highs;
     }
     static std::size_t position(std::uint64_t marks) {
         return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
@@ -46,14 +43,13 @@ private:
     static_assert(std::endian::native == std::endian::little);
     static constexpr std::uint64_t ones = 0x0101010101010101U;
     static constexpr std::uint64_t lows = 0x7f7f7f7f7f7f7f7fU;
+    static constexpr std::uint64_t highs = 0x8080808080808080U;
 };
 
 #if defined(__SSE2__)
 /// Sixteen bytes in an SSE2 register, which every x86-64 processor has.
 struct sse2_block {
     static constexpr std::size_t width = 16;
-    static constexpr unsigned mark_step = 1;
-    static constexpr std::uint64_t all_marks = 0xffff;
     __m128i bits;
 
     static sse2_block load(const char* from) {

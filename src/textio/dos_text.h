@@ -12,11 +12,11 @@ inline constexpr char carriage_return = '\r';
 inline constexpr char line_feed = '\n';
 inline constexpr char ctrl_z = '\x1a';
 
-// Both loops below store a whole block and then mend it, byte by byte, where
-// a CR is to go or to come out; the first two mends of a block are made
-// whether they are needed or not, because a mend that is not needed only
-// writes where the next block's store writes again. So the common blocks,
-// with no more than two line ends, take the same path whatever they hold.
+// Both loops below store a whole block and then mend it where a CR is to go
+// in or to come out. The first mend of a block is made whether it is needed
+// or not: a mend that is not needed only writes where the next block's store
+// writes again, and a block with at most one mend then takes one path
+// whatever it holds, which spares the processor a guess that often fails.
 
 /// Copies `text` to `out` without its CR bytes; returns how many bytes are
 /// stored. `out` has room for all of `text`.
@@ -36,10 +36,7 @@ std::size_t drop_carriage_returns_by(std::span<const char> text, char* out) {
         block.store(out + o);
         const std::size_t first = Block::position(crs);
         mend(first, 0);
-        crs &= crs - 1;
-        const std::size_t second = Block::position(crs);
-        mend(second, first < w ? 1 : 0);
-        std::size_t dropped = (first < w ? 1 : 0) + (second < w ? 1 : 0);
+        std::size_t dropped = first < w ? 1 : 0;
         for (crs &= crs - 1; crs != 0; crs &= crs - 1) mend(Block::position(crs), dropped++);
         i += w;
         o += w - dropped;
@@ -75,10 +72,7 @@ expanded expand_line_ends_by(std::span<const char> text, std::span<char> out) {
         block.store(to + o);
         const std::size_t first = Block::position(lfs);
         mend(first, 0);
-        lfs &= lfs - 1;
-        const std::size_t second = Block::position(lfs);
-        mend(second, first < w ? 1 : 0);
-        std::size_t added = (first < w ? 1 : 0) + (second < w ? 1 : 0);
+        std::size_t added = first < w ? 1 : 0;
         for (lfs &= lfs - 1; lfs != 0; lfs &= lfs - 1) mend(Block::position(lfs), added++);
         i += w;
         o += w + added;
@@ -99,25 +93,20 @@ expanded expand_line_ends_by(std::span<const char> text, std::span<char> out) {
 /// LF and every LF follows a CR, so the stored form of their text is they.
 template <class Block>
 bool is_stored_text_by(std::span<const char> bytes) {
-    constexpr std::size_t w = Block::width;
-    constexpr unsigned last_mark = (w - 1) * Block::mark_step;
     const char* const in = bytes.data();
-    std::size_t i = 0;
-    std::uint64_t carried_cr = 0;  // a CR that ended the block before
-    std::uint64_t wrong = 0;       // the LFs not where a CR was just before
-    for (; i + w <= bytes.size(); i += w) {
-        const Block block = Block::load(in + i);
-        const std::uint64_t crs = block.marks(carriage_return);
-        const std::uint64_t after_crs = ((crs << Block::mark_step) | carried_cr) & Block::all_marks;
-        wrong |= after_crs ^ block.marks(line_feed);
-        carried_cr = crs >> last_mark;
+    const std::size_t size = bytes.size();
+    if (size == 0) return true;
+    if (in[0] == line_feed || in[size - 1] == carriage_return) return false;
+    // Byte i is an LF exactly where byte i - 1 is a CR.
+    std::uint64_t wrong = 0;
+    std::size_t i = 1;
+    for (; i + Block::width <= size; i += Block::width) {
+        wrong |= Block::load(in + i - 1).marks(carriage_return) ^ Block::load(in + i).marks(line_feed);
     }
-    bool cr_before = carried_cr != 0;
-    for (; i < bytes.size(); ++i) {
-        if ((in[i] == line_feed) != cr_before) return false;
-        cr_before = in[i] == carriage_return;
+    for (; i < size; ++i) {
+        if ((in[i] == line_feed) != (in[i - 1] == carriage_return)) return false;
     }
-    return wrong == 0 && !cr_before;
+    return wrong == 0;
 }
 
 /// How many bytes of a load come before its first Ctrl-Z, if it has one.
