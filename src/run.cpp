@@ -3,6 +3,7 @@
 #include "content_copy.h"
 #include "exit_status.h"
 #include "name_buffer.h"
+#include "textio/stream_buffer.h"
 #include "textio/text_reader.h"
 #include "textio/text_writer.h"
 #include "word_reader.h"
@@ -32,10 +33,21 @@ constexpr std::string_view cannot_be_written = " Cannot be Written\n";
 constexpr std::string_view cannot_be_read = " Cannot be Read\n";
 constexpr std::string_view no_output_name = " Has No Output Name\n";
 
+// Every buffer of the run, taken once at its start and lent to its streams.
+struct run_buffers {
+    textio::stream_buffer console;
+    textio::stream_buffer list_load;
+    textio::stream_buffer list_spare;
+    textio::stream_buffer input_load;
+    textio::stream_buffer input_spare;
+    textio::stream_buffer output;
+};
+
 // Standard output, and the exit status that what was written to it implies.
 class console {
 public:
-    explicit console(textio::file_system& fs) : out_(textio::open_console(fs)) {}
+    console(textio::file_system& fs, const textio::stream_buffer& buffer)
+        : out_(textio::open_console(fs, buffer.bytes())) {}
 
     void say(std::string_view message, int status) {
         out_.write(message);
@@ -67,26 +79,31 @@ struct pair_names {
     bool outfile_too_long;
 };
 
-std::optional<text_reader> open_list(textio::file_system& fs) {
-    auto opened = textio::open_text_reader(fs, list_name);
-    if (opened.status == textio::io_status::not_found) {
-        opened = textio::open_text_reader(fs, list_name_on_dos_disk);
-    }
+std::optional<text_reader> open_list(textio::file_system& fs, const run_buffers& buffers) {
+    const auto open = [&](const char* name) {
+        return textio::open_text_reader(fs, name, buffers.list_load.bytes(), buffers.list_spare.bytes());
+    };
+    auto opened = open(list_name);
+    if (opened.status == textio::io_status::not_found) opened = open(list_name_on_dos_disk);
     return std::move(opened.stream);
 }
 
 // Opens both files of a pair, writes the header line and the input's text,
 // and reports each file that failed. An output is never the pair's own input
 // or the list: opening it would cut the very bytes that are to be read.
-void stamp_pair(textio::file_system& fs, const name_buffer& layer_name, file_id list_id,
-                const pair_names& pair, console& out) {
+void stamp_pair(textio::file_system& fs, const run_buffers& buffers, const name_buffer& layer_name,
+                file_id list_id, const pair_names& pair, console& out) {
     std::optional<text_reader> input_file;
-    if (!pair.infile_too_long) input_file = textio::open_text_reader(fs, pair.infile.data()).stream;
+    if (!pair.infile_too_long) {
+        input_file = textio::open_text_reader(fs, pair.infile.data(), buffers.input_load.bytes(),
+                                              buffers.input_spare.bytes())
+                         .stream;
+    }
 
     std::optional<text_writer> output_file;
     if (!pair.outfile_too_long) {
         const file_id keep[] = {list_id, input_file ? input_file->id() : list_id};
-        output_file = textio::open_text_writer(fs, pair.outfile.data(), keep);
+        output_file = textio::open_text_writer(fs, pair.outfile.data(), keep, buffers.output.bytes());
     }
 
     if (!input_file) out.say(pair.infile, pair.infile_too_long ? name_too_long : not_found);
@@ -108,7 +125,8 @@ void stamp_pair(textio::file_system& fs, const name_buffer& layer_name, file_id 
 }
 
 // Reads the layer name, then pair after pair, to the end of the list.
-void stamp_list(textio::file_system& fs, text_reader& files, console& out) {
+void stamp_list(textio::file_system& fs, const run_buffers& buffers, text_reader& files,
+                console& out) {
     name_buffer layer_name{};
     name_buffer filename{};
     name_buffer infile{};
@@ -134,7 +152,7 @@ void stamp_list(textio::file_system& fs, text_reader& files, console& out) {
         if (output_word == word_result::read_error) return out.say(list_unreadable, exit_reported);
         outfile = filename;
 
-        stamp_pair(fs, layer_name, files.id(),
+        stamp_pair(fs, buffers, layer_name, files.id(),
                    {infile, input_word == word_result::too_long, outfile,
                     output_word == word_result::too_long},
                    out);
@@ -144,9 +162,10 @@ void stamp_list(textio::file_system& fs, text_reader& files, console& out) {
 }  // namespace
 
 int run(textio::file_system& fs) {
-    console out(fs);
-    if (std::optional<text_reader> files = open_list(fs)) {
-        stamp_list(fs, *files, out);
+    const run_buffers buffers;
+    console out(fs, buffers.console);
+    if (std::optional<text_reader> files = open_list(fs, buffers)) {
+        stamp_list(fs, buffers, *files, out);
     } else {
         out.say(list_not_found, exit_no_run);
     }

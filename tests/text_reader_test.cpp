@@ -1,4 +1,5 @@
 #include "fake_file_system.h"
+#include "textio/buffer_size.h"
 #include "textio/text_reader.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace layerstamp::textio {
 namespace {
@@ -52,11 +54,21 @@ std::string read_by_take(text_reader& reader) {
     return text;
 }
 
-text_reader open_file(fake_file_system& fs, std::size_t load_size) {
-    auto opened = open_text_reader(fs, "in.txt", load_size);
-    EXPECT_EQ(opened.status, io_status::ok);
-    return std::move(*opened.stream);
-}
+// A reader of "in.txt" with buffers of its own.
+struct test_reader {
+    test_reader(fake_file_system& fs, std::size_t load_size)
+        : load(load_size), spare(load_size), reader(open(fs, load, spare)) {}
+
+    static text_reader open(fake_file_system& fs, std::vector<char>& load, std::vector<char>& spare) {
+        auto opened = open_text_reader(fs, "in.txt", load, spare);
+        EXPECT_EQ(opened.status, io_status::ok);
+        return std::move(*opened.stream);
+    }
+
+    std::vector<char> load;
+    std::vector<char> spare;
+    text_reader reader;
+};
 
 constexpr std::size_t load_sizes[] = {1, 2, 511, 512, 513, default_buffer_size};
 
@@ -113,13 +125,15 @@ TEST_P(text_reader_at_load_size, delivers_the_translated_text) {
 
         fake_file_system fs;
         fs.add("in.txt", c.file(load_size));
-        text_reader by_byte = open_file(fs, load_size);
+        test_reader by_byte_file(fs, load_size);
+        text_reader& by_byte = by_byte_file.reader;
         const reading got = read_by_byte(by_byte);
         EXPECT_EQ(got.bytes, expected);
         EXPECT_TRUE(got.eof_only_at_end);
         EXPECT_FALSE(got.failed);
 
-        text_reader by_take = open_file(fs, load_size);
+        test_reader by_take_file(fs, load_size);
+        text_reader& by_take = by_take_file.reader;
         EXPECT_EQ(read_by_take(by_take), expected);
         EXPECT_TRUE(by_take.eof());
     }
@@ -128,7 +142,8 @@ TEST_P(text_reader_at_load_size, delivers_the_translated_text) {
 TEST_P(text_reader_at_load_size, gives_back_the_last_byte) {
     fake_file_system fs;
     fs.add("in.txt", "ab\r\ncd");
-    text_reader reader = open_file(fs, GetParam());
+    test_reader reader_file(fs, GetParam());
+        text_reader& reader = reader_file.reader;
     std::string bytes;
     for (int byte = reader.get(); byte != text_reader::end; byte = reader.get()) {
         reader.unget();
@@ -141,7 +156,8 @@ TEST_P(text_reader_at_load_size, gives_back_the_last_byte) {
 TEST_P(text_reader_at_load_size, leaves_the_indicator_clear_after_a_last_line_end) {
     fake_file_system fs;
     fs.add("in.txt", "AB\r\n");
-    text_reader reader = open_file(fs, GetParam());
+    test_reader reader_file(fs, GetParam());
+        text_reader& reader = reader_file.reader;
     EXPECT_EQ(reader.get(), 'A');
     EXPECT_EQ(reader.get(), 'B');
     EXPECT_EQ(reader.get(), '\n');
@@ -153,7 +169,8 @@ TEST_P(text_reader_at_load_size, leaves_the_indicator_clear_after_a_last_line_en
 TEST_P(text_reader_at_load_size, a_read_error_ends_the_data_without_eof) {
     fake_file_system fs;
     fs.add("in.txt", "first line\r\nsecond line\r\n").read_error_at = 14;
-    text_reader reader = open_file(fs, GetParam());
+    test_reader reader_file(fs, GetParam());
+        text_reader& reader = reader_file.reader;
     const reading got = read_by_byte(reader);
     EXPECT_EQ(got.bytes, "first line\nse");
     EXPECT_TRUE(got.failed);
@@ -166,7 +183,8 @@ TEST_P(text_reader_at_load_size, short_and_interrupted_reads_lose_nothing) {
     fake_file_system fs;
     fs.add("in.txt", "one\r\ntwo\r\nthree");
     fs.most_per_transfer = 2;
-    text_reader reader = open_file(fs, GetParam());
+    test_reader reader_file(fs, GetParam());
+        text_reader& reader = reader_file.reader;
     fs.fail_call(1, io_status::interrupted);
     fs.fail_call(3, io_status::interrupted);
     EXPECT_EQ(read_by_take(reader), "one\ntwo\nthree");
@@ -189,7 +207,8 @@ TEST(text_reader, hands_over_stored_text_as_it_stands) {
     for (const auto& c : cases) {
         fake_file_system fs;
         fs.add("in.txt", c.file);
-        text_reader reader = open_file(fs, 64);
+        test_reader reader_file(fs, 64);
+        text_reader& reader = reader_file.reader;
         EXPECT_EQ(reader.take().stored, c.stored) << c.file;
     }
 }
@@ -197,14 +216,16 @@ TEST(text_reader, hands_over_stored_text_as_it_stands) {
 TEST(text_reader, reads_stored_text_byte_by_byte_too) {
     fake_file_system fs;
     fs.add("in.txt", "one\r\ntwo\r\n");
-    text_reader reader = open_file(fs, 64);
+    test_reader reader_file(fs, 64);
+        text_reader& reader = reader_file.reader;
     EXPECT_EQ(read_by_byte(reader).bytes, "one\ntwo\n");
 }
 
 TEST(text_reader, reads_no_more_after_a_ctrl_z) {
     fake_file_system fs;
     fs.add("in.txt", "AB\x1a" + std::string(1000, 'x'));
-    text_reader reader = open_file(fs, 4);
+    test_reader reader_file(fs, 4);
+        text_reader& reader = reader_file.reader;
     EXPECT_EQ(read_by_take(reader), "AB");
     EXPECT_EQ(reader.get(), text_reader::end);
     EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "read"), 1);
@@ -213,16 +234,18 @@ TEST(text_reader, reads_no_more_after_a_ctrl_z) {
 TEST(text_reader, open_tells_absent_from_refused) {
     fake_file_system fs;
     fs.add("dir").directory = true;
-    EXPECT_EQ(open_text_reader(fs, "absent").status, io_status::not_found);
-    EXPECT_EQ(open_text_reader(fs, "dir").status, io_status::failed);
-    EXPECT_FALSE(open_text_reader(fs, "dir").stream.has_value());
+    std::vector<char> load(8);
+    std::vector<char> spare(8);
+    EXPECT_EQ(open_text_reader(fs, "absent", load, spare).status, io_status::not_found);
+    EXPECT_EQ(open_text_reader(fs, "dir", load, spare).status, io_status::failed);
+    EXPECT_FALSE(open_text_reader(fs, "dir", load, spare).stream.has_value());
 }
 
 TEST(text_reader, closes_its_file_when_it_goes_away) {
     fake_file_system fs;
     fs.add("in.txt", "text");
     {
-        text_reader reader = open_file(fs, 8);
+        const test_reader reader(fs, 8);
         EXPECT_EQ(fs.open_handles(), 1U);
     }
     EXPECT_EQ(fs.open_handles(), 0U);

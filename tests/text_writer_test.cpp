@@ -1,9 +1,11 @@
 #include "fake_file_system.h"
+#include "textio/buffer_size.h"
 #include "textio/text_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace layerstamp::textio {
 namespace {
@@ -12,11 +14,22 @@ using testing::fake_file_system;
 
 constexpr std::size_t buffer_sizes[] = {1, 2, 3, 511, 512, 513, default_buffer_size};
 
-text_writer open_file(fake_file_system& fs, std::size_t buffer_size) {
-    auto writer = open_text_writer(fs, "out.txt", {}, buffer_size);
-    EXPECT_TRUE(writer.has_value());
-    return std::move(*writer);
-}
+// A writer of "out.txt" with a buffer of its own.
+struct test_writer {
+    test_writer(fake_file_system& fs, std::size_t buffer_size)
+        : buffer(buffer_size), writer(open(fs, buffer)) {}
+
+    static text_writer open(fake_file_system& fs, std::vector<char>& buffer) {
+        auto opened = open_text_writer(fs, "out.txt", {}, buffer);
+        EXPECT_TRUE(opened.has_value());
+        return std::move(*opened);
+    }
+
+    std::vector<char> buffer;
+    text_writer writer;
+};
+
+std::vector<char> some_buffer(64);
 
 class text_writer_at_buffer_size : public ::testing::TestWithParam<std::size_t> {};
 
@@ -35,7 +48,8 @@ TEST_P(text_writer_at_buffer_size, writes_lf_as_cr_lf_and_all_else_unchanged) {
     };
     for (const auto& c : cases) {
         fake_file_system fs;
-        text_writer writer = open_file(fs, GetParam());
+        test_writer writer_file(fs, GetParam());
+        text_writer& writer = writer_file.writer;
         // Handed over in two runs, so that a line end can fall between them.
         const std::size_t half = c.written.size() / 2;
         EXPECT_TRUE(writer.write(std::string_view(c.written).substr(0, half)));
@@ -47,7 +61,8 @@ TEST_P(text_writer_at_buffer_size, writes_lf_as_cr_lf_and_all_else_unchanged) {
 
 TEST_P(text_writer_at_buffer_size, short_and_interrupted_writes_lose_nothing) {
     fake_file_system fs;
-    text_writer writer = open_file(fs, GetParam());
+    test_writer writer_file(fs, GetParam());
+        text_writer& writer = writer_file.writer;
     fs.most_per_transfer = 3;
     fs.fail_call(1, io_status::interrupted);
     EXPECT_TRUE(writer.write(std::string_view("line one\nline two\n")));
@@ -58,7 +73,8 @@ TEST_P(text_writer_at_buffer_size, short_and_interrupted_writes_lose_nothing) {
 TEST_P(text_writer_at_buffer_size, a_failed_write_is_reported_and_stops_writing) {
     fake_file_system fs;
     fs.add("out.txt").full = true;
-    text_writer writer = open_file(fs, GetParam());
+    test_writer writer_file(fs, GetParam());
+        text_writer& writer = writer_file.writer;
     const std::string text(3000, 'z');
     const bool first = writer.write(text);
     EXPECT_FALSE(first && writer.write(text) && writer.flush());
@@ -71,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(buffers, text_writer_at_buffer_size, ::testing::ValuesI
 
 TEST(text_writer, a_failed_close_is_reported) {
     fake_file_system fs;
-    text_writer writer = open_file(fs, 64);
+    test_writer writer_file(fs, 64);
+        text_writer& writer = writer_file.writer;
     EXPECT_TRUE(writer.write(std::string_view("text")));
     fs.fail_call(2, io_status::failed);  // the write succeeds, the close fails
     EXPECT_FALSE(writer.close());
@@ -83,9 +100,9 @@ TEST(text_writer, open_cuts_an_existing_file_and_keeps_a_device_whole) {
     fs.add("out.txt", "old contents");
     testing::fake_file& device = fs.add("NUL", "already there");
     device.device = true;
-    EXPECT_TRUE(open_text_writer(fs, "out.txt", {}).has_value());
+    EXPECT_TRUE(open_text_writer(fs, "out.txt", {}, some_buffer).has_value());
     EXPECT_EQ(fs.find("out.txt")->bytes, "");
-    EXPECT_TRUE(open_text_writer(fs, "NUL", {}).has_value());
+    EXPECT_TRUE(open_text_writer(fs, "NUL", {}, some_buffer).has_value());
     EXPECT_EQ(fs.find("NUL")->bytes, "already there");
     EXPECT_EQ(fs.open_handles(), 0U);
 }
@@ -98,11 +115,11 @@ TEST(text_writer, open_refuses_without_changing_anything) {
     fs.add("cut-fails.txt", "keep me too");
     const file_id keep[] = {{0, fs.find("kept.txt")->id}};
 
-    EXPECT_FALSE(open_text_writer(fs, "read-only.txt", keep).has_value());
-    EXPECT_FALSE(open_text_writer(fs, "dir", keep).has_value());
-    EXPECT_FALSE(open_text_writer(fs, "kept.txt", keep).has_value());
+    EXPECT_FALSE(open_text_writer(fs, "read-only.txt", keep, some_buffer).has_value());
+    EXPECT_FALSE(open_text_writer(fs, "dir", keep, some_buffer).has_value());
+    EXPECT_FALSE(open_text_writer(fs, "kept.txt", keep, some_buffer).has_value());
     fs.fail_call(2, io_status::failed);
-    EXPECT_FALSE(open_text_writer(fs, "cut-fails.txt", keep).has_value());
+    EXPECT_FALSE(open_text_writer(fs, "cut-fails.txt", keep, some_buffer).has_value());
 
     EXPECT_EQ(fs.find("read-only.txt")->bytes, "keep");
     EXPECT_EQ(fs.find("kept.txt")->bytes, "keep me");
@@ -114,7 +131,7 @@ TEST(text_writer, console_is_written_at_once_only_on_a_terminal) {
     for (const bool terminal : {false, true}) {
         fake_file_system fs;
         fs.console_is_terminal = terminal;
-        text_writer console = open_console(fs);
+        text_writer console = open_console(fs, some_buffer);
         console.write(std::string_view("first\n"));
         EXPECT_EQ(fs.console, terminal ? "first\r\n" : "");
         console.write(std::string_view("second\n"));

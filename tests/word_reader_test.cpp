@@ -18,7 +18,9 @@ std::vector<std::string> read_words(const std::string& list_bytes,
                                     std::optional<std::size_t> read_error_at = std::nullopt) {
     fake_file_system fs;
     fs.add("specfil.lst", list_bytes).read_error_at = read_error_at;
-    auto list = std::move(*textio::open_text_reader(fs, "specfil.lst", 7).stream);
+    std::vector<char> load(7);
+    std::vector<char> spare(7);
+    auto list = std::move(*textio::open_text_reader(fs, "specfil.lst", load, spare).stream);
     std::vector<std::string> reads;
     for (;;) {
         name_buffer word;

@@ -8,19 +8,16 @@
 
 namespace layerstamp::textio {
 
-text_reader::text_reader(owned_handle handle, file_id id, std::size_t load_size)
-    : handle_(std::move(handle)),
-      id_(id),
-      load_size_(load_size),
-      load_(std::make_unique_for_overwrite<char[]>(load_size)),
-      spare_(std::make_unique_for_overwrite<char[]>(load_size)) {
-    assert(load_size > 0);
+text_reader::text_reader(owned_handle handle, file_id id, std::span<char> load,
+                         std::span<char> spare)
+    : handle_(std::move(handle)), id_(id), load_(load), spare_(spare) {
+    assert(!load.empty() && spare.size() >= load.size());
 }
 
 int text_reader::get() {
     if (pos_ == len_ && !fetch()) return end;
     if (stored_) {  // a load is taken whole or read byte by byte, so none of it is gone yet
-        const std::span<const char> text = strip_load({ready_, len_}, spare_.get());
+        const std::span<const char> text = strip_load({ready_, len_}, spare_.data());
         ready_ = text.data();
         len_ = text.size();
         stored_ = false;
@@ -47,7 +44,7 @@ text_run text_reader::take() {
 bool text_reader::fetch() {
     while (!exhausted_) {
         const auto loaded = retry_interrupted([&] {
-            return handle_.fs().read(handle_.get(), {load_.get(), load_size_});
+            return handle_.fs().read(handle_.get(), load_);
         });
         if (loaded.status != io_status::ok) {
             failed_ = exhausted_ = true;
@@ -57,12 +54,12 @@ bool text_reader::fetch() {
             exhausted_ = true;
             break;
         }
-        std::span<const char> bytes(load_.get(), loaded.count);
+        std::span<const char> bytes = load_.first(loaded.count);
         bytes = bytes.first(before_ctrl_z(bytes));
         if (bytes.size() < loaded.count) exhausted_ = true;
         stored_ = std::memchr(bytes.data(), carriage_return, bytes.size()) != nullptr &&
                   is_stored_text(bytes);
-        if (!stored_) bytes = strip_load(bytes, spare_.get());
+        if (!stored_) bytes = strip_load(bytes, spare_.data());
         if (!bytes.empty()) {
             ready_ = bytes.data();
             pos_ = 0;
@@ -76,10 +73,11 @@ bool text_reader::fetch() {
     return false;
 }
 
-opened_reader open_text_reader(file_system& fs, const char* name, std::size_t load_size) {
+opened_reader open_text_reader(file_system& fs, const char* name, std::span<char> load,
+                               std::span<char> spare) {
     const open_result opened = retry_interrupted([&] { return fs.open_read(name); });
     if (opened.status != io_status::ok) return {opened.status, std::nullopt};
-    return {io_status::ok, text_reader(owned_handle(fs, opened.handle), opened.id, load_size)};
+    return {io_status::ok, text_reader(owned_handle(fs, opened.handle), opened.id, load, spare)};
 }
 
 }  // namespace layerstamp::textio

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "textio/buffer_size.h"
 #include "textio/file_system.h"
 #include "textio/owned_handle.h"
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <span>
 
@@ -26,7 +24,8 @@ public:
     /// What `get` returns at the end of the data.
     static constexpr int end = -1;
 
-    text_reader(owned_handle handle, file_id id, std::size_t load_size = default_buffer_size);
+    /// Reads in loads of `load.size()` bytes; `spare` is as large or larger.
+    text_reader(owned_handle handle, file_id id, std::span<char> load, std::span<char> spare);
 
     /// The next byte (0 to 255), or `end`; the end of the data raises `eof`.
     int get();
@@ -47,9 +46,8 @@ private:
 
     owned_handle handle_;
     file_id id_;
-    std::size_t load_size_;
-    std::unique_ptr<char[]> load_;   // the file's bytes, as read
-    std::unique_ptr<char[]> spare_;  // their text, when it differs from them
+    std::span<char> load_;           // the file's bytes, as read
+    std::span<char> spare_;          // their text, when it differs from them
     const char* ready_ = nullptr;    // what is being delivered: in `load_` or `spare_`
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
@@ -65,8 +63,8 @@ struct opened_reader {
     std::optional<text_reader> stream;
 };
 
-/// Opens an existing file or device for reading as DOS text.
-opened_reader open_text_reader(file_system& fs, const char* name,
-                               std::size_t load_size = default_buffer_size);
+/// Opens an existing file or device for reading as DOS text, in the buffers given.
+opened_reader open_text_reader(file_system& fs, const char* name, std::span<char> load,
+                               std::span<char> spare);
 
 }  // namespace layerstamp::textio

@@ -9,22 +9,21 @@
 
 namespace layerstamp::textio {
 
-text_writer::text_writer(owned_handle handle, std::size_t buffer_size, bool immediate)
-    : handle_(std::move(handle)), capacity_(buffer_size), immediate_(immediate) {
-    assert(buffer_size > 0);
+text_writer::text_writer(owned_handle handle, std::span<char> buffer, bool immediate)
+    : handle_(std::move(handle)), buffer_(buffer), immediate_(immediate) {
+    assert(!buffer.empty());
 }
 
 bool text_writer::write(std::span<const char> bytes) {
-    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
     while (!bytes.empty() && !failed_) {
-        if (used_ == capacity_) {
+        if (used_ == buffer_.size()) {
             flush();
             continue;
         }
-        const expanded done = expand_line_ends(bytes, {buffer_.get() + used_, capacity_ - used_});
+        const expanded done = expand_line_ends(bytes, buffer_.subspan(used_));
         used_ += done.produced;
         bytes = bytes.subspan(done.consumed);
-        if (!bytes.empty() && used_ + 1 == capacity_) {
+        if (!bytes.empty() && used_ + 1 == buffer_.size()) {
             // An LF with room for its CR alone: the CR ends this load and the
             // LF begins the next, so that the file only ever gets whole loads
             // and its writes stay aligned, which the system copies fastest.
@@ -39,11 +38,10 @@ bool text_writer::write(std::span<const char> bytes) {
 }
 
 bool text_writer::write_stored(std::span<const char> bytes) {
-    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
     while (!bytes.empty() && !failed_) {
-        if (used_ == capacity_) flush();
-        const std::size_t n = std::min(bytes.size(), capacity_ - used_);
-        std::memcpy(buffer_.get() + used_, bytes.data(), n);
+        if (used_ == buffer_.size()) flush();
+        const std::size_t n = std::min(bytes.size(), buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, bytes.data(), n);
         used_ += n;
         bytes = bytes.subspan(n);
     }
@@ -53,7 +51,7 @@ bool text_writer::write_stored(std::span<const char> bytes) {
 
 // A short write is no failure: the rest follows in the next call.
 bool text_writer::flush() {
-    std::span<const char> pending(buffer_.get(), used_);
+    std::span<const char> pending = buffer_.first(used_);
     used_ = 0;
     while (!pending.empty() && !failed_) {
         const auto written =
@@ -74,8 +72,7 @@ bool text_writer::close() {
 }
 
 std::optional<text_writer> open_text_writer(file_system& fs, const char* name,
-                                            std::span<const file_id> keep,
-                                            std::size_t buffer_size) {
+                                            std::span<const file_id> keep, std::span<char> buffer) {
     const open_result opened = retry_interrupted([&] { return fs.open_write(name); });
     if (opened.status != io_status::ok) return std::nullopt;
     owned_handle handle(fs, opened.handle);
@@ -84,12 +81,12 @@ std::optional<text_writer> open_text_writer(file_system& fs, const char* name,
         retry_interrupted([&] { return fs.cut(opened.handle); }) != io_status::ok) {
         return std::nullopt;
     }
-    return text_writer(std::move(handle), buffer_size);
+    return text_writer(std::move(handle), buffer);
 }
 
-text_writer open_console(file_system& fs, std::size_t buffer_size) {
+text_writer open_console(file_system& fs, std::span<char> buffer) {
     const file_handle handle = fs.standard_output();
-    return text_writer(owned_handle(fs, handle), buffer_size, fs.is_terminal(handle));
+    return text_writer(owned_handle(fs, handle), buffer, fs.is_terminal(handle));
 }
 
 }  // namespace layerstamp::textio

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "textio/buffer_size.h"
 #include "textio/file_system.h"
 #include "textio/owned_handle.h"
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <span>
 
@@ -16,8 +14,7 @@ namespace layerstamp::textio {
 /// written out at the end of every `write`.
 class text_writer {
 public:
-    explicit text_writer(owned_handle handle, std::size_t buffer_size = default_buffer_size,
-                         bool immediate = false);
+    text_writer(owned_handle handle, std::span<char> buffer, bool immediate = false);
 
     /// Writes bytes; false once any write to the file has failed, after which
     /// nothing more is written.
@@ -37,20 +34,19 @@ public:
 
 private:
     owned_handle handle_;
-    std::size_t capacity_;
+    std::span<char> buffer_;
     bool immediate_;
-    std::unique_ptr<char[]> buffer_;  // taken at the first write
     std::size_t used_ = 0;
     bool failed_ = false;
 };
 
 /// Opens a file for writing as DOS text, creating it or cutting it to zero
-/// length. A file whose id is in `keep` is neither opened nor cut.
+/// length, with the buffer given. A file whose id is in `keep` is neither
+/// opened nor cut.
 std::optional<text_writer> open_text_writer(file_system& fs, const char* name,
-                                            std::span<const file_id> keep,
-                                            std::size_t buffer_size = default_buffer_size);
+                                            std::span<const file_id> keep, std::span<char> buffer);
 
 /// Standard output as DOS text: written at once on a terminal, else buffered.
-text_writer open_console(file_system& fs, std::size_t buffer_size = default_buffer_size);
+text_writer open_console(file_system& fs, std::span<char> buffer);
 
 }  // namespace layerstamp::textio

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Times layerstamp on data that this script makes: one large file with LF line
+# ends, the same with CR LF, and many small pairs. Prints wall times (median
+# of several runs) with their ratio to dd, system calls per pair, and peak
+# resident memory. Settings: BENCH_MIB (512), BENCH_PAIRS (10000),
+# BENCH_RUNS (7), BENCH_DATA (a directory under TMPDIR), BUILD_DIR.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build=${BUILD_DIR:-$root/build-bench}
+data=${BENCH_DATA:-${TMPDIR:-/tmp}/layerstamp-bench}
+mib=${BENCH_MIB:-512}
+pairs=${BENCH_PAIRS:-10000}
+runs=${BENCH_RUNS:-7}
+
+missing=()
+for tool in hyperfine:hyperfine unix2dos:dos2unix strace:strace /usr/bin/time:time \
+            cmake:cmake ninja:ninja-build g++:g++ python3:python3; do
+    command -v "${tool%%:*}" >/dev/null || missing+=("${tool##*:}")
+done
+if ((${#missing[@]})); then
+    apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TESTS=OFF >/dev/null
+cmake --build "$build" >/dev/null
+bin="$build/layerstamp"
+
+echo "making ${mib} MiB files and ${pairs} pairs in $data"
+rm -rf "$data"
+python3 "$here/make_data.py" "$data" "$mib" "$pairs"
+
+echo "one large file, pair by pair (median of $runs runs):"
+for kind in lf crlf; do
+    (cd "$data/$kind" &&
+     hyperfine --style none --warmup 1 --runs "$runs" --prepare 'rm -f big.out copy.out; sync' \
+         --export-json "$data/$kind.json" \
+         -n layerstamp "$bin" \
+         -n dd 'dd if=big.txt of=copy.out bs=64k status=none' \
+         -n unix2dos 'unix2dos -q -n big.txt copy.out' \
+         -n sed "sed 's/\$/\\r/' big.txt > copy.out" >/dev/null)
+done
+python3 "$here/report.py" "$data/lf.json" "$data/crlf.json"
+
+echo "$pairs small pairs:"
+(cd "$data/small" &&
+ hyperfine --style none --warmup 1 --runs "$runs" --prepare 'rm -f out*.txt; sync' \
+     --export-json "$data/small.json" -n layerstamp "$bin" >/dev/null)
+python3 "$here/report.py" "$data/small.json"
+(cd "$data/small" && strace -c -f -o "$data/strace.txt" "$bin")
+calls=$(awk '$NF == "total" { print $4 }' "$data/strace.txt")
+echo "    system calls: $calls in all, $(python3 -c "print(f'{$calls / $pairs:.2f}')") per pair"
+
+# Peak memory for a small and a large file, and for few and many pairs.
+mkdir -p "$data/small-file" "$data/few"
+head -c 512K "$data/lf/big.txt" > "$data/small-file/big.txt"
+cp "$data/lf/specfil.lst" "$data/small-file/"
+printf 'BENCH\r\n' > "$data/few/specfil.lst"
+for i in $(seq 0 9); do
+    cp "$data/small/in$i.txt" "$data/few/"
+    printf 'in%d.txt out%d.txt\r\n' "$i" "$i" >> "$data/few/specfil.lst"
+done
+echo "peak resident memory:"
+for run in small-file:"512 KiB file" lf:"$mib MiB file" few:"10 pairs" small:"$pairs pairs"; do
+    kib=$(cd "$data/${run%%:*}" && /usr/bin/time -f %M "$bin" 2>&1 >/dev/null | tail -n 1)
+    printf '    %-16s %6d KiB\n' "${run#*:}" "$kib"
+done
