@@ -312,7 +312,9 @@ TEST_F(stamp_files, a_terminal_gets_the_same_bytes) {
     add({{"specfil.lst", "L missing.txt out.txt"}});
     int controller = -1;
     int terminal = -1;
-    ASSERT_EQ(::openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+    if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) {
+        GTEST_SKIP() << "this machine gives no terminal to test with";
+    }
     termios raw {};
     ::tcgetattr(terminal, &raw);
     ::cfmakeraw(&raw);  // so that the terminal adds no CR of its own

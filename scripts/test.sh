@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds layerstamp and its tests with g++ and with clang++, warnings as
+# errors, and runs every test with each build.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/install-deps.sh"
+
+for compiler in g++ clang++; do
+    build="$root/build/test-$compiler"
+    echo "== $compiler"
+    CXX=$compiler cmake -S "$root" -B "$build" -G Ninja -DLAYERSTAMP_WERROR=ON >/dev/null
+    cmake --build "$build"
+    ctest --test-dir "$build" --output-on-failure
+done
