@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace layerstamp::textio {
 namespace {
@@ -37,48 +38,57 @@ std::string random_text(std::mt19937& rng, std::size_t size, unsigned one_in) {
     return text;
 }
 
-template <class Block>
-class dos_text_by_block : public ::testing::Test {};
+struct named_kernels {
+    const char* name;
+    text_kernels kernels;
+};
 
+// Every set of translations that this build has and this processor runs.
+std::vector<named_kernels> runnable_kernels() {
+    std::vector<named_kernels> sets{{"word", text_kernels_by<word_block>()}};
 #if defined(__SSE2__)
-using block_types = ::testing::Types<word_block, sse2_block>;
-#else
-using block_types = ::testing::Types<word_block>;
+    sets.push_back({"sse2", text_kernels_by<sse2_block>()});
 #endif
-TYPED_TEST_SUITE(dos_text_by_block, block_types);
+#if defined(LAYERSTAMP_HAVE_AVX2)
+    if (__builtin_cpu_supports("avx2")) sets.push_back({"avx2", avx2_text_kernels()});
+#endif
+    return sets;
+}
 
-TYPED_TEST(dos_text_by_block, drops_every_carriage_return) {
+class dos_text_by_block : public ::testing::TestWithParam<named_kernels> {};
+
+TEST_P(dos_text_by_block, drops_every_carriage_return) {
     std::mt19937 rng(7);
     for (const unsigned one_in : {1U, 2U, 3U, 8U, 40U, 1000U}) {
         for (const std::size_t size : {0U, 1U, 15U, 16U, 17U, 33U, 100U, 4099U}) {
             const std::string text = random_text(rng, size, one_in);
             std::string out(size, '?');
-            const std::size_t kept = drop_carriage_returns_by<TypeParam>(text, out.data());
+            const std::size_t kept = GetParam().kernels.drop_carriage_returns(text, out.data());
             EXPECT_EQ(out.substr(0, kept), without_crs(text)) << "one in " << one_in << ", size " << size;
         }
     }
 }
 
-TYPED_TEST(dos_text_by_block, writes_every_line_feed_as_cr_lf) {
+TEST_P(dos_text_by_block, writes_every_line_feed_as_cr_lf) {
     std::mt19937 rng(11);
     for (const unsigned one_in : {1U, 2U, 3U, 8U, 40U, 1000U}) {
         for (const std::size_t size : {0U, 1U, 15U, 16U, 17U, 33U, 100U, 4099U}) {
             const std::string text = random_text(rng, size, one_in);
             std::string out(size * 2, '?');
-            const expanded done = expand_line_ends_by<TypeParam>(text, out);
+            const expanded done = GetParam().kernels.expand_line_ends(text, out);
             EXPECT_EQ(done.consumed, size);
             EXPECT_EQ(out.substr(0, done.produced), with_cr_lf(text)) << "one in " << one_in;
         }
     }
 }
 
-TYPED_TEST(dos_text_by_block, stops_where_the_next_byte_does_not_fit) {
+TEST_P(dos_text_by_block, stops_where_the_next_byte_does_not_fit) {
     std::mt19937 rng(13);
     const std::string text = random_text(rng, 300, 4);
     const std::string whole = with_cr_lf(text);
     for (std::size_t room = 0; room <= whole.size(); ++room) {
         std::string out(room, '?');
-        const expanded done = expand_line_ends_by<TypeParam>(text, out);
+        const expanded done = GetParam().kernels.expand_line_ends(text, out);
         EXPECT_EQ(out.substr(0, done.produced), with_cr_lf(text.substr(0, done.consumed)));
         // Stopped only because the next byte (two for an LF) would not fit.
         if (done.consumed < text.size()) {
@@ -87,7 +97,7 @@ TYPED_TEST(dos_text_by_block, stops_where_the_next_byte_does_not_fit) {
     }
 }
 
-TYPED_TEST(dos_text_by_block, tells_stored_text_from_other_bytes) {
+TEST_P(dos_text_by_block, tells_stored_text_from_other_bytes) {
     std::mt19937 rng(17);
     for (const std::size_t size : {0U, 1U, 2U, 15U, 16U, 17U, 31U, 32U, 33U, 100U, 4099U}) {
         for (int round = 0; round < 20; ++round) {
@@ -98,10 +108,13 @@ TYPED_TEST(dos_text_by_block, tells_stored_text_from_other_bytes) {
                 bytes[at] = "\r\nx"[rng() % 3];
             }
             const bool stored = bytes == with_cr_lf(without_crs(bytes));
-            EXPECT_EQ(is_stored_text_by<TypeParam>(bytes), stored) << ::testing::PrintToString(bytes);
+            EXPECT_EQ(GetParam().kernels.is_stored_text(bytes), stored) << ::testing::PrintToString(bytes);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(blocks, dos_text_by_block, ::testing::ValuesIn(runnable_kernels()),
+                         [](const auto& kernels) { return std::string(kernels.param.name); });
 
 TEST(dos_text, a_load_without_cr_is_its_own_text) {
     const std::string load = "plain\nlines\n";

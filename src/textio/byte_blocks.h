@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__AVX2__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -68,6 +70,27 @@ struct sse2_block {
 using fastest_block = sse2_block;
 #else
 using fastest_block = word_block;
+#endif
+
+#if defined(__AVX2__)
+/// Thirty-two bytes in an AVX2 register, for the code built for processors that have it.
+struct avx2_block {
+    static constexpr std::size_t width = 32;
+    __m256i bits;
+
+    static avx2_block load(const char* from) {
+        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from))};
+    }
+    void store(char* to) const { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), bits); }
+
+    std::uint64_t marks(char c) const {
+        return static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(bits, _mm256_set1_epi8(c))));
+    }
+    static std::size_t position(std::uint64_t marks) {
+        return static_cast<std::size_t>(std::countr_zero(marks | (std::uint64_t{1} << width)));
+    }
+};
 #endif
 
 }  // namespace layerstamp::textio

@@ -4,6 +4,7 @@
 #include "textio/byte_blocks.h"
 
 #include <cstddef>
+#include <cstring>
 #include <span>
 
 namespace layerstamp::textio {
@@ -115,23 +116,38 @@ inline std::size_t before_ctrl_z(std::span<const char> load) {
     return z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(z) - load.data()) : load.size();
 }
 
+/// The three translations for one kind of block.
+struct text_kernels {
+    std::size_t (*drop_carriage_returns)(std::span<const char> text, char* out);
+    expanded (*expand_line_ends)(std::span<const char> text, std::span<char> out);
+    bool (*is_stored_text)(std::span<const char> bytes);
+};
+
+template <class Block>
+constexpr text_kernels text_kernels_by() {
+    return {&drop_carriage_returns_by<Block>, &expand_line_ends_by<Block>, &is_stored_text_by<Block>};
+}
+
+#if defined(LAYERSTAMP_HAVE_AVX2)
+/// The translations built for processors with AVX2; call them only on one.
+text_kernels avx2_text_kernels();
+#endif
+
+/// The fastest translations that this processor runs.
+const text_kernels& best_text_kernels();
+
 /// The text of bytes as stored, every CR dropped; `spare` has room for them
 /// all. The text is the bytes themselves when they hold no CR.
-inline std::span<const char> strip_load(std::span<const char> load, char* spare) {
-    const void* cr = std::memchr(load.data(), carriage_return, load.size());
-    if (cr == nullptr) return load;
-    const auto clean = static_cast<std::size_t>(static_cast<const char*>(cr) - load.data());
-    std::memcpy(spare, load.data(), clean);
-    const std::size_t rest = drop_carriage_returns_by<fastest_block>(load.subspan(clean), spare + clean);
-    return {spare, clean + rest};
-}
+std::span<const char> strip_load(std::span<const char> load, char* spare);
 
+/// Whether bytes are stored text, with the fastest translations.
 inline bool is_stored_text(std::span<const char> bytes) {
-    return is_stored_text_by<fastest_block>(bytes);
+    return best_text_kernels().is_stored_text(bytes);
 }
 
+/// Expands line ends with the fastest translations.
 inline expanded expand_line_ends(std::span<const char> text, std::span<char> out) {
-    return expand_line_ends_by<fastest_block>(text, out);
+    return best_text_kernels().expand_line_ends(text, out);
 }
 
 }  // namespace layerstamp::textio
