@@ -39,18 +39,32 @@ for kind in lf crlf; do
          -n layerstamp "$bin" \
          -n dd 'dd if=big.txt of=copy.out bs=64k status=none' \
          -n unix2dos 'unix2dos -q -n big.txt copy.out' \
-         -n sed "sed 's/\$/\\r/' big.txt > copy.out" >/dev/null)
+         -n sed "sed 's/\$/\\r/' big.txt > copy.out" >/dev/null 2>"$data/hyperfine.log" ||
+     { cat "$data/hyperfine.log"; exit 1; })
 done
 python3 "$here/report.py" "$data/lf.json" "$data/crlf.json"
 
 echo "$pairs small pairs:"
 (cd "$data/small" &&
  hyperfine --style none --warmup 1 --runs "$runs" --prepare 'rm -f out*.txt; sync' \
-     --export-json "$data/small.json" -n layerstamp "$bin" >/dev/null)
+     --export-json "$data/small.json" -n layerstamp "$bin" >/dev/null 2>"$data/hyperfine.log" ||
+     { cat "$data/hyperfine.log"; exit 1; })
 python3 "$here/report.py" "$data/small.json"
-(cd "$data/small" && strace -c -f -o "$data/strace.txt" "$bin")
-calls=$(awk '$NF == "total" { print $4 }' "$data/strace.txt")
-echo "    system calls: $calls in all, $(python3 -c "print(f'{$calls / $pairs:.2f}')") per pair"
+# System calls per pair: those of the whole run, less those of a run over a
+# list with no pair, which any start of the program makes.
+count_calls() {
+    (cd "$1" && strace -c -f -o "$data/strace.txt" "$bin" >/dev/null)
+    awk '$NF == "total" { print $4 }' "$data/strace.txt"
+}
+mkdir -p "$data/empty"
+printf 'BENCH\r\n' > "$data/empty/specfil.lst"
+start=$(count_calls "$data/empty")
+for outputs in new existing; do
+    [ "$outputs" = existing ] || rm -f "$data"/small/out*.txt
+    calls=$(count_calls "$data/small")
+    echo "    system calls, $outputs outputs: $calls in all, $start of them to start," \
+         "$(python3 -c "print(f'{($calls - $start) / $pairs:.2f}')") per pair"
+done
 
 # Peak memory for a small and a large file, and for few and many pairs.
 mkdir -p "$data/small-file" "$data/few"

@@ -53,9 +53,9 @@ public:
         out_.write(message);
         raise(status);
     }
-    void say(const name_buffer& name, std::string_view message) {
+    void say(const name_buffer& name, std::string_view message, int status = exit_reported) {
         out_.write(name_of(name));
-        say(message, exit_reported);
+        say(message, status);
     }
     // Writes out what is buffered; a standard output that cannot take it
     // is itself a failure of the run.
@@ -135,9 +135,7 @@ void stamp_list(textio::file_system& fs, const run_buffers& buffers, text_reader
     switch (read_word(files, layer_name)) {
     case word_result::none: return;
     case word_result::read_error: return out.say(list_unreadable, exit_reported);
-    case word_result::too_long:
-        out.say(name_of(layer_name), exit_no_run);
-        return out.say(name_too_long, exit_no_run);
+    case word_result::too_long: return out.say(layer_name, name_too_long, exit_no_run);
     case word_result::word: break;
     }
 
