@@ -117,37 +117,46 @@ void stamp_pair(textio::file_system& fs, const run_buffers& buffers, const name_
         output_file->write(name_of(layer_name));
         output_file->write(line_end);
         copy_content(*input_file, *output_file);
-        read_failed = input_file->failed();
+        read_failed = input_file->failed() || !input_file->close();
     }
     const bool written = output_file->close();
     if (read_failed) out.say(pair.infile, cannot_be_read);
     if (!written) out.say(pair.outfile, cannot_be_written);
 }
 
-// Reads the layer name, then pair after pair, to the end of the list.
-void stamp_list(textio::file_system& fs, const run_buffers& buffers, text_reader& files,
+// Reads the layer name, then pair after pair, to the end of the list; false
+// when the list could not be read, which has then been reported.
+bool stamp_list(textio::file_system& fs, const run_buffers& buffers, text_reader& files,
                 console& out) {
     name_buffer layer_name{};
     name_buffer filename{};
     name_buffer infile{};
     name_buffer outfile{};
 
+    const auto unreadable = [&] {
+        out.say(list_unreadable, exit_reported);
+        return false;
+    };
+
     switch (read_word(files, layer_name)) {
-    case word_result::none: return;
-    case word_result::read_error: return out.say(list_unreadable, exit_reported);
-    case word_result::too_long: return out.say(layer_name, name_too_long, exit_no_run);
+    case word_result::none: return true;
+    case word_result::read_error: return unreadable();
+    case word_result::too_long: out.say(layer_name, name_too_long, exit_no_run); return true;
     case word_result::word: break;
     }
 
     for (;;) {
         const word_result input_word = read_word(files, filename);
-        if (input_word == word_result::none) return;
-        if (input_word == word_result::read_error) return out.say(list_unreadable, exit_reported);
+        if (input_word == word_result::none) return true;
+        if (input_word == word_result::read_error) return unreadable();
         infile = filename;
 
         const word_result output_word = read_word(files, filename);
-        if (output_word == word_result::none) return out.say(infile, no_output_name);
-        if (output_word == word_result::read_error) return out.say(list_unreadable, exit_reported);
+        if (output_word == word_result::none) {
+            out.say(infile, no_output_name);
+            return true;
+        }
+        if (output_word == word_result::read_error) return unreadable();
         outfile = filename;
 
         stamp_pair(fs, buffers, layer_name, files.id(),
@@ -163,7 +172,9 @@ int run(textio::file_system& fs) {
     const run_buffers buffers;
     console out(fs, buffers.console);
     if (std::optional<text_reader> files = open_list(fs, buffers)) {
-        stamp_list(fs, buffers, *files, out);
+        if (stamp_list(fs, buffers, *files, out) && !files->close()) {
+            out.say(list_unreadable, exit_reported);
+        }
     } else {
         out.say(list_not_found, exit_no_run);
     }

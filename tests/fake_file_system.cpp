@@ -40,16 +40,33 @@ void fake_file_system::fail_call(std::size_t number, io_status status) {
     failures_[calls.size() + number] = status;
 }
 
+void fake_file_system::shorten_call(std::size_t number) { shortened_[calls.size() + number] = true; }
+
+std::string fake_file_system::name_of(file_handle handle) const {
+    if (handle == console_handle) return "console";
+    const auto found = handles_.find(handle.value);
+    return found != handles_.end() ? found->second.name : "<closed handle>";
+}
+
+std::size_t fake_file_system::most_this_call(std::size_t asked) const {
+    const std::size_t most = shortened_.contains(calls.size()) ? 1 : most_per_transfer;
+    return std::min(asked, most);
+}
+
 std::optional<io_status> fake_file_system::injected_failure(std::string call) {
     calls.push_back(std::move(call));
+    if (calls.size() > call_limit) {
+        runaway = true;
+        return io_status::failed;
+    }
     const auto found = failures_.find(calls.size());
     if (found == failures_.end()) return std::nullopt;
     return found->second;
 }
 
-open_result fake_file_system::opened(const std::shared_ptr<fake_file>& file) {
+open_result fake_file_system::opened(const std::string& name, const std::shared_ptr<fake_file>& file) {
     const std::intptr_t handle = next_handle_++;
-    handles_[handle] = {file, 0};
+    handles_[handle] = {name, file, 0};
     return {io_status::ok, file_handle{handle}, {0, file->id},
             !file->device && !file->bytes.empty()};
 }
@@ -59,7 +76,7 @@ open_result fake_file_system::open_read(const char* name) {
     const auto found = files_.find(name);
     if (found == files_.end()) return refused(io_status::not_found);
     if (found->second->directory) return refused(io_status::failed);
-    return opened(found->second);
+    return opened(name, found->second);
 }
 
 open_result fake_file_system::open_write(const char* name) {
@@ -70,21 +87,21 @@ open_result fake_file_system::open_write(const char* name) {
         found = files_.find(name);
     }
     if (found->second->directory || found->second->read_only) return refused(io_status::failed);
-    return opened(found->second);
+    return opened(name, found->second);
 }
 
 io_status fake_file_system::cut(file_handle handle) {
-    if (auto failure = injected_failure("cut")) return *failure;
+    if (auto failure = injected_failure("cut " + name_of(handle))) return *failure;
     handles_.at(handle.value).file->bytes.clear();
     return io_status::ok;
 }
 
 transfer_result fake_file_system::read(file_handle handle, std::span<char> into) {
-    if (auto failure = injected_failure("read")) return {*failure, 0};
+    if (auto failure = injected_failure("read " + name_of(handle))) return {*failure, 0};
     open_file& open = handles_.at(handle.value);
     const fake_file& file = *open.file;
-    std::size_t count = std::min({into.size(), most_per_transfer,
-                                  file.bytes.size() - std::min(open.position, file.bytes.size())});
+    std::size_t count = std::min(most_this_call(into.size()),
+                                 file.bytes.size() - std::min(open.position, file.bytes.size()));
     if (file.read_error_at) {
         if (open.position >= *file.read_error_at) return {io_status::failed, 0};
         count = std::min(count, *file.read_error_at - open.position);
@@ -96,10 +113,8 @@ transfer_result fake_file_system::read(file_handle handle, std::span<char> into)
 }
 
 transfer_result fake_file_system::write(file_handle handle, std::span<const char> bytes) {
-    if (auto failure = injected_failure(handle == console_handle ? "write console" : "write")) {
-        return {*failure, 0};
-    }
-    const std::size_t count = std::min(bytes.size(), most_per_transfer);
+    if (auto failure = injected_failure("write " + name_of(handle))) return {*failure, 0};
+    const std::size_t count = most_this_call(bytes.size());
     if (handle == console_handle) {
         if (console_full) return {io_status::failed, 0};
         console.append(bytes.data(), count);
@@ -116,7 +131,7 @@ transfer_result fake_file_system::write(file_handle handle, std::span<const char
 }
 
 io_status fake_file_system::close(file_handle handle) {
-    const auto failure = injected_failure("close");
+    const auto failure = injected_failure("close " + name_of(handle));
     if (handle != console_handle) handles_.erase(handle.value);
     return failure.value_or(io_status::ok);
 }

@@ -34,6 +34,12 @@ public:
 
     /// The `number`-th call from now on (1 is the next) returns `status`.
     void fail_call(std::size_t number, textio::io_status status);
+    /// The `number`-th call from now on, a read or a write, moves 1 byte at most.
+    void shorten_call(std::size_t number);
+    /// A run that makes more calls than this is taken to hang: every further
+    /// call fails, and `runaway` is set.
+    std::size_t call_limit = 1'000'000;
+    bool runaway = false;
     /// Reads and writes move at most this many bytes a call.
     std::size_t most_per_transfer = static_cast<std::size_t>(-1);
 
@@ -43,7 +49,8 @@ public:
     bool console_is_terminal = false;
     bool console_full = false;
 
-    /// Every call made, one line each, such as "open_write out.txt" or "write console".
+    /// Every call made, one line each, with the name the file was opened by:
+    /// "open_write out.txt", "read in.txt", "write console", "close out.txt".
     std::vector<std::string> calls;
     /// Handles open now, standard output not counted.
     std::size_t open_handles() const { return handles_.size(); }
@@ -60,16 +67,20 @@ public:
 private:
     static constexpr textio::file_handle console_handle{1};
     struct open_file {
+        std::string name;
         std::shared_ptr<fake_file> file;
         std::size_t position = 0;
     };
 
     std::optional<textio::io_status> injected_failure(std::string call);
-    textio::open_result opened(const std::shared_ptr<fake_file>& file);
+    std::string name_of(textio::file_handle handle) const;
+    std::size_t most_this_call(std::size_t asked) const;
+    textio::open_result opened(const std::string& name, const std::shared_ptr<fake_file>& file);
 
     std::map<std::string, std::shared_ptr<fake_file>> files_;
     std::map<std::intptr_t, open_file> handles_;
     std::map<std::size_t, textio::io_status> failures_;
+    std::map<std::size_t, bool> shortened_;
     std::intptr_t next_handle_ = 10;
     std::uint64_t next_id_ = 1;
 };

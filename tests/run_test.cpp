@@ -59,15 +59,32 @@ TEST(run, a_pair_that_fails_to_read_and_to_write_reports_the_input_first) {
     EXPECT_EQ(fs.console, "in.txt Cannot be Read\r\nfull.txt Cannot be Written\r\n");
 }
 
-TEST(run, a_failed_close_of_an_output_is_reported) {
-    fake_file_system fs;
-    fs.add("specfil.lst", "L in.txt out.txt");
-    fs.add("in.txt", "text\n");
-    // Calls: open the list, read it twice, open both files, read the input twice, write, close.
-    fs.fail_call(9, io_status::failed);
-    EXPECT_EQ(run(fs), exit_reported);
-    ASSERT_EQ(fs.calls[8], "close");
-    EXPECT_EQ(fs.console, "out.txt Cannot be Written\r\n");
+TEST(run, a_failed_close_is_reported) {
+    const struct {
+        const char* call;
+        const char* console;
+    } cases[] = {
+        {"close out.txt", "out.txt Cannot be Written\r\n"},
+        {"close in.txt", "in.txt Cannot be Read\r\n"},
+        {"close specfil.lst", "SPECFIL.LST Cannot be Read\r\n"},
+    };
+    const auto world = [] {
+        fake_file_system fs;
+        fs.add("specfil.lst", "L in.txt out.txt");
+        fs.add("in.txt", "text\n");
+        return fs;
+    };
+    fake_file_system clean = world();
+    ASSERT_EQ(run(clean), exit_stamped);
+    for (const auto& c : cases) {
+        const auto at = std::find(clean.calls.begin(), clean.calls.end(), c.call);
+        ASSERT_NE(at, clean.calls.end()) << c.call;
+        fake_file_system fs = world();
+        fs.fail_call(static_cast<std::size_t>(at - clean.calls.begin()) + 1, io_status::failed);
+        EXPECT_EQ(run(fs), exit_reported);
+        EXPECT_EQ(fs.console, c.console);
+        EXPECT_EQ(file(fs, "out.txt"), "L\r\ntext\r\n");
+    }
 }
 
 TEST(run, interrupted_calls_are_made_again) {

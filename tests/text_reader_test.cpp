@@ -228,7 +228,7 @@ TEST(text_reader, reads_no_more_after_a_ctrl_z) {
         text_reader& reader = reader_file.reader;
     EXPECT_EQ(read_by_take(reader), "AB");
     EXPECT_EQ(reader.get(), text_reader::end);
-    EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "read"), 1);
+    EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "read in.txt"), 1);
 }
 
 TEST(text_reader, open_tells_absent_from_refused) {

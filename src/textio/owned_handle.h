@@ -44,7 +44,8 @@ public:
     /// Closes the handle if it is still open; reports whether that succeeded.
     bool close() {
         if (handle_ == file_handle{}) return true;
-        return fs_->close(std::exchange(handle_, file_handle{})) == io_status::ok;
+        // An interrupted close has closed the handle all the same.
+        return fs_->close(std::exchange(handle_, file_handle{})) != io_status::failed;
     }
 
 private:

@@ -40,6 +40,8 @@ public:
     bool failed() const { return failed_; }
     /// The file that the stream reads.
     file_id id() const { return id_; }
+    /// Closes the file; false if that failed.
+    bool close() { return handle_.close(); }
 
 private:
     bool fetch();
