@@ -11,4 +11,5 @@ for compiler in g++ clang++; do
     CXX=$compiler cmake -S "$root" -B "$build" -G Ninja -DLAYERSTAMP_WERROR=ON >/dev/null
     cmake --build "$build"
     ctest --test-dir "$build" --output-on-failure
+    "$build/tests/layerstamp_unit_tests" --gtest_filter='fault_injection.*' | grep 'fault points'
 done

@@ -36,6 +36,12 @@ const fake_file* fake_file_system::find(const std::string& name) const {
     return found == files_.end() ? nullptr : found->second.get();
 }
 
+std::map<std::string, std::string> fake_file_system::contents() const {
+    std::map<std::string, std::string> all;
+    for (const auto& [name, file] : files_) all[name] = file->bytes;
+    return all;
+}
+
 void fake_file_system::fail_call(std::size_t number, io_status status) {
     failures_[calls.size() + number] = status;
 }

@@ -31,6 +31,8 @@ public:
     void link(const std::string& name, const std::string& existing);
     /// The file of that name, or none.
     const fake_file* find(const std::string& name) const;
+    /// Every name and the bytes of its file.
+    std::map<std::string, std::string> contents() const;
 
     /// The `number`-th call from now on (1 is the next) returns `status`.
     void fail_call(std::size_t number, textio::io_status status);

@@ -1,0 +1,190 @@
+// Every platform call of a run made to fail, one at a time, in each way that
+// call can fail; after each run the files and the messages must be exactly
+// what that one failure explains.
+#include "exit_status.h"
+#include "fake_file_system.h"
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace layerstamp {
+namespace {
+
+using testing::fake_file_system;
+using textio::io_status;
+using files = std::map<std::string, std::string>;
+
+constexpr int pair_count = 5;
+
+std::string many_lines() {
+    std::string text;
+    for (int line = 0; text.size() < 100'000; ++line) text += "line " + std::to_string(line) + "\r\n";
+    return text;
+}
+
+// Four pairs that all succeed (one input needs several loads, one is empty,
+// one output exists and must be cut) and, when asked, a fifth pair whose
+// input is missing, so that standard output is written to as well.
+fake_file_system make_world(bool with_message) {
+    fake_file_system fs;
+    std::string list = "LAYER\r\nin1.txt out1.txt\r\nin2.txt out2.txt\r\nin3.txt out3.txt\r\nin4.txt out4.txt\r\n";
+    if (with_message) list += "in5.txt out5.txt\r\n";
+    fs.add("specfil.lst", list);
+    fs.add("in1.txt", "alpha\r\nbeta\r\n");
+    fs.add("in2.txt", many_lines());
+    fs.add("in3.txt", "");
+    fs.add("in4.txt", "no line end");
+    fs.add("out3.txt", "old contents, to be cut");
+    return fs;
+}
+
+struct fault {
+    const char* kind;
+    std::optional<io_status> status;  // none: the call moves one byte only
+};
+
+std::vector<fault> faults_of(const std::string& verb) {
+    if (verb == "open_read" || verb == "open_write") {
+        return {{"absent", io_status::not_found}, {"refused", io_status::failed},
+                {"interrupted", io_status::interrupted}};
+    }
+    if (verb == "read" || verb == "write") {
+        return {{"failed", io_status::failed}, {"short", std::nullopt},
+                {"interrupted", io_status::interrupted}};
+    }
+    if (verb == "cut") return {{"failed", io_status::failed}, {"interrupted", io_status::interrupted}};
+    return {{"failed", io_status::failed}};
+}
+
+// What a run that one fault struck must leave: the clean run's outputs and
+// messages, with the struck pair's own instead, or cut short by the list.
+struct expectation {
+    int status = exit_stamped;
+    std::string console;
+    files after;
+    int partial_pair = 0;  // whose output may hold any first part of its clean output
+};
+
+expectation expect(const fake_file_system& clean_run, const files& before, const std::string& verb,
+                   const std::string& file, std::size_t call_index) {
+    const files clean = clean_run.contents();
+    const auto name = [](const char* stem, int pair) { return stem + std::to_string(pair) + ".txt"; };
+    const auto pair_of = [&](const std::string& f) {
+        for (int pair = 1; pair <= pair_count; ++pair) {
+            if (f == name("in", pair) || f == name("out", pair)) return pair;
+        }
+        return 0;
+    };
+    const auto ran_before = [&](int pair) {
+        for (std::size_t i = 0; i < call_index; ++i) {
+            if (clean_run.calls[i] == "open_read " + name("in", pair)) return true;
+        }
+        return false;
+    };
+
+    expectation e;
+    if (file == "specfil.lst" && verb == "open_read") {
+        e.status = exit_no_run;
+        e.console = "SPECFIL.LST not found";
+        e.after = before;
+        return e;
+    }
+    e.after = before;
+    const int struck = pair_of(file);
+    for (int pair = 1; pair <= pair_count; ++pair) {
+        const std::string in = name("in", pair);
+        const std::string out = name("out", pair);
+        if (!clean.contains(out)) continue;
+        if (file == "specfil.lst" && verb == "read" && !ran_before(pair)) continue;
+        e.after[out] = clean.at(out);
+        std::string message = before.contains(in) ? "" : in + " Not Found\r\n";
+        if (pair == struck) {
+            if (verb == "open_read") {
+                message = in + " Not Found\r\n";
+                e.after[out] = "";
+            } else if (verb == "open_write" || verb == "cut") {
+                message += out + " Cannot be Written\r\n";
+                if (before.contains(out)) e.after[out] = before.at(out);
+                else e.after.erase(out);
+            } else if (file == in) {
+                message += in + " Cannot be Read\r\n";
+                if (verb == "read") e.partial_pair = pair;
+            } else {
+                message += out + " Cannot be Written\r\n";
+                if (verb == "write") e.partial_pair = pair;
+            }
+        }
+        if (!message.empty()) e.status = exit_reported;
+        e.console += message;
+    }
+    if (file == "specfil.lst") {
+        e.status = exit_reported;
+        e.console += "SPECFIL.LST Cannot be Read\r\n";
+    }
+    if (file == "console") {
+        e.status = exit_reported;
+        e.console.clear();  // some first part of it: see below
+    }
+    return e;
+}
+
+TEST(fault_injection, every_call_of_a_run_fails_in_every_way_it_can) {
+    std::size_t points = 0;
+    for (const bool with_message : {false, true}) {
+        fake_file_system clean = make_world(with_message);
+        const files before = clean.contents();
+        const int clean_status = run(clean);
+        ASSERT_EQ(clean_status, with_message ? exit_reported : exit_stamped);
+
+        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
+            const std::string& made = clean.calls[call];
+            const std::string verb = made.substr(0, made.find(' '));
+            const std::string file = made.substr(made.find(' ') + 1);
+            for (const fault& f : faults_of(verb)) {
+                SCOPED_TRACE(made + " " + f.kind + (with_message ? ", with a message" : ""));
+                ++points;
+                fake_file_system fs = make_world(with_message);
+                if (f.status) {
+                    fs.fail_call(call + 1, *f.status);
+                } else {
+                    fs.shorten_call(call + 1);
+                }
+                const int status = run(fs);
+                EXPECT_FALSE(fs.runaway);
+                EXPECT_EQ(fs.open_handles(), 0U);
+
+                const bool harmless = !f.status || *f.status == io_status::interrupted;
+                expectation e;
+                if (harmless) {
+                    e = {clean_status, clean.console, clean.contents(), 0};
+                } else {
+                    e = expect(clean, before, verb, file, call);
+                }
+                EXPECT_EQ(status, e.status);
+                if (file == "console" && !harmless) {
+                    EXPECT_EQ(fs.console, clean.console.substr(0, fs.console.size()));
+                } else {
+                    EXPECT_EQ(fs.console, e.console);
+                }
+                files after = fs.contents();
+                if (e.partial_pair != 0) {
+                    const std::string out = "out" + std::to_string(e.partial_pair) + ".txt";
+                    ASSERT_TRUE(after.contains(out));
+                    EXPECT_EQ(after[out], e.after[out].substr(0, after[out].size()));
+                    after[out] = e.after[out];
+                }
+                EXPECT_EQ(after, e.after);
+            }
+        }
+    }
+    std::printf("fault points run: %zu\n", points);
+}
+
+}  // namespace
+}  // namespace layerstamp
