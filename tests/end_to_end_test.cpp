@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <pty.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -57,27 +59,52 @@ protected:
         for (const auto& [name, bytes] : contents) write_file(path(name), bytes);
     }
 
-    // Runs the tool in the directory; standard output goes to `stdout_fd`, or,
-    // when that is -1, to a file whose bytes are returned.
+    struct launch {
+        std::vector<std::string> args;
+        int stdout_fd = -1;          // -1: to a file whose bytes are returned
+        rlim_t open_file_limit = 0;  // 0: as the test runs
+        const char* program = LAYERSTAMP_BINARY;
+        bool as_nobody = false;      // run as the user nobody, through setpriv
+    };
+
     outcome run(const std::vector<std::string>& args = {}, int stdout_fd = -1) const {
-        const int console = stdout_fd >= 0 ? stdout_fd
-                                           : ::open(console_path().c_str(),
-                                                    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        launch how;
+        how.args = args;
+        how.stdout_fd = stdout_fd;
+        return run(how);
+    }
+
+    // Runs the tool in the directory, as `how` says.
+    outcome run(const launch& how) const {
+        const int console = how.stdout_fd >= 0 ? how.stdout_fd
+                                               : ::open(console_path().c_str(),
+                                                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        std::vector<std::string> words;
+        if (how.as_nobody) {
+            words = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        }
+        words.emplace_back(how.program);
+        words.insert(words.end(), how.args.begin(), how.args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+
         const pid_t child = ::fork();
         if (child == 0) {
-            std::vector<char*> argv{const_cast<char*>(LAYERSTAMP_BINARY)};
-            for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            if (::chdir(dir_.c_str()) == 0 && ::dup2(console, STDOUT_FILENO) >= 0) {
-                ::execv(LAYERSTAMP_BINARY, argv.data());
+            if (::chdir(dir_.c_str()) != 0 || ::dup2(console, STDOUT_FILENO) < 0) ::_exit(127);
+            ::close_range(3, ~0U, 0);
+            if (how.open_file_limit != 0) {
+                const rlimit limit{how.open_file_limit, how.open_file_limit};
+                if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
             }
+            ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         int wait_status = 0;
         ::waitpid(child, &wait_status, 0);
         outcome result;
         result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-        if (stdout_fd < 0) {
+        if (how.stdout_fd < 0) {
             ::close(console);
             result.console = read_file(console_path());
         }
@@ -329,6 +356,71 @@ TEST_F(stamp_files, a_terminal_gets_the_same_bytes) {
     ::close(controller);
     EXPECT_EQ(shown, "missing.txt Not Found\r\n");
     EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(stamp_files, with_no_free_handle_every_pair_is_reported_and_the_run_ends_well) {
+    add({{"specfil.lst", "L a.txt o1 b.txt o2"}, {"a.txt", "a\n"}, {"b.txt", "b\n"}});
+    const files before = snapshot();
+    launch how;
+    how.open_file_limit = 4;  // standard input, output and error, and the list
+    const outcome result = run(how);
+    EXPECT_EQ(result.console,
+              "a.txt Not Found\r\no1 Cannot be Written\r\nb.txt Not Found\r\no2 Cannot be Written\r\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(stamp_files, an_input_can_be_a_pipe) {
+    add({{"specfil.lst", "L pipe out.txt"}});
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open(path("pipe").c_str(), O_WRONLY);
+        for (const char* piece : {"from a pipe,\r", "\nin pieces\n"}) {
+            if (::write(fd, piece, std::strlen(piece)) < 0) ::_exit(1);
+            ::usleep(20'000);
+        }
+        ::_exit(0);
+    }
+    const outcome result = run();
+    int writer_status = 0;
+    ::waitpid(writer, &writer_status, 0);
+    EXPECT_EQ(result.console, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(path("out.txt")), "L\r\nfrom a pipe,\r\nin pieces\r\n");
+}
+
+// Permissions that root passes by, met by a user without them.
+TEST_F(stamp_files, files_that_a_user_may_not_read_or_write_are_reported) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run the tool as another user";
+    // A copy of the tool that every user may run, outside the directory.
+    std::string place = (fs::temp_directory_path() / "layerstamp-bin-XXXXXX").string();
+    const fs::path bin_dir = ::mkdtemp(place.data());
+    const fs::path program = bin_dir / "layerstamp";
+    fs::copy_file(LAYERSTAMP_BINARY, program);
+    ::chmod(bin_dir.c_str(), 0755);
+    ::chmod(program.c_str(), 0755);
+
+    add({{"specfil.lst", "L secret.txt o1 a.txt locked/o2 a.txt o3"}, {"a.txt", "a\n"},
+         {"secret.txt", "s\n"}});
+    fs::create_directory(path("locked"));
+    ::chmod(path("").c_str(), 0777);
+    ::chmod(path("locked").c_str(), 0555);
+    ::chmod(path("secret.txt").c_str(), 0600);
+    ::chmod(path("specfil.lst").c_str(), 0644);
+    ::chmod(path("a.txt").c_str(), 0644);
+
+    launch how;
+    how.program = program.c_str();
+    how.as_nobody = true;
+    const outcome result = run(how);
+    fs::remove_all(bin_dir);
+    EXPECT_EQ(result.console, "secret.txt Not Found\r\nlocked/o2 Cannot be Written\r\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file(path("o1")), "");
+    EXPECT_EQ(read_file(path("o3")), "L\r\na\r\n");
+    EXPECT_EQ(read_file(path("secret.txt")), "s\n");
+    EXPECT_FALSE(fs::exists(path("locked/o2")));
 }
 
 }  // namespace
