@@ -83,9 +83,9 @@ std::optional<text_reader> open_list(textio::file_system& fs, const run_buffers&
     const auto open = [&](const char* name) {
         return textio::open_text_reader(fs, name, buffers.list_load.bytes(), buffers.list_spare.bytes());
     };
-    auto opened = open(list_name);
-    if (opened.status == textio::io_status::not_found) opened = open(list_name_on_dos_disk);
-    return std::move(opened.stream);
+    textio::opened_reader opened = open(list_name);
+    if (opened.status != textio::io_status::not_found) return std::move(opened.stream);
+    return std::move(open(list_name_on_dos_disk).stream);
 }
 
 // Opens both files of a pair, writes the header line and the input's text,
@@ -93,18 +93,17 @@ std::optional<text_reader> open_list(textio::file_system& fs, const run_buffers&
 // or the list: opening it would cut the very bytes that are to be read.
 void stamp_pair(textio::file_system& fs, const run_buffers& buffers, const name_buffer& layer_name,
                 file_id list_id, const pair_names& pair, console& out) {
-    std::optional<text_reader> input_file;
-    if (!pair.infile_too_long) {
-        input_file = textio::open_text_reader(fs, pair.infile.data(), buffers.input_load.bytes(),
-                                              buffers.input_spare.bytes())
-                         .stream;
-    }
+    std::optional<text_reader> input_file =
+        pair.infile_too_long ? std::nullopt
+                             : textio::open_text_reader(fs, pair.infile.data(), buffers.input_load.bytes(),
+                                                        buffers.input_spare.bytes())
+                                   .stream;
 
-    std::optional<text_writer> output_file;
-    if (!pair.outfile_too_long) {
-        const file_id keep[] = {list_id, input_file ? input_file->id() : list_id};
-        output_file = textio::open_text_writer(fs, pair.outfile.data(), keep, buffers.output.bytes());
-    }
+    const file_id keep[] = {list_id, input_file ? input_file->id() : list_id};
+    std::optional<text_writer> output_file =
+        pair.outfile_too_long
+            ? std::nullopt
+            : textio::open_text_writer(fs, pair.outfile.data(), keep, buffers.output.bytes());
 
     if (!input_file) out.say(pair.infile, pair.infile_too_long ? name_too_long : not_found);
     if (!output_file) {

@@ -20,6 +20,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+#if defined(__has_feature)
+constexpr bool built_with_sanitizers = __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer);
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr bool built_with_sanitizers = true;
+#else
+constexpr bool built_with_sanitizers = false;
+#endif
 using files = std::map<std::string, std::string>;
 
 std::string read_file(const fs::path& path) {
@@ -359,6 +367,7 @@ TEST_F(stamp_files, a_terminal_gets_the_same_bytes) {
 }
 
 TEST_F(stamp_files, with_no_free_handle_every_pair_is_reported_and_the_run_ends_well) {
+    if (built_with_sanitizers) GTEST_SKIP() << "the sanitizers' own runtime needs free handles";
     add({{"specfil.lst", "L a.txt o1 b.txt o2"}, {"a.txt", "a\n"}, {"b.txt", "b\n"}});
     const files before = snapshot();
     launch how;

@@ -25,7 +25,8 @@ std::string file(const fake_file_system& fs, const std::string& name) {
 }
 
 TEST(run, a_read_error_on_the_list_ends_the_run) {
-    for (const std::size_t error_at : {0U, 3U, 10U}) {
+    // Before the layer name, in it, in an input name, in an output name.
+    for (const std::size_t error_at : {0U, 3U, 10U, 14U}) {
         SCOPED_TRACE(error_at);
         fake_file_system fs;
         fs.add("specfil.lst", "LAYER a.txt b.txt c.txt d.txt").read_error_at = error_at;

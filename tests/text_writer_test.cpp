@@ -80,7 +80,18 @@ TEST_P(text_writer_at_buffer_size, a_failed_write_is_reported_and_stops_writing)
     EXPECT_FALSE(first && writer.write(text) && writer.flush());
     EXPECT_TRUE(writer.failed());
     EXPECT_FALSE(writer.write(text));
+    EXPECT_FALSE(writer.write_stored(text));
     EXPECT_FALSE(writer.close());
+}
+
+TEST_P(text_writer_at_buffer_size, stored_text_is_written_as_it_is) {
+    fake_file_system fs;
+    test_writer writer_file(fs, GetParam());
+    text_writer& writer = writer_file.writer;
+    EXPECT_TRUE(writer.write(std::string_view("a\n")));
+    EXPECT_TRUE(writer.write_stored(std::string_view("b\r\nc\r\n")));
+    EXPECT_TRUE(writer.close());
+    EXPECT_EQ(fs.find("out.txt")->bytes, "a\r\nb\r\nc\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(buffers, text_writer_at_buffer_size, ::testing::ValuesIn(buffer_sizes));

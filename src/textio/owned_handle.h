@@ -26,14 +26,7 @@ public:
     owned_handle(file_system& fs, file_handle handle) : fs_(&fs), handle_(handle) {}
     owned_handle(owned_handle&& other) noexcept
         : fs_(other.fs_), handle_(std::exchange(other.handle_, file_handle{})) {}
-    owned_handle& operator=(owned_handle&& other) noexcept {
-        if (this != &other) {
-            close();
-            fs_ = other.fs_;
-            handle_ = std::exchange(other.handle_, file_handle{});
-        }
-        return *this;
-    }
+    owned_handle& operator=(owned_handle&&) = delete;
     owned_handle(const owned_handle&) = delete;
     owned_handle& operator=(const owned_handle&) = delete;
     ~owned_handle() { close(); }

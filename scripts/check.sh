@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The checks beyond the test suite: the tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, valgrind over a run of examples/, line and
+# branch coverage of src/, clang-tidy and cppcheck, and a bounded fuzzing of
+# each libFuzzer target. Name stages to run only those:
+#   bash scripts/check.sh [sanitize] [valgrind] [coverage] [analyse] [fuzz]
+# FUZZ_SECONDS (60) is how long each fuzz target runs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+stages=("$@")
+((${#stages[@]})) || stages=(sanitize valgrind coverage analyse fuzz)
+bash scripts/install-deps.sh valgrind gcovr clang-tidy cppcheck libclang-rt-14-dev
+
+sanitize() {
+    cmake --preset sanitize >/dev/null
+    cmake --build --preset sanitize
+    ctest --preset sanitize
+}
+
+valgrind_examples() {
+    cmake --preset release >/dev/null
+    cmake --build --preset release
+    local scratch
+    scratch=$(mktemp -d)
+    cp -R examples/. "$scratch/"
+    local status=0
+    (cd "$scratch" && valgrind --quiet --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=all \
+        "$root/build/release/layerstamp" >/dev/null) || status=$?
+    rm -rf "$scratch"
+    # The examples name a missing input, so the run itself ends with status 1.
+    [ "$status" -eq 1 ] || { echo "valgrind: status $status"; return 1; }
+    echo "valgrind: no error, no leak"
+}
+
+coverage() {
+    cmake --preset coverage >/dev/null
+    cmake --build --preset coverage
+    find build/coverage -name '*.gcda' -delete
+    ctest --preset coverage >/dev/null
+    gcovr --root . --filter 'src/' --exclude-throw-branches --exclude-unreachable-branches \
+        --txt --print-summary --fail-under-line 95 --fail-under-branch 90 build/coverage
+}
+
+analyse() {
+    cmake --preset coverage >/dev/null  # for its compile_commands.json
+    clang-tidy -p build/coverage --quiet src/*.cpp src/textio/*.cpp 2>/dev/null
+    cppcheck --std=c++20 --enable=warning,style,performance,portability --inline-suppr \
+        --error-exitcode=1 --quiet -I src src
+    echo "clang-tidy and cppcheck: clean"
+}
+
+fuzz() {
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz
+    local work
+    work=$(mktemp -d)
+    for target in word_reader text_reader run; do
+        mkdir -p "$work/$target"
+        cp tests/fuzz/corpus/$target/* "$work/$target/"
+        "build/fuzz/tests/fuzz/${target}_fuzz" -max_total_time="${FUZZ_SECONDS:-60}" \
+            -artifact_prefix="$work/" "$work/$target" >"$work/$target.log" 2>&1 ||
+            { tail -n 40 "$work/$target.log"; echo "fuzz $target: failed, input in $work"; return 1; }
+        echo "fuzz $target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work/$target.log"), corpus $(ls "$work/$target" | wc -l) inputs"
+    done
+    rm -rf "$work"
+}
+
+for stage in "${stages[@]}"; do
+    echo "== $stage"
+    case "$stage" in
+        sanitize) sanitize ;;
+        valgrind) valgrind_examples ;;
+        coverage) coverage ;;
+        analyse) analyse ;;
+        fuzz) fuzz ;;
+        *) echo "no stage $stage"; exit 2 ;;
+    esac
+done

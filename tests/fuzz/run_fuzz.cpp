@@ -1,0 +1,94 @@
+// The whole run over any list, in a scratch directory of real files: no
+// input and not the list may change, and no file may appear but one that
+// the list names as an output. A '/' in the list is made a '_', so that
+// every name stays inside the scratch directory.
+#include "plain_reading.h"
+#include "run.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+using namespace layerstamp;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::map<std::string, std::string> inputs = {
+    {"a", "one\r\ntwo\r\n"}, {"b.txt", "lf\nlines\n"}, {"c", std::string("nul\0and\x1a" "after", 13)},
+};
+
+std::map<std::string, std::string> directory_contents() {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        found[entry.path().filename().string()] = bytes.str();
+    }
+    return found;
+}
+
+void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+fs::path scratch;
+
+void remove_scratch() {
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string place = (fs::temp_directory_path() / "layerstamp-fuzz-XXXXXX").string();
+    if (::mkdtemp(place.data()) == nullptr || ::chdir(place.c_str()) != 0) std::abort();
+    scratch = place;
+    std::atexit(remove_scratch);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string list(reinterpret_cast<const char*>(data), size);
+    std::replace(list.begin(), list.end(), '/', '_');
+
+    for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
+    write_file("specfil.lst", list);
+    for (const auto& [name, bytes] : inputs) write_file(name, bytes);
+    const auto before = directory_contents();
+
+    // The run's messages go nowhere; standard output is the fuzzer's again after.
+    const int saved_stdout = ::dup(STDOUT_FILENO);
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    ::dup2(nowhere, STDOUT_FILENO);
+    ::close(nowhere);
+    run(textio::system_file_system());
+    ::dup2(saved_stdout, STDOUT_FILENO);
+    ::close(saved_stdout);
+
+    // The names the list gives as outputs, as a run reads them.
+    std::set<std::string> outputs;
+    const auto words = fuzz::plain_words(fuzz::plain_text(list));
+    if (!words.empty() && !words[0].too_long) {
+        for (std::size_t i = 2; i < words.size(); i += 2) {
+            if (!words[i].too_long) outputs.insert(fuzz::as_name(words[i].kept));
+        }
+    }
+    for (const auto& [name, bytes] : directory_contents()) {
+        if (outputs.contains(name)) continue;
+        const auto was = before.find(name);
+        if (was == before.end() || was->second != bytes) std::abort();
+    }
+    if (directory_contents().at("specfil.lst") != list) std::abort();
+    return 0;
+}
