@@ -51,7 +51,7 @@ struct fault {
 
 std::vector<fault> faults_of(const std::string& verb) {
     if (verb == "open_read" || verb == "open_write") {
-        return {{"absent", io_status::not_found}, {"refused", io_status::failed},
+        return {{"absent", io_status::not_found}, {"refused or no free handle", io_status::failed},
                 {"interrupted", io_status::interrupted}};
     }
     if (verb == "read" || verb == "write") {
