@@ -8,6 +8,11 @@ bash scripts/install-deps.sh man-db dpkg
 
 cmake --preset release >/dev/null
 cmake --build --preset release
+installed=$(mktemp -d)
+cmake --install build/release --prefix "$installed" >/dev/null
+[ -x "$installed/bin/layerstamp" ] && [ -f "$installed/share/man/man1/layerstamp.1" ]
+echo "cmake --install: bin/layerstamp and share/man/man1/layerstamp.1"
+rm -rf "$installed"
 (cd build/release && cpack -G DEB >/dev/null)
 package=$(ls build/release/layerstamp-*.deb)
 echo "package: $package"

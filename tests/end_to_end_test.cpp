@@ -30,6 +30,28 @@ constexpr bool built_with_sanitizers = false;
 #endif
 using files = std::map<std::string, std::string>;
 
+// The program under test: the tool built beside these tests, or the one that
+// LAYERSTAMP_PROGRAM names, run through LAYERSTAMP_LAUNCHER if that is set
+// (as a Windows build is run under Wine).
+std::string program_under_test() {
+    const char* program = std::getenv("LAYERSTAMP_PROGRAM");
+    return program != nullptr ? program : LAYERSTAMP_BINARY;
+}
+
+std::string launcher() {
+    const char* launcher = std::getenv("LAYERSTAMP_LAUNCHER");
+    return launcher != nullptr ? launcher : "";
+}
+
+bool testing_windows() { return program_under_test().ends_with(".exe"); }
+
+// Which systems a case holds for.
+enum class systems { any, posix, windows };
+
+bool runs_here(systems where) {
+    return where == systems::any || (where == systems::windows) == testing_windows();
+}
+
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -71,7 +93,7 @@ protected:
         std::vector<std::string> args;
         int stdout_fd = -1;          // -1: to a file whose bytes are returned
         rlim_t open_file_limit = 0;  // 0: as the test runs
-        const char* program = LAYERSTAMP_BINARY;
+        std::string program = program_under_test();
         bool as_nobody = false;      // run as the user nobody, through setpriv
     };
 
@@ -91,7 +113,8 @@ protected:
         if (how.as_nobody) {
             words = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
         }
-        words.emplace_back(how.program);
+        if (!launcher().empty()) words.push_back(launcher());
+        words.push_back(how.program);
         words.insert(words.end(), how.args.begin(), how.args.end());
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
@@ -105,7 +128,7 @@ protected:
                 const rlimit limit{how.open_file_limit, how.open_file_limit};
                 if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
             }
-            ::execv(argv[0], argv.data());
+            ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
         int wait_status = 0;
@@ -149,6 +172,7 @@ struct stamp_case {
     files changed;
     std::string console;
     int status;
+    systems where = systems::any;
 };
 
 void PrintTo(const stamp_case& c, std::ostream* out) { *out << c.title; }
@@ -205,7 +229,7 @@ const stamp_case stamp_cases[] = {
      {{"o1", "LAY\r\nx"}}, "", 0},
     {"bytes above 127 in names and in the layer name",
      {{"specfil.lst", "CAF\xc9 caf\xe9.txt sortie\xe9"}, {"caf\xe9.txt", "x\n"}},
-     {{"sortie\xe9", "CAF\xc9\r\nx\r\n"}}, "", 0},
+     {{"sortie\xe9", "CAF\xc9\r\nx\r\n"}}, "", 0, systems::posix},
     {"a Ctrl-Z in the list ends it",
      {{"specfil.lst", "L a.txt o1\r\n\x1a" "a.txt o2\r\n"}, {"a.txt", "x\n"}},
      {{"o1", "L\r\nx\r\n"}}, "", 0},
@@ -240,13 +264,13 @@ const stamp_case stamp_cases[] = {
      {{"o1", ""}}, "sub Not Found\r\nsub Cannot be Written\r\n", 1},
     {"a full device as an output: reported, and the run goes on",
      {{"specfil.lst", "L a.txt /dev/full a.txt out.txt"}, {"a.txt", "a\n"}},
-     {{"out.txt", "L\r\na\r\n"}}, "/dev/full Cannot be Written\r\n", 1},
-    {"the null device as an output", {{"specfil.lst", "L a.txt /dev/null"}, {"a.txt", "a\n"}}, {}, "", 0},
+     {{"out.txt", "L\r\na\r\n"}}, "/dev/full Cannot be Written\r\n", 1, systems::posix},
+    {"the null device as an output", {{"specfil.lst", "L a.txt /dev/null"}, {"a.txt", "a\n"}}, {}, "", 0, systems::posix},
     {"the list under its DOS name", {{"SPECFIL.LST", "L a.txt out.txt"}, {"a.txt", "a\n"}},
      {{"out.txt", "L\r\na\r\n"}}, "", 0},
     {"the lower-case list comes first",
      {{"specfil.lst", "lower a.txt out.txt"}, {"SPECFIL.LST", "UPPER a.txt out.txt"}, {"a.txt", "a\n"}},
-     {{"out.txt", "lower\r\na\r\n"}}, "", 0},
+     {{"out.txt", "lower\r\na\r\n"}}, "", 0, systems::posix},
     {"no list", {{"other.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}}, {}, "SPECFIL.LST not found", 2},
     {"a directory as the list", {{"specfil.lst/x", "L a.txt out.txt"}, {"a.txt", "a\n"}}, {},
      "SPECFIL.LST not found", 2},
@@ -265,6 +289,7 @@ class stamp_run : public scratch, public ::testing::WithParamInterface<stamp_cas
 
 TEST_P(stamp_run, leaves_exactly_the_expected_files) {
     const stamp_case& c = GetParam();
+    if (!runs_here(c.where)) GTEST_SKIP() << "a case for another system";
     const fs::path dir = path("");
     files before;
     for (const auto& [name, bytes] : c.before) {
@@ -344,6 +369,7 @@ TEST_F(stamp_files, a_standard_output_that_cannot_be_written_fails_the_run) {
 }
 
 TEST_F(stamp_files, a_terminal_gets_the_same_bytes) {
+    if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
     add({{"specfil.lst", "L missing.txt out.txt"}});
     int controller = -1;
     int terminal = -1;
@@ -367,6 +393,7 @@ TEST_F(stamp_files, a_terminal_gets_the_same_bytes) {
 }
 
 TEST_F(stamp_files, with_no_free_handle_every_pair_is_reported_and_the_run_ends_well) {
+    if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
     if (built_with_sanitizers) GTEST_SKIP() << "the sanitizers' own runtime needs free handles";
     add({{"specfil.lst", "L a.txt o1 b.txt o2"}, {"a.txt", "a\n"}, {"b.txt", "b\n"}});
     const files before = snapshot();
@@ -380,6 +407,7 @@ TEST_F(stamp_files, with_no_free_handle_every_pair_is_reported_and_the_run_ends_
 }
 
 TEST_F(stamp_files, an_input_can_be_a_pipe) {
+    if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
     add({{"specfil.lst", "L pipe out.txt"}});
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
     const pid_t writer = ::fork();
@@ -401,12 +429,13 @@ TEST_F(stamp_files, an_input_can_be_a_pipe) {
 
 // Permissions that root passes by, met by a user without them.
 TEST_F(stamp_files, files_that_a_user_may_not_read_or_write_are_reported) {
+    if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run the tool as another user";
     // A copy of the tool that every user may run, outside the directory.
     std::string place = (fs::temp_directory_path() / "layerstamp-bin-XXXXXX").string();
     const fs::path bin_dir = ::mkdtemp(place.data());
     const fs::path program = bin_dir / "layerstamp";
-    fs::copy_file(LAYERSTAMP_BINARY, program);
+    fs::copy_file(program_under_test(), program);
     ::chmod(bin_dir.c_str(), 0755);
     ::chmod(program.c_str(), 0755);
 
@@ -420,7 +449,7 @@ TEST_F(stamp_files, files_that_a_user_may_not_read_or_write_are_reported) {
     ::chmod(path("a.txt").c_str(), 0644);
 
     launch how;
-    how.program = program.c_str();
+    how.program = program.string();
     how.as_nobody = true;
     const outcome result = run(how);
     fs::remove_all(bin_dir);
@@ -430,6 +459,55 @@ TEST_F(stamp_files, files_that_a_user_may_not_read_or_write_are_reported) {
     EXPECT_EQ(read_file(path("o3")), "L\r\na\r\n");
     EXPECT_EQ(read_file(path("secret.txt")), "s\n");
     EXPECT_FALSE(fs::exists(path("locked/o2")));
+}
+
+// What only Windows has: names as DOS resolved them.
+class windows_names : public scratch {
+protected:
+    void SetUp() override {
+        if (!testing_windows()) GTEST_SKIP() << "a case for Windows";
+    }
+};
+
+TEST_F(windows_names, the_list_is_found_by_any_case_and_so_are_names) {
+    add({{"SpecFil.Lst", "L A.TXT OUT.TXT"}, {"a.txt", "a\n"}, {"out.txt", "old"}});
+    const outcome result = run();
+    EXPECT_EQ(result.console, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
+    EXPECT_FALSE(fs::exists(path("OUT.TXT")) && !fs::equivalent(path("OUT.TXT"), path("out.txt")));
+}
+
+TEST_F(windows_names, backslashes_and_drive_letters_name_files) {
+    fs::create_directories(path("sub"));
+    fs::create_directories(path("out"));
+    add({{"specfil.lst", "L sub\\in.txt out\\o1.txt Z:a.txt o2 .\\sub\\in.txt out\\..\\o3"},
+         {"sub/in.txt", "in\n"}, {"a.txt", "a\n"}});
+    const outcome result = run();
+    EXPECT_EQ(result.console, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(path("out/o1.txt")), "L\r\nin\r\n");
+    EXPECT_EQ(read_file(path("o2")), "L\r\na\r\n");
+    EXPECT_EQ(read_file(path("o3")), "L\r\nin\r\n");
+}
+
+// As under DOS, NUL is the null device, with any extension too.
+TEST_F(windows_names, nul_is_the_null_device) {
+    add({{"specfil.lst", "L a.txt NUL a.txt nul.txt a.txt null.txt"}, {"a.txt", "a\n"}});
+    files expected = snapshot();
+    expected["null.txt"] = "L\r\na\r\n";
+    const outcome result = run();
+    EXPECT_EQ(result.console, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(snapshot(), expected);
+}
+
+TEST_F(windows_names, a_byte_above_127_names_the_file_dos_would_have_named) {
+    // 0x82 is e with an acute accent in the OEM code pages of western Europe.
+    add({{"specfil.lst", "L caf\x82.txt sortie"}, {"caf\xc3\xa9.txt", "x\n"}});
+    const outcome result = run();
+    EXPECT_EQ(result.console, "");
+    EXPECT_EQ(read_file(path("sortie")), "L\r\nx\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program with mingw-w64, packages it as a .zip, and
+# runs the end-to-end tests against the .exe under Wine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64
+
+cmake -S . -B build/windows -G Ninja --toolchain "$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TESTS=OFF -DLAYERSTAMP_WERROR=ON >/dev/null
+cmake --build build/windows
+(cd build/windows && cpack -G ZIP >/dev/null)
+echo "package: $(ls build/windows/layerstamp-*.zip)"
+
+# The tests themselves are a Linux program that runs the .exe.
+cmake -S . -B build/wine-tests -G Ninja >/dev/null
+cmake --build build/wine-tests --target layerstamp_end_to_end_tests
+
+wine=$(dpkg -L wine64 | grep '/wine64$' | head -n 1)
+wineserver=$(dpkg -L wine64 | grep '/wineserver64$' | head -n 1)
+prefix=$(mktemp -d)
+trap 'WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true; rm -rf "$prefix"' EXIT
+export WINEPREFIX=$prefix WINEDEBUG=-all
+# Wine takes the system's character set for file names from the locale.
+export LANG=C.UTF-8
+unset LC_ALL
+"$wine" wineboot --init >/dev/null 2>&1
+
+LAYERSTAMP_PROGRAM="$root/build/windows/layerstamp.exe" LAYERSTAMP_LAUNCHER="$wine" \
+    build/wine-tests/tests/layerstamp_end_to_end_tests --gtest_brief=1
