@@ -44,7 +44,12 @@ coverage() {
 
 analyse() {
     cmake --preset coverage >/dev/null  # for its compile_commands.json
-    clang-tidy -p build/coverage --quiet src/*.cpp src/textio/*.cpp 2>/dev/null
+    # The files of this build: the Windows layer is checked by the -Werror
+    # cross-build and by cppcheck, as clang-tidy has no Windows headers here.
+    local sources
+    sources=$(ls src/*.cpp src/textio/*.cpp | grep -v windows_file_system.cpp)
+    # shellcheck disable=SC2086
+    clang-tidy -p build/coverage --quiet $sources 2>/dev/null
     cppcheck --std=c++20 --enable=warning,style,performance,portability --inline-suppr \
         --error-exitcode=1 --quiet -I src src
     echo "clang-tidy and cppcheck: clean"
