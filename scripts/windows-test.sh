@@ -16,8 +16,17 @@ echo "package: $(ls build/windows/layerstamp-*.zip)"
 cmake -S . -B build/wine-tests -G Ninja >/dev/null
 cmake --build build/wine-tests --target layerstamp_end_to_end_tests
 
-wine=$(dpkg -L wine64 | grep '/wine64$' | head -n 1)
-wineserver=$(dpkg -L wine64 | grep '/wineserver64$' | head -n 1)
+# The package keeps its programs off PATH; find them among its files.
+installed_program() {
+    local file
+    for file in $(dpkg -L wine64 | grep "/$1\$"); do
+        [ -f "$file" ] && [ -x "$file" ] && { echo "$file"; return; }
+    done
+    echo "wine64 has no program $1" >&2
+    return 1
+}
+wine=$(installed_program wine64)
+wineserver=$(installed_program wineserver64)
 prefix=$(mktemp -d)
 trap 'WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true; rm -rf "$prefix"' EXIT
 export WINEPREFIX=$prefix WINEDEBUG=-all
