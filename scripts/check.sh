@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 stages=("$@")
 ((${#stages[@]})) || stages=(sanitize valgrind coverage analyse fuzz)
-bash scripts/install-deps.sh valgrind gcovr clang-tidy cppcheck libclang-rt-14-dev
+bash scripts/install-deps.sh valgrind gcovr clang-tidy clang-format cppcheck libclang-rt-14-dev
 
 sanitize() {
     cmake --preset sanitize >/dev/null
@@ -52,7 +52,9 @@ analyse() {
     clang-tidy -p build/coverage --quiet $sources 2>/dev/null
     cppcheck --std=c++20 --enable=warning,style,performance,portability --inline-suppr \
         --error-exitcode=1 --quiet -I src src
-    echo "clang-tidy and cppcheck: clean"
+    # shellcheck disable=SC2046
+    clang-format --dry-run --Werror $(git ls-files '*.cpp' '*.h')
+    echo "clang-tidy, cppcheck and clang-format: clean"
 }
 
 fuzz() {

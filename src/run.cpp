@@ -81,7 +81,8 @@ struct pair_names {
 
 std::optional<text_reader> open_list(textio::file_system& fs, const run_buffers& buffers) {
     const auto open = [&](const char* name) {
-        return textio::open_text_reader(fs, name, buffers.list_load.bytes(), buffers.list_spare.bytes());
+        return textio::open_text_reader(fs, name, buffers.list_load.bytes(),
+                                        buffers.list_spare.bytes());
     };
     textio::opened_reader opened = open(list_name);
     if (opened.status != textio::io_status::not_found) return std::move(opened.stream);
@@ -94,10 +95,11 @@ std::optional<text_reader> open_list(textio::file_system& fs, const run_buffers&
 void stamp_pair(textio::file_system& fs, const run_buffers& buffers, const name_buffer& layer_name,
                 file_id list_id, const pair_names& pair, console& out) {
     std::optional<text_reader> input_file =
-        pair.infile_too_long ? std::nullopt
-                             : textio::open_text_reader(fs, pair.infile.data(), buffers.input_load.bytes(),
-                                                        buffers.input_spare.bytes())
-                                   .stream;
+        pair.infile_too_long
+            ? std::nullopt
+            : textio::open_text_reader(fs, pair.infile.data(), buffers.input_load.bytes(),
+                                       buffers.input_spare.bytes())
+                  .stream;
 
     const file_id keep[] = {list_id, input_file ? input_file->id() : list_id};
     std::optional<text_writer> output_file =

@@ -64,7 +64,8 @@ TEST_P(dos_text_by_block, drops_every_carriage_return) {
             const std::string text = random_text(rng, size, one_in);
             std::string out(size, '?');
             const std::size_t kept = GetParam().kernels.drop_carriage_returns(text, out.data());
-            EXPECT_EQ(out.substr(0, kept), without_crs(text)) << "one in " << one_in << ", size " << size;
+            EXPECT_EQ(out.substr(0, kept), without_crs(text))
+                << "one in " << one_in << ", size " << size;
         }
     }
 }
@@ -108,7 +109,8 @@ TEST_P(dos_text_by_block, tells_stored_text_from_other_bytes) {
                 bytes[at] = "\r\nx"[rng() % 3];
             }
             const bool stored = bytes == with_cr_lf(without_crs(bytes));
-            EXPECT_EQ(GetParam().kernels.is_stored_text(bytes), stored) << ::testing::PrintToString(bytes);
+            EXPECT_EQ(GetParam().kernels.is_stored_text(bytes), stored)
+                << ::testing::PrintToString(bytes);
         }
     }
 }

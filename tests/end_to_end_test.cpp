@@ -1,20 +1,20 @@
 // The built tool, run in a fresh directory of real files.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <pty.h>
-#include <sstream>
-#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 #if defined(__has_feature)
-constexpr bool built_with_sanitizers = __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer);
+constexpr bool built_with_sanitizers =
+    __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer);
 #elif defined(__SANITIZE_ADDRESS__)
 constexpr bool built_with_sanitizers = true;
 #else
@@ -94,7 +95,7 @@ protected:
         int stdout_fd = -1;          // -1: to a file whose bytes are returned
         rlim_t open_file_limit = 0;  // 0: as the test runs
         std::string program = program_under_test();
-        bool as_nobody = false;      // run as the user nobody, through setpriv
+        bool as_nobody = false;  // run as the user nobody, through setpriv
     };
 
     outcome run(const std::vector<std::string>& args = {}, int stdout_fd = -1) const {
@@ -106,9 +107,10 @@ protected:
 
     // Runs the tool in the directory, as `how` says.
     outcome run(const launch& how) const {
-        const int console = how.stdout_fd >= 0 ? how.stdout_fd
-                                               : ::open(console_path().c_str(),
-                                                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int console =
+            how.stdout_fd >= 0
+                ? how.stdout_fd
+                : ::open(console_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         std::vector<std::string> words;
         if (how.as_nobody) {
             words = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
@@ -181,6 +183,7 @@ const std::string name31(31, 'n');
 const std::string line600 = std::string(600, 'w') + "\r\n";
 const std::string line255 = std::string(255, 'v') + "\n";
 
+// clang-format off
 const stamp_case stamp_cases[] = {
     {"a whole run: one input found, one missing",
      {{"specfil.lst", "LAYER\r\nin1.txt out1.txt\r\nin2.txt out2.txt\r\n"},
@@ -275,11 +278,13 @@ const stamp_case stamp_cases[] = {
     {"a directory as the list", {{"specfil.lst/x", "L a.txt out.txt"}, {"a.txt", "a\n"}}, {},
      "SPECFIL.LST not found", 2},
 };
+// clang-format on
 
 // The directory's own name stands for SCRATCH in a list, so that a case can
 // name a file through its parent.
 std::string with_directory_name(std::string text, const fs::path& dir) {
-    for (std::size_t at = text.find("SCRATCH"); at != std::string::npos; at = text.find("SCRATCH")) {
+    for (std::size_t at = text.find("SCRATCH"); at != std::string::npos;
+         at = text.find("SCRATCH")) {
         text.replace(at, 7, (dir.filename() / "a.txt").string());
     }
     return text;
@@ -309,8 +314,10 @@ TEST_P(stamp_run, leaves_exactly_the_expected_files) {
 std::string case_name(const ::testing::TestParamInfo<stamp_case>& info) {
     std::string name;
     for (const char ch : std::string(info.param.title)) {
-        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-        else if (!name.empty() && name.back() != '_') name += '_';
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            name += ch;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
     }
     return std::to_string(info.index) + "_" + name.substr(0, 48);
 }
@@ -320,21 +327,25 @@ INSTANTIATE_TEST_SUITE_P(cases, stamp_run, ::testing::ValuesIn(stamp_cases), cas
 using stamp_files = scratch;
 
 TEST_F(stamp_files, an_output_linked_to_its_input_or_the_list_is_left_alone) {
-    add({{"specfil.lst", "L a.txt hard a.txt soft a.txt list-soft a.txt out.txt"}, {"a.txt", "a\n"}});
+    add({{"specfil.lst", "L a.txt hard a.txt soft a.txt list-soft a.txt out.txt"},
+         {"a.txt", "a\n"}});
     fs::create_hard_link(path("a.txt"), path("hard"));
     fs::create_symlink("a.txt", path("soft"));
     fs::create_symlink("specfil.lst", path("list-soft"));
     files expected = snapshot();
     expected["out.txt"] = "L\r\na\r\n";
     const outcome result = run();
-    EXPECT_EQ(result.console,
-              "hard Cannot be Written\r\nsoft Cannot be Written\r\nlist-soft Cannot be Written\r\n");
+    EXPECT_EQ(
+        result.console,
+        "hard Cannot be Written\r\nsoft Cannot be Written\r\nlist-soft Cannot be Written\r\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(snapshot(), expected);
 }
 
 TEST_F(stamp_files, a_read_only_output_is_refused_even_for_root) {
-    add({{"specfil.lst", "L a.txt locked.txt a.txt out.txt"}, {"a.txt", "a\n"}, {"locked.txt", "keep"}});
+    add({{"specfil.lst", "L a.txt locked.txt a.txt out.txt"},
+         {"a.txt", "a\n"},
+         {"locked.txt", "keep"}});
     ::chmod(path("locked.txt").c_str(), 0444);
     const outcome result = run();
     EXPECT_EQ(result.console, "locked.txt Cannot be Written\r\n");
@@ -376,7 +387,7 @@ TEST_F(stamp_files, a_terminal_gets_the_same_bytes) {
     if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) {
         GTEST_SKIP() << "this machine gives no terminal to test with";
     }
-    termios raw {};
+    termios raw{};
     ::tcgetattr(terminal, &raw);
     ::cfmakeraw(&raw);  // so that the terminal adds no CR of its own
     ::tcsetattr(terminal, TCSANOW, &raw);
@@ -400,8 +411,9 @@ TEST_F(stamp_files, with_no_free_handle_every_pair_is_reported_and_the_run_ends_
     launch how;
     how.open_file_limit = 4;  // standard input, output and error, and the list
     const outcome result = run(how);
-    EXPECT_EQ(result.console,
-              "a.txt Not Found\r\no1 Cannot be Written\r\nb.txt Not Found\r\no2 Cannot be Written\r\n");
+    EXPECT_EQ(
+        result.console,
+        "a.txt Not Found\r\no1 Cannot be Written\r\nb.txt Not Found\r\no2 Cannot be Written\r\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(snapshot(), before);
 }
@@ -439,7 +451,8 @@ TEST_F(stamp_files, files_that_a_user_may_not_read_or_write_are_reported) {
     ::chmod(bin_dir.c_str(), 0755);
     ::chmod(program.c_str(), 0755);
 
-    add({{"specfil.lst", "L secret.txt o1 a.txt locked/o2 a.txt o3"}, {"a.txt", "a\n"},
+    add({{"specfil.lst", "L secret.txt o1 a.txt locked/o2 a.txt o3"},
+         {"a.txt", "a\n"},
          {"secret.txt", "s\n"}});
     fs::create_directory(path("locked"));
     ::chmod(path("").c_str(), 0777);
@@ -482,7 +495,8 @@ TEST_F(windows_names, backslashes_and_drive_letters_name_files) {
     fs::create_directories(path("sub"));
     fs::create_directories(path("out"));
     add({{"specfil.lst", "L sub\\in.txt out\\o1.txt Z:a.txt o2 .\\sub\\in.txt out\\..\\o3"},
-         {"sub/in.txt", "in\n"}, {"a.txt", "a\n"}});
+         {"sub/in.txt", "in\n"},
+         {"a.txt", "a\n"}});
     const outcome result = run();
     EXPECT_EQ(result.console, "");
     EXPECT_EQ(result.status, 0);

@@ -46,7 +46,9 @@ void fake_file_system::fail_call(std::size_t number, io_status status) {
     failures_[calls.size() + number] = status;
 }
 
-void fake_file_system::shorten_call(std::size_t number) { shortened_[calls.size() + number] = true; }
+void fake_file_system::shorten_call(std::size_t number) {
+    shortened_[calls.size() + number] = true;
+}
 
 std::string fake_file_system::name_of(file_handle handle) const {
     if (handle == console_handle) return "console";
@@ -70,11 +72,12 @@ std::optional<io_status> fake_file_system::injected_failure(std::string call) {
     return found->second;
 }
 
-open_result fake_file_system::opened(const std::string& name, const std::shared_ptr<fake_file>& file) {
+open_result fake_file_system::opened(const std::string& name,
+                                     const std::shared_ptr<fake_file>& file) {
     const std::intptr_t handle = next_handle_++;
     handles_[handle] = {name, file, 0};
-    return {io_status::ok, file_handle{handle}, {0, file->id},
-            !file->device && !file->bytes.empty()};
+    return {
+        io_status::ok, file_handle{handle}, {0, file->id}, !file->device && !file->bytes.empty()};
 }
 
 open_result fake_file_system::open_read(const char* name) {
@@ -86,7 +89,8 @@ open_result fake_file_system::open_read(const char* name) {
 }
 
 open_result fake_file_system::open_write(const char* name) {
-    if (auto failure = injected_failure(std::string("open_write ") + name)) return refused(*failure);
+    if (auto failure = injected_failure(std::string("open_write ") + name))
+        return refused(*failure);
     auto found = files_.find(name);
     if (found == files_.end()) {
         add(name);
@@ -131,7 +135,8 @@ transfer_result fake_file_system::write(file_handle handle, std::span<const char
     fake_file& file = *open.file;
     if (file.full) return {io_status::failed, 0};
     file.bytes.resize(std::max(file.bytes.size(), open.position + count));
-    std::copy_n(bytes.begin(), count, file.bytes.begin() + static_cast<std::ptrdiff_t>(open.position));
+    std::copy_n(bytes.begin(), count,
+                file.bytes.begin() + static_cast<std::ptrdiff_t>(open.position));
     open.position += count;
     return {io_status::ok, count};
 }

@@ -17,8 +17,8 @@ struct fake_file {
     std::string bytes;
     bool directory = false;
     bool read_only = false;
-    bool device = false;  // never cut; what is written to it is kept
-    bool full = false;    // every write fails, as on a full disk
+    bool device = false;                       // never cut; what is written to it is kept
+    bool full = false;                         // every write fails, as on a full disk
     std::optional<std::size_t> read_error_at;  // a read that reaches this offset fails
     std::uint64_t id = 0;
 };

@@ -24,7 +24,8 @@ constexpr int pair_count = 5;
 
 std::string many_lines() {
     std::string text;
-    for (int line = 0; text.size() < 100'000; ++line) text += "line " + std::to_string(line) + "\r\n";
+    for (int line = 0; text.size() < 100'000; ++line)
+        text += "line " + std::to_string(line) + "\r\n";
     return text;
 }
 
@@ -33,7 +34,8 @@ std::string many_lines() {
 // input is missing, so that standard output is written to as well.
 fake_file_system make_world(bool with_message) {
     fake_file_system fs;
-    std::string list = "LAYER\r\nin1.txt out1.txt\r\nin2.txt out2.txt\r\nin3.txt out3.txt\r\nin4.txt out4.txt\r\n";
+    std::string list =
+        "LAYER\r\nin1.txt out1.txt\r\nin2.txt out2.txt\r\nin3.txt out3.txt\r\nin4.txt out4.txt\r\n";
     if (with_message) list += "in5.txt out5.txt\r\n";
     fs.add("specfil.lst", list);
     fs.add("in1.txt", "alpha\r\nbeta\r\n");
@@ -51,14 +53,17 @@ struct fault {
 
 std::vector<fault> faults_of(const std::string& verb) {
     if (verb == "open_read" || verb == "open_write") {
-        return {{"absent", io_status::not_found}, {"refused or no free handle", io_status::failed},
+        return {{"absent", io_status::not_found},
+                {"refused or no free handle", io_status::failed},
                 {"interrupted", io_status::interrupted}};
     }
     if (verb == "read" || verb == "write") {
-        return {{"failed", io_status::failed}, {"short", std::nullopt},
+        return {{"failed", io_status::failed},
+                {"short", std::nullopt},
                 {"interrupted", io_status::interrupted}};
     }
-    if (verb == "cut") return {{"failed", io_status::failed}, {"interrupted", io_status::interrupted}};
+    if (verb == "cut")
+        return {{"failed", io_status::failed}, {"interrupted", io_status::interrupted}};
     return {{"failed", io_status::failed}};
 }
 
@@ -74,7 +79,9 @@ struct expectation {
 expectation expect(const fake_file_system& clean_run, const files& before, const std::string& verb,
                    const std::string& file, std::size_t call_index) {
     const files clean = clean_run.contents();
-    const auto name = [](const char* stem, int pair) { return stem + std::to_string(pair) + ".txt"; };
+    const auto name = [](const char* stem, int pair) {
+        return stem + std::to_string(pair) + ".txt";
+    };
     const auto pair_of = [&](const std::string& f) {
         for (int pair = 1; pair <= pair_count; ++pair) {
             if (f == name("in", pair) || f == name("out", pair)) return pair;
@@ -110,8 +117,10 @@ expectation expect(const fake_file_system& clean_run, const files& before, const
                 e.after[out] = "";
             } else if (verb == "open_write" || verb == "cut") {
                 message += out + " Cannot be Written\r\n";
-                if (before.contains(out)) e.after[out] = before.at(out);
-                else e.after.erase(out);
+                if (before.contains(out))
+                    e.after[out] = before.at(out);
+                else
+                    e.after.erase(out);
             } else if (file == in) {
                 message += in + " Cannot be Read\r\n";
                 if (verb == "read") e.partial_pair = pair;

@@ -1,8 +1,8 @@
 // The run over files in memory: the failures that real files cannot be made
 // to show on demand, and which files the run touches.
+#include "run.h"
 #include "exit_status.h"
 #include "fake_file_system.h"
-#include "run.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,8 @@ TEST(run, interrupted_calls_are_made_again) {
     fake_file_system fs;
     fs.add("specfil.lst", "L in.txt out.txt");
     fs.add("in.txt", "text\n");
-    for (std::size_t call = 1; call <= 8; ++call) fs.fail_call(call * 2 - 1, io_status::interrupted);
+    for (std::size_t call = 1; call <= 8; ++call)
+        fs.fail_call(call * 2 - 1, io_status::interrupted);
     EXPECT_EQ(run(fs), exit_stamped);
     EXPECT_EQ(file(fs, "out.txt"), "L\r\ntext\r\n");
     EXPECT_EQ(fs.console, "");
@@ -157,7 +158,8 @@ TEST(run, the_list_is_found_under_its_dos_name_only_when_absent) {
     };
     for (const auto& c : cases) {
         fake_file_system fs;
-        if (c.lower_case) fs.add("specfil.lst", "lower in.txt out.txt").directory = c.lower_case_is_a_directory;
+        if (c.lower_case)
+            fs.add("specfil.lst", "lower in.txt out.txt").directory = c.lower_case_is_a_directory;
         if (c.upper_case) fs.add("SPECFIL.LST", "upper in.txt out.txt");
         fs.add("in.txt");
         const int status = run(fs);

@@ -1,6 +1,6 @@
+#include "textio/text_reader.h"
 #include "fake_file_system.h"
 #include "textio/buffer_size.h"
-#include "textio/text_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,8 @@ std::string read_by_take(text_reader& reader) {
                 if (c != '\r') plain += c;
             }
             std::string restored;
-            for (const char c : plain) restored += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            for (const char c : plain)
+                restored += c == '\n' ? std::string("\r\n") : std::string(1, c);
             EXPECT_EQ(restored, bytes) << "a stored run that is not stored text";
             bytes = plain;
         }
@@ -59,7 +60,8 @@ struct test_reader {
     test_reader(fake_file_system& fs, std::size_t load_size)
         : load(load_size), spare(load_size), reader(open(fs, load, spare)) {}
 
-    static text_reader open(fake_file_system& fs, std::vector<char>& load, std::vector<char>& spare) {
+    static text_reader open(fake_file_system& fs, std::vector<char>& load,
+                            std::vector<char>& spare) {
         auto opened = open_text_reader(fs, "in.txt", load, spare);
         EXPECT_EQ(opened.status, io_status::ok);
         return std::move(*opened.stream);
@@ -84,6 +86,7 @@ std::string filler(std::size_t load_size, std::size_t less) {
     return std::string(load_size > less ? load_size - less : 0, 'x');
 }
 
+// clang-format off
 const reader_case reader_cases[] = {
     {"CR LF lines become LF lines", [](std::size_t) { return std::string("AB\r\nCD\r\n"); },
      [](std::size_t) { return std::string("AB\nCD\n"); }},
@@ -114,6 +117,7 @@ const reader_case reader_cases[] = {
      [](std::size_t n) { return "a" + std::string(n * 3, '\r') + "b"; },
      [](std::size_t) { return std::string("ab"); }},
 };
+// clang-format on
 
 class text_reader_at_load_size : public ::testing::TestWithParam<std::size_t> {};
 
@@ -143,7 +147,7 @@ TEST_P(text_reader_at_load_size, gives_back_the_last_byte) {
     fake_file_system fs;
     fs.add("in.txt", "ab\r\ncd");
     test_reader reader_file(fs, GetParam());
-        text_reader& reader = reader_file.reader;
+    text_reader& reader = reader_file.reader;
     std::string bytes;
     for (int byte = reader.get(); byte != text_reader::end; byte = reader.get()) {
         reader.unget();
@@ -157,7 +161,7 @@ TEST_P(text_reader_at_load_size, leaves_the_indicator_clear_after_a_last_line_en
     fake_file_system fs;
     fs.add("in.txt", "AB\r\n");
     test_reader reader_file(fs, GetParam());
-        text_reader& reader = reader_file.reader;
+    text_reader& reader = reader_file.reader;
     EXPECT_EQ(reader.get(), 'A');
     EXPECT_EQ(reader.get(), 'B');
     EXPECT_EQ(reader.get(), '\n');
@@ -170,7 +174,7 @@ TEST_P(text_reader_at_load_size, a_read_error_ends_the_data_without_eof) {
     fake_file_system fs;
     fs.add("in.txt", "first line\r\nsecond line\r\n").read_error_at = 14;
     test_reader reader_file(fs, GetParam());
-        text_reader& reader = reader_file.reader;
+    text_reader& reader = reader_file.reader;
     const reading got = read_by_byte(reader);
     EXPECT_EQ(got.bytes, "first line\nse");
     EXPECT_TRUE(got.failed);
@@ -184,7 +188,7 @@ TEST_P(text_reader_at_load_size, short_and_interrupted_reads_lose_nothing) {
     fs.add("in.txt", "one\r\ntwo\r\nthree");
     fs.most_per_transfer = 2;
     test_reader reader_file(fs, GetParam());
-        text_reader& reader = reader_file.reader;
+    text_reader& reader = reader_file.reader;
     fs.fail_call(1, io_status::interrupted);
     fs.fail_call(3, io_status::interrupted);
     EXPECT_EQ(read_by_take(reader), "one\ntwo\nthree");
@@ -198,11 +202,8 @@ TEST(text_reader, hands_over_stored_text_as_it_stands) {
         std::string file;
         bool stored;
     } cases[] = {
-        {"one\r\ntwo\r\n", true},
-        {"one\r\ntwo\r\n\x1a\r", true},
-        {"one\ntwo\n", false},
-        {"one\r\ntwo\n", false},
-        {"one\r\r\ntwo\r\n", false},
+        {"one\r\ntwo\r\n", true}, {"one\r\ntwo\r\n\x1a\r", true}, {"one\ntwo\n", false},
+        {"one\r\ntwo\n", false},  {"one\r\r\ntwo\r\n", false},
     };
     for (const auto& c : cases) {
         fake_file_system fs;
@@ -217,7 +218,7 @@ TEST(text_reader, reads_stored_text_byte_by_byte_too) {
     fake_file_system fs;
     fs.add("in.txt", "one\r\ntwo\r\n");
     test_reader reader_file(fs, 64);
-        text_reader& reader = reader_file.reader;
+    text_reader& reader = reader_file.reader;
     EXPECT_EQ(read_by_byte(reader).bytes, "one\ntwo\n");
 }
 
@@ -225,7 +226,7 @@ TEST(text_reader, reads_no_more_after_a_ctrl_z) {
     fake_file_system fs;
     fs.add("in.txt", "AB\x1a" + std::string(1000, 'x'));
     test_reader reader_file(fs, 4);
-        text_reader& reader = reader_file.reader;
+    text_reader& reader = reader_file.reader;
     EXPECT_EQ(read_by_take(reader), "AB");
     EXPECT_EQ(reader.get(), text_reader::end);
     EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "read in.txt"), 1);

@@ -1,6 +1,6 @@
+#include "textio/text_writer.h"
 #include "fake_file_system.h"
 #include "textio/buffer_size.h"
-#include "textio/text_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ TEST_P(text_writer_at_buffer_size, writes_lf_as_cr_lf_and_all_else_unchanged) {
 TEST_P(text_writer_at_buffer_size, short_and_interrupted_writes_lose_nothing) {
     fake_file_system fs;
     test_writer writer_file(fs, GetParam());
-        text_writer& writer = writer_file.writer;
+    text_writer& writer = writer_file.writer;
     fs.most_per_transfer = 3;
     fs.fail_call(1, io_status::interrupted);
     EXPECT_TRUE(writer.write(std::string_view("line one\nline two\n")));
@@ -74,7 +74,7 @@ TEST_P(text_writer_at_buffer_size, a_failed_write_is_reported_and_stops_writing)
     fake_file_system fs;
     fs.add("out.txt").full = true;
     test_writer writer_file(fs, GetParam());
-        text_writer& writer = writer_file.writer;
+    text_writer& writer = writer_file.writer;
     const std::string text(3000, 'z');
     const bool first = writer.write(text);
     EXPECT_FALSE(first && writer.write(text) && writer.flush());
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(buffers, text_writer_at_buffer_size, ::testing::ValuesI
 TEST(text_writer, a_failed_close_is_reported) {
     fake_file_system fs;
     test_writer writer_file(fs, 64);
-        text_writer& writer = writer_file.writer;
+    text_writer& writer = writer_file.writer;
     EXPECT_TRUE(writer.write(std::string_view("text")));
     fs.fail_call(2, io_status::failed);  // the write succeeds, the close fails
     EXPECT_FALSE(writer.close());

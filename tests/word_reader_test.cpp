@@ -1,5 +1,5 @@
-#include "fake_file_system.h"
 #include "word_reader.h"
+#include "fake_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +47,7 @@ struct word_case {
     std::vector<std::string> reads;
 };
 
+// clang-format off
 const word_case word_cases[] = {
     {"one pair a line, line end at the end", "L\r\na b\r\nc d\r\n",
      {"w:L", "w:a", "w:b", "w:c", "w:d", "none|eof"}},
@@ -67,6 +68,7 @@ const word_case word_cases[] = {
      {"long:" + thirty_one, "w:x|eof", "none|eof"}},
     {"a long last word", "L " + thirty_one + "zz", {"w:L", "long:" + thirty_one + "|eof", "none|eof"}},
 };
+// clang-format on
 
 TEST(word_reader, reads_words_as_the_list_gives_them) {
     for (const word_case& c : word_cases) {

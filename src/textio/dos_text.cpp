@@ -17,7 +17,8 @@ std::span<const char> strip_load(std::span<const char> load, char* spare) {
     if (cr == nullptr) return load;
     const auto clean = static_cast<std::size_t>(static_cast<const char*>(cr) - load.data());
     std::memcpy(spare, load.data(), clean);
-    const std::size_t rest = best_text_kernels().drop_carriage_returns(load.subspan(clean), spare + clean);
+    const std::size_t rest =
+        best_text_kernels().drop_carriage_returns(load.subspan(clean), spare + clean);
     return {spare, clean + rest};
 }
 

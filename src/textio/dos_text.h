@@ -102,7 +102,8 @@ bool is_stored_text_by(std::span<const char> bytes) {
     std::uint64_t wrong = 0;
     std::size_t i = 1;
     for (; i + Block::width <= size; i += Block::width) {
-        wrong |= Block::load(in + i - 1).marks(carriage_return) ^ Block::load(in + i).marks(line_feed);
+        wrong |=
+            Block::load(in + i - 1).marks(carriage_return) ^ Block::load(in + i).marks(line_feed);
     }
     for (; i < size; ++i) {
         if ((in[i] == line_feed) != (in[i - 1] == carriage_return)) return false;
@@ -113,7 +114,8 @@ bool is_stored_text_by(std::span<const char> bytes) {
 /// How many bytes of a load come before its first Ctrl-Z, if it has one.
 inline std::size_t before_ctrl_z(std::span<const char> load) {
     const void* z = std::memchr(load.data(), ctrl_z, load.size());
-    return z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(z) - load.data()) : load.size();
+    return z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(z) - load.data())
+                        : load.size();
 }
 
 /// The three translations for one kind of block.
@@ -125,7 +127,8 @@ struct text_kernels {
 
 template <class Block>
 constexpr text_kernels text_kernels_by() {
-    return {&drop_carriage_returns_by<Block>, &expand_line_ends_by<Block>, &is_stored_text_by<Block>};
+    return {&drop_carriage_returns_by<Block>, &expand_line_ends_by<Block>,
+            &is_stored_text_by<Block>};
 }
 
 #if defined(LAYERSTAMP_HAVE_AVX2)

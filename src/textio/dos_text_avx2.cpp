@@ -1,6 +1,7 @@
 // Built with AVX2 enabled, and called only where the processor has it. Only
-// the kernels for `avx2_block` are made here, so that no code shared with
-// the rest of the program is built for a processor that it may not run on.
+// the kernels for `avx2_block` are made here, and the small inline helpers
+// they use, so that nothing else of the program is built for a processor it
+// may not run on.
 #include "textio/dos_text.h"
 
 namespace layerstamp::textio {

@@ -2,10 +2,10 @@
 // involved and every translation stays in the text streams.
 #include "textio/file_system.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace layerstamp::textio {
 namespace {

@@ -43,9 +43,8 @@ text_run text_reader::take() {
 // it on whole, and only a reader of bytes needs its CRs dropped.
 bool text_reader::fetch() {
     while (!exhausted_) {
-        const auto loaded = retry_interrupted([&] {
-            return handle_.fs().read(handle_.get(), load_);
-        });
+        const auto loaded =
+            retry_interrupted([&] { return handle_.fs().read(handle_.get(), load_); });
         if (loaded.status != io_status::ok) {
             failed_ = exhausted_ = true;
             break;
@@ -57,9 +56,11 @@ bool text_reader::fetch() {
         std::span<const char> bytes = load_.first(loaded.count);
         bytes = bytes.first(before_ctrl_z(bytes));
         if (bytes.size() < loaded.count) exhausted_ = true;
-        stored_ = std::memchr(bytes.data(), carriage_return, bytes.size()) != nullptr &&
-                  is_stored_text(bytes);
-        if (!stored_) bytes = strip_load(bytes, spare_.data());
+        // Without a CR the bytes are their own text; with CRs they are either
+        // stored text to pass on whole or text to take the CRs out of.
+        const bool has_cr = std::memchr(bytes.data(), carriage_return, bytes.size()) != nullptr;
+        stored_ = has_cr && is_stored_text(bytes);
+        if (has_cr && !stored_) bytes = strip_load(bytes, spare_.data());
         if (!bytes.empty()) {
             ready_ = bytes.data();
             pos_ = 0;

@@ -48,9 +48,9 @@ private:
 
     owned_handle handle_;
     file_id id_;
-    std::span<char> load_;           // the file's bytes, as read
-    std::span<char> spare_;          // their text, when it differs from them
-    const char* ready_ = nullptr;    // what is being delivered: in `load_` or `spare_`
+    std::span<char> load_;         // the file's bytes, as read
+    std::span<char> spare_;        // their text, when it differs from them
+    const char* ready_ = nullptr;  // what is being delivered: in `load_` or `spare_`
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool stored_ = false;     // `ready_` holds stored bytes, not yet their text

@@ -39,9 +39,11 @@ std::wstring wide_name(const char* name) {
 // A device or a pipe has no identity that a file could share, so its id is
 // its handle's own.
 open_result describe(HANDLE handle, bool for_writing) {
-    open_result result{io_status::ok, wrap(handle), {~std::uint64_t{0}, static_cast<std::uint64_t>(
-                                                                             reinterpret_cast<std::uintptr_t>(handle))},
-                       false};
+    open_result result{
+        io_status::ok,
+        wrap(handle),
+        {~std::uint64_t{0}, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle))},
+        false};
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info)) {
         if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
@@ -76,21 +78,28 @@ constexpr std::size_t most_per_call = DWORD{1} << 30;
 
 class windows_file_system final : public file_system {
 public:
-    open_result open_read(const char* name) override { return open_as(name, GENERIC_READ, OPEN_EXISTING); }
+    open_result open_read(const char* name) override {
+        return open_as(name, GENERIC_READ, OPEN_EXISTING);
+    }
 
-    open_result open_write(const char* name) override { return open_as(name, GENERIC_WRITE, OPEN_ALWAYS); }
+    open_result open_write(const char* name) override {
+        return open_as(name, GENERIC_WRITE, OPEN_ALWAYS);
+    }
 
     io_status cut(file_handle handle) override {
         const LARGE_INTEGER start{};
-        return SetFilePointerEx(native(handle), start, nullptr, FILE_BEGIN) && SetEndOfFile(native(handle))
+        return SetFilePointerEx(native(handle), start, nullptr, FILE_BEGIN) &&
+                       SetEndOfFile(native(handle))
                    ? io_status::ok
                    : io_status::failed;
     }
 
     transfer_result read(file_handle handle, std::span<char> into) override {
         DWORD count = 0;
-        const auto asked = static_cast<DWORD>(into.size() < most_per_call ? into.size() : most_per_call);
-        if (ReadFile(native(handle), into.data(), asked, &count, nullptr)) return {io_status::ok, count};
+        const auto asked =
+            static_cast<DWORD>(into.size() < most_per_call ? into.size() : most_per_call);
+        if (ReadFile(native(handle), into.data(), asked, &count, nullptr))
+            return {io_status::ok, count};
         // A pipe whose writer has gone has ended, which is no error.
         if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) {
             return {io_status::ok, 0};
@@ -100,8 +109,10 @@ public:
 
     transfer_result write(file_handle handle, std::span<const char> bytes) override {
         DWORD count = 0;
-        const auto asked = static_cast<DWORD>(bytes.size() < most_per_call ? bytes.size() : most_per_call);
-        if (WriteFile(native(handle), bytes.data(), asked, &count, nullptr)) return {io_status::ok, count};
+        const auto asked =
+            static_cast<DWORD>(bytes.size() < most_per_call ? bytes.size() : most_per_call);
+        if (WriteFile(native(handle), bytes.data(), asked, &count, nullptr))
+            return {io_status::ok, count};
         return {io_status::failed, 0};
     }
 

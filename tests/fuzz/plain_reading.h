@@ -19,9 +19,9 @@ inline std::string plain_text(const std::string& stored) {
 }
 
 struct plain_word {
-    std::string kept;    // the first 31 bytes of the word
-    bool too_long;       // the word had more
-    bool at_end;         // nothing follows the word
+    std::string kept;  // the first 31 bytes of the word
+    bool too_long;     // the word had more
+    bool at_end;       // nothing follows the word
 };
 
 /// The words of a list's text.

@@ -5,17 +5,17 @@
 #include "plain_reading.h"
 #include "run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 using namespace layerstamp;
 namespace fs = std::filesystem;
@@ -23,7 +23,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::map<std::string, std::string> inputs = {
-    {"a", "one\r\ntwo\r\n"}, {"b.txt", "lf\nlines\n"}, {"c", std::string("nul\0and\x1a" "after", 13)},
+    {"a", "one\r\ntwo\r\n"},
+    {"b.txt", "lf\nlines\n"},
+    {"c", std::string("nul\0and\x1a"
+                      "after",
+                      13)},
 };
 
 std::map<std::string, std::string> directory_contents() {
