@@ -8,7 +8,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-build=${BUILD_DIR:-$root/build-bench}
+build=${BUILD_DIR:-$root/build/bench}
 data=${BENCH_DATA:-${TMPDIR:-/tmp}/layerstamp-bench}
 mib=${BENCH_MIB:-512}
 pairs=${BENCH_PAIRS:-10000}
@@ -19,11 +19,14 @@ for tool in hyperfine:hyperfine unix2dos:dos2unix strace:strace /usr/bin/time:ti
             cmake:cmake ninja:ninja-build g++:g++ python3:python3; do
     command -v "${tool%%:*}" >/dev/null || missing+=("${tool##*:}")
 done
+dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed' ||
+    missing+=(libbenchmark-dev)
 if ((${#missing[@]})); then
     apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TESTS=OFF \
+    -DLAYERSTAMP_BENCHMARKS=ON >/dev/null
 cmake --build "$build" >/dev/null
 bin="$build/layerstamp"
 
@@ -80,3 +83,7 @@ for run in small-file:"512 KiB file" lf:"$mib MiB file" few:"10 pairs" small:"$p
     kib=$(cd "$data/${run%%:*}" && /usr/bin/time -f %M "$bin" 2>&1 >/dev/null | tail -n 1)
     printf '    %-16s %6d KiB\n' "${run#*:}" "$kib"
 done
+
+echo "the translations alone, a 64 KiB load at a time:"
+"$build/bench/layerstamp_kernels_bench" --benchmark_min_time=0.5 2>/dev/null |
+    awk '/bytes_per_second/ { printf "    %-28s %s\n", $1, $NF }'
