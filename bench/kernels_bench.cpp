@@ -26,22 +26,6 @@ std::string lines(bool cr_lf) {
     return text;
 }
 
-struct named_kernels {
-    const char* name;
-    text_kernels kernels;
-};
-
-std::vector<named_kernels> runnable_kernels() {
-    std::vector<named_kernels> sets{{"word", text_kernels_by<word_block>()}};
-#if defined(__SSE2__)
-    sets.push_back({"sse2", text_kernels_by<sse2_block>()});
-#endif
-#if defined(LAYERSTAMP_HAVE_AVX2)
-    if (__builtin_cpu_supports("avx2")) sets.push_back({"avx2", avx2_text_kernels()});
-#endif
-    return sets;
-}
-
 void expand(benchmark::State& state, text_kernels kernels) {
     const std::string text = lines(false);
     std::vector<char> out(text.size() * 2);
@@ -69,7 +53,7 @@ void check_stored(benchmark::State& state, text_kernels kernels) {
 }
 
 const bool registered = [] {
-    for (const named_kernels& set : runnable_kernels()) {
+    for (const named_text_kernels& set : runnable_text_kernels()) {
         benchmark::RegisterBenchmark((std::string("expand_line_ends/") + set.name).c_str(), expand,
                                      set.kernels);
         benchmark::RegisterBenchmark((std::string("drop_carriage_returns/") + set.name).c_str(),

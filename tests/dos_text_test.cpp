@@ -38,24 +38,7 @@ std::string random_text(std::mt19937& rng, std::size_t size, unsigned one_in) {
     return text;
 }
 
-struct named_kernels {
-    const char* name;
-    text_kernels kernels;
-};
-
-// Every set of translations that this build has and this processor runs.
-std::vector<named_kernels> runnable_kernels() {
-    std::vector<named_kernels> sets{{"word", text_kernels_by<word_block>()}};
-#if defined(__SSE2__)
-    sets.push_back({"sse2", text_kernels_by<sse2_block>()});
-#endif
-#if defined(LAYERSTAMP_HAVE_AVX2)
-    if (__builtin_cpu_supports("avx2")) sets.push_back({"avx2", avx2_text_kernels()});
-#endif
-    return sets;
-}
-
-class dos_text_by_block : public ::testing::TestWithParam<named_kernels> {};
+class dos_text_by_block : public ::testing::TestWithParam<named_text_kernels> {};
 
 TEST_P(dos_text_by_block, drops_every_carriage_return) {
     std::mt19937 rng(7);
@@ -115,7 +98,7 @@ TEST_P(dos_text_by_block, tells_stored_text_from_other_bytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(blocks, dos_text_by_block, ::testing::ValuesIn(runnable_kernels()),
+INSTANTIATE_TEST_SUITE_P(blocks, dos_text_by_block, ::testing::ValuesIn(runnable_text_kernels()),
                          [](const auto& kernels) { return std::string(kernels.param.name); });
 
 TEST(dos_text, a_load_without_cr_is_its_own_text) {

@@ -1,14 +1,25 @@
 #include "textio/dos_text.h"
 
+#include <vector>
+
 namespace layerstamp::textio {
 
-const text_kernels& best_text_kernels() {
-    static const text_kernels best = [] {
-#if defined(LAYERSTAMP_HAVE_AVX2)
-        if (__builtin_cpu_supports("avx2")) return avx2_text_kernels();
+std::span<const named_text_kernels> runnable_text_kernels() {
+    static const std::vector<named_text_kernels> sets = [] {
+        std::vector<named_text_kernels> found{{"word", text_kernels_by<word_block>()}};
+#if defined(__SSE2__)
+        found.push_back({"sse2", text_kernels_by<sse2_block>()});
 #endif
-        return text_kernels_by<fastest_block>();
+#if defined(LAYERSTAMP_HAVE_AVX2)
+        if (__builtin_cpu_supports("avx2")) found.push_back({"avx2", avx2_text_kernels()});
+#endif
+        return found;
     }();
+    return sets;
+}
+
+const text_kernels& best_text_kernels() {
+    static const text_kernels best = runnable_text_kernels().back().kernels;
     return best;
 }
 

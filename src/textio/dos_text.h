@@ -136,6 +136,15 @@ constexpr text_kernels text_kernels_by() {
 text_kernels avx2_text_kernels();
 #endif
 
+struct named_text_kernels {
+    const char* name;  // the kind of block: "word", "sse2" or "avx2"
+    text_kernels kernels;
+};
+
+/// Every set of translations that this build has and this processor runs,
+/// the fastest last.
+std::span<const named_text_kernels> runnable_text_kernels();
+
 /// The fastest translations that this processor runs.
 const text_kernels& best_text_kernels();
 
