@@ -67,9 +67,6 @@ struct sse2_block {
         return static_cast<std::size_t>(std::countr_zero(marks | (std::uint64_t{1} << width)));
     }
 };
-using fastest_block = sse2_block;
-#else
-using fastest_block = word_block;
 #endif
 
 #if defined(__AVX2__)
