@@ -1,4 +1,6 @@
 // The built tool, run in a fresh directory of real files.
+#include "text_model.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -325,6 +328,39 @@ std::string case_name(const ::testing::TestParamInfo<stamp_case>& info) {
 INSTANTIATE_TEST_SUITE_P(cases, stamp_run, ::testing::ValuesIn(stamp_cases), case_name);
 
 using stamp_files = scratch;
+
+// Inputs of several loads, with line ends as dense as they come, stamped
+// under layer names of every length, so that the header shifts where each
+// line end falls in the output's loads.
+TEST_F(stamp_files, large_inputs_under_every_length_of_layer_name) {
+    std::string dense;
+    for (int line = 0; line < 100'000; ++line) dense += "x\n";
+    std::string cr_lf;
+    for (int line = 0; cr_lf.size() < 300'000; ++line)
+        cr_lf += std::string(static_cast<std::size_t>(line % 70), 'c') + "\r\n";
+    std::mt19937 rng(5);
+    std::string mixed(300'000, 'm');
+    for (char& c : mixed) c = "\r\n\nab\0"[rng() % 6];
+    add({{"dense.txt", dense}, {"crlf.txt", cr_lf}, {"mixed.txt", mixed}});
+
+    for (std::size_t length = 1; length <= 31; ++length) {
+        SCOPED_TRACE(length);
+        const std::string layer(length, 'L');
+        add({{"specfil.lst", layer + "\r\ndense.txt o1\r\ncrlf.txt o2\r\nmixed.txt o3\r\n"}});
+        const outcome result = run();
+        EXPECT_EQ(result.console, "");
+        EXPECT_EQ(result.status, 0);
+        for (const auto& [in, out] :
+             {std::pair{"dense.txt", "o1"}, {"crlf.txt", "o2"}, {"mixed.txt", "o3"}}) {
+            // EXPECT_EQ would print megabytes; say only whether they match.
+            EXPECT_TRUE(read_file(path(out)) ==
+                        layer + "\r\n" +
+                            layerstamp::testing::stored_form(
+                                layerstamp::testing::text_of(read_file(path(in)))))
+                << out;
+        }
+    }
+}
 
 TEST_F(stamp_files, an_output_linked_to_its_input_or_the_list_is_left_alone) {
     add({{"specfil.lst", "L a.txt hard a.txt soft a.txt list-soft a.txt out.txt"},

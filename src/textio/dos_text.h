@@ -31,6 +31,8 @@ std::size_t drop_carriage_returns_by(std::span<const char> text, char* out) {
     const auto mend = [&](std::size_t k, std::size_t dropped) {
         Block::load(in + i + k + 1).store(out + o + k - dropped);
     };
+    // The block's loads end at most 2w + 1 bytes past i, its stores at most
+    // 2w bytes past o, and o <= i.
     while (i + 2 * w + 1 <= text.size()) {
         const Block block = Block::load(in + i);
         std::uint64_t crs = block.marks(carriage_return);
@@ -67,7 +69,11 @@ expanded expand_line_ends_by(std::span<const char> text, std::span<char> out) {
         to[o + k + added] = carriage_return;
         Block::load(in + i + k).store(to + o + k + added + 1);
     };
-    while (i + 2 * w <= text.size() && o + 2 * w + 3 <= out.size()) {
+    // The block's loads end at most 2w bytes past i: the first mend of a
+    // block without LF loads the whole next block. Its stores end at most
+    // 3w - 1 bytes past o: the mend of an LF at offset k <= w - 1, after at
+    // most k others, stores a block from o + 2k + 1 on.
+    while (i + 2 * w <= text.size() && o + 3 * w - 1 <= out.size()) {
         const Block block = Block::load(in + i);
         std::uint64_t lfs = block.marks(line_feed);
         block.store(to + o);

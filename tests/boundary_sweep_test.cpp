@@ -1,0 +1,195 @@
+// Every translation at every size near the edges of its buffers, with the
+// buffers exactly as large as asked and flush against inaccessible pages, so
+// that a load or store of one byte too many faults: for each block width,
+// every output size from 1 to four blocks past the widest block, every fill
+// offset of a writer's buffer and every load size of a reader.
+#include "fake_file_system.h"
+#include "guarded_memory.h"
+#include "text_model.h"
+#include "textio/dos_text.h"
+#include "textio/text_reader.h"
+#include "textio/text_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+
+namespace layerstamp::textio {
+namespace {
+
+using testing::fake_file_system;
+using testing::guarded_memory;
+using testing::stored_form;
+using testing::text_of;
+using testing::without_crs;
+
+constexpr std::size_t widest_block = 32;
+constexpr std::size_t largest_size = widest_block * 5;
+
+// Bytes of one kind, as many as asked: the densest line ends, none at all,
+// and the bytes one bit away from CR and LF, which a wrong mark confuses.
+struct pattern {
+    const char* name;
+    std::function<char(std::size_t)> byte;
+};
+
+std::string random_bytes(std::size_t size) {
+    std::mt19937 rng(static_cast<unsigned>(size));
+    const char pool[] = "\r\n\r\nab\x1a\x8d\x8a\x0d\x0a";
+    std::string bytes(size, 'x');
+    for (char& c : bytes) c = pool[rng() % (sizeof pool - 1)];
+    return bytes;
+}
+
+const pattern patterns[] = {
+    {"only LFs", [](std::size_t) { return '\n'; }},
+    {"only CRs", [](std::size_t) { return '\r'; }},
+    {"CR LF after CR LF", [](std::size_t i) { return i % 2 == 0 ? '\r' : '\n'; }},
+    {"LF after every byte", [](std::size_t i) { return i % 2 == 0 ? 'x' : '\n'; }},
+    {"no CR or LF", [](std::size_t) { return 'x'; }},
+    {"every byte value", [](std::size_t i) { return static_cast<char>(i * 7 % 256); }},
+    {"near CR and LF",
+     [](std::size_t i) { return "\x8d\x8a\x4d\x4a\x0c\x0b\x0e\x2d\x2a\x0d\x0a\x0d"[i % 12]; }},
+};
+
+std::string bytes_of(const pattern& p, std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = p.byte(i);
+    return bytes;
+}
+
+class sweep : public ::testing::TestWithParam<named_text_kernels> {
+protected:
+    const text_kernels& kernels() const { return GetParam().kernels; }
+};
+
+TEST_P(sweep, dropping_crs_stays_inside_text_and_room) {
+    const guarded_memory in(largest_size * 3);
+    const guarded_memory out(largest_size * 3);
+    for (const pattern& p : patterns) {
+        for (const bool against_end : {true, false}) {
+            for (std::size_t size = 0; size <= largest_size * 3; ++size) {
+                const std::string text = size % 3 == 0 ? random_bytes(size) : bytes_of(p, size);
+                const std::span<char> room = out.flush(size, against_end);
+                const std::size_t kept =
+                    kernels().drop_carriage_returns(in.copy(text, against_end), room.data());
+                ASSERT_EQ(std::string(room.data(), kept), without_crs(text))
+                    << p.name << ", size " << size;
+            }
+        }
+    }
+}
+
+TEST_P(sweep, expanding_line_ends_stays_inside_text_and_room) {
+    const guarded_memory in(largest_size * 2);
+    const guarded_memory out(largest_size);
+    for (const pattern& p : patterns) {
+        const std::string all = bytes_of(p, largest_size * 2);
+        for (const bool against_end : {true, false}) {
+            for (std::size_t room_size = 1; room_size <= largest_size; ++room_size) {
+                for (std::size_t size = 0; size <= room_size + widest_block * 2; ++size) {
+                    const std::string text = all.substr(0, size);
+                    const std::span<char> room = out.flush(room_size, against_end);
+                    const expanded done =
+                        kernels().expand_line_ends(in.copy(text, against_end), room);
+                    ASSERT_LE(done.consumed, size);
+                    ASSERT_EQ(std::string(room.data(), done.produced),
+                              stored_form(text.substr(0, done.consumed)))
+                        << p.name << ", room " << room_size << ", size " << size;
+                    // It stopped only where the next byte, or CR LF, did not fit.
+                    if (done.consumed < size) {
+                        ASSERT_GT(done.produced + (text[done.consumed] == '\n' ? 2 : 1), room_size)
+                            << p.name << ", room " << room_size << ", size " << size;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_P(sweep, telling_stored_text_stays_inside_the_bytes) {
+    const guarded_memory in(largest_size * 3);
+    for (const pattern& p : patterns) {
+        for (const bool against_end : {true, false}) {
+            for (std::size_t size = 0; size <= largest_size * 3; ++size) {
+                // The pattern, and the stored form of its text cut to size,
+                // which is stored text but where the cut splits a CR LF.
+                const std::string raw = bytes_of(p, size);
+                const std::string stored = stored_form(without_crs(raw)).substr(0, size);
+                for (const std::string& bytes : {raw, stored}) {
+                    ASSERT_EQ(kernels().is_stored_text(in.copy(bytes, against_end)),
+                              testing::is_stored_form(bytes))
+                        << p.name << ", size " << size << ": " << ::testing::PrintToString(bytes);
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(blocks, sweep, ::testing::ValuesIn(runnable_text_kernels()),
+                         [](const auto& kernels) { return std::string(kernels.param.name); });
+
+// The streams' own edges, with the fastest translations this processor has.
+TEST(stream_sweep, a_writer_fills_its_buffer_exactly_from_every_offset) {
+    for (std::size_t buffer_size = 1; buffer_size <= largest_size; ++buffer_size) {
+        const guarded_memory memory(buffer_size);
+        for (const pattern& p : patterns) {
+            const std::string text = bytes_of(p, buffer_size * 2 + 33);
+            for (const bool against_end : {true, false}) {
+                for (std::size_t offset = 0; offset <= buffer_size; ++offset) {
+                    fake_file_system fs;
+                    auto writer =
+                        open_text_writer(fs, "out", {}, memory.flush(buffer_size, against_end));
+                    ASSERT_TRUE(writer.has_value());
+                    const std::string first(offset, 'f');
+                    writer->write(first);
+                    writer->write(text);
+                    writer->write_stored(std::string_view("\r\nstored\r\n"));
+                    ASSERT_TRUE(writer->close());
+                    ASSERT_EQ(fs.find("out")->bytes, first + stored_form(text) + "\r\nstored\r\n")
+                        << p.name << ", buffer " << buffer_size << ", offset " << offset;
+                }
+            }
+        }
+    }
+}
+
+TEST(stream_sweep, a_reader_keeps_to_its_load_and_spare) {
+    for (std::size_t load_size = 1; load_size <= largest_size; ++load_size) {
+        const guarded_memory load(load_size);
+        const guarded_memory spare(load_size);
+        for (const pattern& p : patterns) {
+            for (const std::size_t size : {load_size - 1, load_size, load_size * 3 + 5}) {
+                const std::string file = bytes_of(p, size);
+                for (const bool against_end : {true, false}) {
+                    for (const bool by_take : {true, false}) {
+                        fake_file_system fs;
+                        fs.add("in", file);
+                        auto reader = std::move(
+                            *open_text_reader(fs, "in", load.flush(load_size, against_end),
+                                              spare.flush(load_size, against_end))
+                                 .stream);
+                        std::string text;
+                        if (by_take) {
+                            for (text_run run = reader.take(); !run.bytes.empty();
+                                 run = reader.take()) {
+                                const std::string_view bytes(run.bytes.data(), run.bytes.size());
+                                text += run.stored ? without_crs(bytes) : std::string(bytes);
+                            }
+                        } else {
+                            for (int c = reader.get(); c != text_reader::end; c = reader.get())
+                                text += static_cast<char>(c);
+                        }
+                        ASSERT_EQ(text, text_of(file))
+                            << p.name << ", load " << load_size << ", size " << size;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace layerstamp::textio
