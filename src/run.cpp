@@ -9,7 +9,9 @@
 #include "word_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -27,11 +29,13 @@ constexpr std::string_view line_end = "\n";
 
 constexpr std::string_view list_not_found = "SPECFIL.LST not found";
 constexpr std::string_view list_unreadable = "SPECFIL.LST Cannot be Read\n";
-constexpr std::string_view name_too_long = "... Name Too Long\n";
+constexpr std::string_view name_too_long = " Name Too Long\n";
 constexpr std::string_view not_found = " Not Found\n";
 constexpr std::string_view cannot_be_written = " Cannot be Written\n";
 constexpr std::string_view cannot_be_read = " Cannot be Read\n";
 constexpr std::string_view no_output_name = " Has No Output Name\n";
+// Follows a name that was too long for its buffer and shows cut short.
+constexpr std::string_view cut_short = "...";
 
 // Every buffer of the run, taken once at its start and lent to its streams.
 struct run_buffers {
@@ -43,6 +47,12 @@ struct run_buffers {
     textio::stream_buffer output;
 };
 
+// A word of the list as the run keeps it: whole, or its first bytes only.
+struct list_word {
+    const name_buffer& name;
+    bool too_long;
+};
+
 // Standard output, and the exit status that what was written to it implies.
 class console {
 public:
@@ -50,33 +60,48 @@ public:
         : out_(textio::open_console(fs, buffer.bytes())) {}
 
     void say(std::string_view message, int status) {
-        out_.write(message);
+        out_.stream.write(message);
         raise(status);
     }
-    void say(const name_buffer& name, std::string_view message, int status = exit_reported) {
-        out_.write(name_of(name));
+    void say(list_word name, std::string_view message, int status = exit_reported) {
+        out_.stream.write(name_of(name.name));
+        if (name.too_long) out_.stream.write(cut_short);
         say(message, status);
     }
+    // The regular file that standard output writes to, if it does.
+    std::optional<file_id> file() const { return out_.file; }
     // Writes out what is buffered; a standard output that cannot take it
     // is itself a failure of the run.
     int finish() {
-        if (!out_.close()) raise(exit_reported);
+        if (!out_.stream.close()) raise(exit_reported);
         return status_;
     }
 
 private:
     void raise(int status) { status_ = std::max(status_, status); }
 
-    text_writer out_;
+    textio::console_stream out_;
     int status_ = exit_stamped;
 };
 
 // One pair as the list gives it.
 struct pair_names {
-    const name_buffer& infile;
-    bool infile_too_long;
-    const name_buffer& outfile;
-    bool outfile_too_long;
+    list_word infile;
+    list_word outfile;
+};
+
+// The files that no output may be: the list, the pair's input and the file
+// that standard output writes to.
+class kept_files {
+public:
+    void add(std::optional<file_id> id) {
+        if (id) ids_[count_++] = *id;
+    }
+    std::span<const file_id> ids() const { return std::span(ids_).first(count_); }
+
+private:
+    std::array<file_id, 3> ids_{};
+    std::size_t count_ = 0;
 };
 
 std::optional<text_reader> open_list(textio::file_system& fs, const run_buffers& buffers) {
@@ -89,27 +114,51 @@ std::optional<text_reader> open_list(textio::file_system& fs, const run_buffers&
     return std::move(open(list_name_on_dos_disk).stream);
 }
 
+// The file that an input's name leads to: the open input's own, or, when
+// it could not be opened, the one that the name names all the same.
+std::optional<file_id> input_identity(textio::file_system& fs, const textio::opened_reader& opened,
+                                      const char* name) {
+    if (opened.stream) return opened.stream->id();
+    if (opened.status == textio::io_status::not_found) return std::nullopt;
+    const textio::identity found = textio::retry_interrupted([&] { return fs.identify(name); });
+    if (found.status != textio::io_status::ok) return std::nullopt;
+    return found.id;
+}
+
+std::optional<text_writer> open_output(textio::file_system& fs, const run_buffers& buffers,
+                                       file_id list_id, const pair_names& pair,
+                                       const textio::opened_reader& input, const console& out) {
+    kept_files keep;
+    keep.add(list_id);
+    keep.add(input_identity(fs, input, pair.infile.name.data()));
+    keep.add(out.file());
+    return textio::open_text_writer(fs, pair.outfile.name.data(), keep.ids(),
+                                    buffers.output.bytes());
+}
+
 // Opens both files of a pair, writes the header line and the input's text,
 // and reports each file that failed. An output is never the pair's own input
-// or the list: opening it would cut the very bytes that are to be read.
+// (whether or not that could be opened), the list or standard output's file:
+// opening it would cut the very bytes that are to be read or written. A pair
+// whose input name is too long is not run at all: cut short, that name may
+// lead to some other file.
 void stamp_pair(textio::file_system& fs, const run_buffers& buffers, const name_buffer& layer_name,
                 file_id list_id, const pair_names& pair, console& out) {
-    std::optional<text_reader> input_file =
-        pair.infile_too_long
-            ? std::nullopt
-            : textio::open_text_reader(fs, pair.infile.data(), buffers.input_load.bytes(),
-                                       buffers.input_spare.bytes())
-                  .stream;
+    if (pair.infile.too_long) {
+        out.say(pair.infile, name_too_long);
+        return;
+    }
+    textio::opened_reader opened =
+        textio::open_text_reader(fs, pair.infile.name.data(), buffers.input_load.bytes(),
+                                 buffers.input_spare.bytes());
+    std::optional<text_reader>& input_file = opened.stream;
 
-    const file_id keep[] = {list_id, input_file ? input_file->id() : list_id};
     std::optional<text_writer> output_file =
-        pair.outfile_too_long
-            ? std::nullopt
-            : textio::open_text_writer(fs, pair.outfile.data(), keep, buffers.output.bytes());
+        pair.outfile.too_long ? std::nullopt : open_output(fs, buffers, list_id, pair, opened, out);
 
-    if (!input_file) out.say(pair.infile, pair.infile_too_long ? name_too_long : not_found);
+    if (!input_file) out.say(pair.infile, not_found);
     if (!output_file) {
-        out.say(pair.outfile, pair.outfile_too_long ? name_too_long : cannot_be_written);
+        out.say(pair.outfile, pair.outfile.too_long ? name_too_long : cannot_be_written);
         return;
     }
 
@@ -142,7 +191,7 @@ bool stamp_list(textio::file_system& fs, const run_buffers& buffers, text_reader
     switch (read_word(files, layer_name)) {
     case word_result::none: return true;
     case word_result::read_error: return unreadable();
-    case word_result::too_long: out.say(layer_name, name_too_long, exit_no_run); return true;
+    case word_result::too_long: out.say({layer_name, true}, name_too_long, exit_no_run); return true;
     case word_result::word: break;
     }
 
@@ -153,17 +202,16 @@ bool stamp_list(textio::file_system& fs, const run_buffers& buffers, text_reader
         infile = filename;
 
         const word_result output_word = read_word(files, filename);
+        const list_word input{infile, input_word == word_result::too_long};
         if (output_word == word_result::none) {
-            out.say(infile, no_output_name);
+            out.say(input, no_output_name);
             return true;
         }
         if (output_word == word_result::read_error) return unreadable();
         outfile = filename;
 
         stamp_pair(fs, buffers, layer_name, files.id(),
-                   {infile, input_word == word_result::too_long, outfile,
-                    output_word == word_result::too_long},
-                   out);
+                   {input, {outfile, output_word == word_result::too_long}}, out);
     }
 }
 

@@ -4,17 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -42,9 +45,13 @@ std::string program_under_test() {
     return program != nullptr ? program : LAYERSTAMP_BINARY;
 }
 
-std::string launcher() {
+// The launcher's words, parted by spaces: "qemu-x86_64 -cpu Nehalem".
+std::vector<std::string> launcher_words() {
     const char* launcher = std::getenv("LAYERSTAMP_LAUNCHER");
-    return launcher != nullptr ? launcher : "";
+    std::vector<std::string> words;
+    std::istringstream parts(launcher != nullptr ? launcher : "");
+    for (std::string word; parts >> word;) words.push_back(word);
+    return words;
 }
 
 bool testing_windows() { return program_under_test().ends_with(".exe"); }
@@ -70,6 +77,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
 struct outcome {
     std::string console;
     int status = -1;
+    int signal = 0;  // the signal that ended the run, if one did
 };
 
 // A directory of its own for each test, with the tool run inside it.
@@ -98,7 +106,9 @@ protected:
         int stdout_fd = -1;          // -1: to a file whose bytes are returned
         rlim_t open_file_limit = 0;  // 0: as the test runs
         std::string program = program_under_test();
-        bool as_nobody = false;  // run as the user nobody, through setpriv
+        bool as_nobody = false;               // run as the user nobody, through setpriv
+        bool without_standard_files = false;  // started with descriptors 0, 1 and 2 closed
+        std::optional<mode_t> umask;          // none: as the test runs
     };
 
     outcome run(const std::vector<std::string>& args = {}, int stdout_fd = -1) const {
@@ -109,7 +119,16 @@ protected:
     }
 
     // Runs the tool in the directory, as `how` says.
-    outcome run(const launch& how) const {
+    outcome run(const launch& how) const { return finish(how, start(how)); }
+
+    struct started {
+        pid_t child;
+        int console;
+    };
+
+    // Starts the tool in the directory as `how` says, with every signal as
+    // a shell leaves it, and returns without waiting for it.
+    started start(const launch& how) const {
         const int console =
             how.stdout_fd >= 0
                 ? how.stdout_fd
@@ -118,7 +137,8 @@ protected:
         if (how.as_nobody) {
             words = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
         }
-        if (!launcher().empty()) words.push_back(launcher());
+        const std::vector<std::string> launched_by = launcher_words();
+        words.insert(words.end(), launched_by.begin(), launched_by.end());
         words.push_back(how.program);
         words.insert(words.end(), how.args.begin(), how.args.end());
         std::vector<char*> argv;
@@ -129,19 +149,28 @@ protected:
         if (child == 0) {
             if (::chdir(dir_.c_str()) != 0 || ::dup2(console, STDOUT_FILENO) < 0) ::_exit(127);
             ::close_range(3, ~0U, 0);
+            ::signal(SIGPIPE, SIG_DFL);
             if (how.open_file_limit != 0) {
                 const rlimit limit{how.open_file_limit, how.open_file_limit};
                 if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
             }
+            if (how.umask) ::umask(*how.umask);
+            if (how.without_standard_files) ::close_range(0, 2, 0);
             ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
+        return {child, console};
+    }
+
+    // Waits for a started tool to end.
+    outcome finish(const launch& how, started run) const {
         int wait_status = 0;
-        ::waitpid(child, &wait_status, 0);
+        ::waitpid(run.child, &wait_status, 0);
         outcome result;
         result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+        if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
         if (how.stdout_fd < 0) {
-            ::close(console);
+            ::close(run.console);
             result.console = read_file(console_path());
         }
         return result;
@@ -242,9 +271,27 @@ const stamp_case stamp_cases[] = {
     {"a NUL in the list begins an empty name",
      {{"specfil.lst", std::string("L a.txt \0junk o1\r\n", 18)}, {"a.txt", "x\n"}}, {},
      " Cannot be Written\r\no1 Has No Output Name\r\n", 1},
-    {"an input name of 32 bytes: the output is made empty",
-     {{"specfil.lst", "L " + name31 + "xx out.txt"}, {name31 + "xx", "x\n"}, {name31, "x\n"}},
-     {{"out.txt", ""}}, name31 + "... Name Too Long\r\n", 1},
+    {"an input name of 32 bytes: its pair is not run",
+     {{"specfil.lst", "L " + name31 + "xx out.txt a.txt o2"}, {name31 + "xx", "x\n"}, {name31, "x\n"},
+      {"out.txt", "kept"}, {"a.txt", "a\n"}},
+     {{"o2", "L\r\na\r\n"}}, name31 + "... Name Too Long\r\n", 1},
+    {"a too-long spelling of a file, paired with that file as its output",
+     {{"specfil.lst", "L ././././././././././././././a.txt a.txt"}, {"a.txt", "a\n"}}, {},
+     "././././././././././././././a.t... Name Too Long\r\n", 1},
+    {"input and output names both too long: one message",
+     {{"specfil.lst", "L " + name31 + "x " + name31 + "y"}}, {}, name31 + "... Name Too Long\r\n", 1},
+    {"a lone input name that is too long shows that it was cut",
+     {{"specfil.lst", "L a.txt o1 " + name31 + "yyyy"}, {"a.txt", "a\n"}}, {{"o1", "L\r\na\r\n"}},
+     name31 + "... Has No Output Name\r\n", 1},
+    {"existing outputs of missing inputs end empty",
+     {{"specfil.lst", "L m1.txt one-byte m2.txt long"}, {"one-byte", "x"}, {"long", line600}},
+     {{"one-byte", ""}, {"long", ""}}, "m1.txt Not Found\r\nm2.txt Not Found\r\n", 1},
+    {"a list of several loads, read while inputs are",
+     {{"specfil.lst", "L a.txt o1" + std::string(70'000, ' ') + "b.txt o2" +
+                      std::string(70'000, '\n') + "a.txt\r\n" + std::string(70'000, '\t') + "o3"},
+      {"a.txt", std::string(100'000, 'a')}, {"b.txt", std::string(100'000, 'b')}},
+     {{"o1", "L\r\n" + std::string(100'000, 'a')}, {"o2", "L\r\n" + std::string(100'000, 'b')},
+      {"o3", "L\r\n" + std::string(100'000, 'a')}}, "", 0},
     {"an output name of 32 bytes: nothing is written",
      {{"specfil.lst", "L a.txt " + name31 + "x b.txt out.txt"}, {"a.txt", "a\n"}, {"b.txt", "b\n"}},
      {{"out.txt", "L\r\nb\r\n"}}, name31 + "... Name Too Long\r\n", 1},
@@ -378,11 +425,12 @@ TEST_F(stamp_files, an_output_linked_to_its_input_or_the_list_is_left_alone) {
     EXPECT_EQ(snapshot(), expected);
 }
 
-TEST_F(stamp_files, a_read_only_output_is_refused_even_for_root) {
+TEST_F(stamp_files, read_only_files_are_read_but_never_written_even_by_root) {
     add({{"specfil.lst", "L a.txt locked.txt a.txt out.txt"},
          {"a.txt", "a\n"},
          {"locked.txt", "keep"}});
     ::chmod(path("locked.txt").c_str(), 0444);
+    ::chmod(path("a.txt").c_str(), 0444);
     const outcome result = run();
     EXPECT_EQ(result.console, "locked.txt Cannot be Written\r\n");
     EXPECT_EQ(read_file(path("locked.txt")), "keep");
@@ -487,13 +535,15 @@ TEST_F(stamp_files, files_that_a_user_may_not_read_or_write_are_reported) {
     ::chmod(bin_dir.c_str(), 0755);
     ::chmod(program.c_str(), 0755);
 
-    add({{"specfil.lst", "L secret.txt o1 a.txt locked/o2 a.txt o3"},
+    add({{"specfil.lst", "L secret.txt o1 a.txt locked/o2 a.txt o3 w w w ./w"},
          {"a.txt", "a\n"},
-         {"secret.txt", "s\n"}});
+         {"secret.txt", "s\n"},
+         {"w", "write-only\n"}});
     fs::create_directory(path("locked"));
     ::chmod(path("").c_str(), 0777);
     ::chmod(path("locked").c_str(), 0555);
     ::chmod(path("secret.txt").c_str(), 0600);
+    ::chmod(path("w").c_str(), 0222);  // may be written, not read
     ::chmod(path("specfil.lst").c_str(), 0644);
     ::chmod(path("a.txt").c_str(), 0644);
 
@@ -502,12 +552,159 @@ TEST_F(stamp_files, files_that_a_user_may_not_read_or_write_are_reported) {
     how.as_nobody = true;
     const outcome result = run(how);
     fs::remove_all(bin_dir);
-    EXPECT_EQ(result.console, "secret.txt Not Found\r\nlocked/o2 Cannot be Written\r\n");
+    // An input that cannot be read is still never cut as its own output.
+    EXPECT_EQ(result.console,
+              "secret.txt Not Found\r\nlocked/o2 Cannot be Written\r\n"
+              "w Not Found\r\nw Cannot be Written\r\nw Not Found\r\n./w Cannot be Written\r\n");
     EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file(path("w")), "write-only\n");
     EXPECT_EQ(read_file(path("o1")), "");
     EXPECT_EQ(read_file(path("o3")), "L\r\na\r\n");
     EXPECT_EQ(read_file(path("secret.txt")), "s\n");
     EXPECT_FALSE(fs::exists(path("locked/o2")));
+}
+
+// A list of pairs whose inputs are missing, enough that their messages fill
+// standard output's buffer more than once.
+std::string many_missing_inputs(const std::string& output) {
+    std::string list = "L\r\n";
+    for (int i = 0; i < 3000; ++i)
+        list += "missing" + std::to_string(i) + ".txt " + output + std::to_string(i) + "\r\n";
+    return list;
+}
+
+TEST_F(stamp_files, a_standard_output_nobody_reads_fails_the_run_but_ends_no_pair) {
+    if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
+    add({{"specfil.lst", many_missing_inputs("/dev/null/") + "a.txt out.txt\r\n"},
+         {"a.txt", "a\n"}});
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);  // as `layerstamp | head -n 1` once head has its line
+    const outcome result = run({}, ends[1]);
+    ::close(ends[1]);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
+}
+
+TEST_F(stamp_files, an_output_pipe_whose_reader_goes_away_cannot_be_written) {
+    if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
+    add({{"specfil.lst", "L big.txt pipe a.txt out.txt"},
+         {"big.txt", std::string(std::size_t{1} << 20, 'b')},
+         {"a.txt", "a\n"}});
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    const pid_t reader = ::fork();
+    if (reader == 0) {  // reads a little, then goes
+        char some[16];
+        const int fd = ::open(path("pipe").c_str(), O_RDONLY);
+        ::_exit(::read(fd, some, sizeof some) > 0 ? 0 : 1);
+    }
+    const outcome result = run();
+    ::waitpid(reader, nullptr, 0);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.console, "pipe Cannot be Written\r\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
+}
+
+TEST_F(stamp_files, started_without_standard_files_no_file_takes_their_place) {
+    if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
+    add({{"specfil.lst", many_missing_inputs("out")}});
+    files expected = snapshot();
+    for (int i = 0; i < 3000; ++i) expected["out" + std::to_string(i)] = "";
+    launch how;
+    how.without_standard_files = true;
+    EXPECT_EQ(run(how).status, 1);  // the messages had nowhere to go
+    EXPECT_EQ(snapshot(), expected);
+}
+
+TEST_F(stamp_files, started_without_standard_files_a_run_with_nothing_to_say_succeeds) {
+    if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
+    add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
+    launch how;
+    how.without_standard_files = true;
+    EXPECT_EQ(run(how).status, 0);
+    EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
+}
+
+TEST_F(stamp_files, the_file_standard_output_goes_to_is_never_an_output) {
+    add({{"specfil.lst", "L a.txt log.txt missing.txt o2 a.txt ./log.txt a.txt o3"},
+         {"a.txt", "a\n"}});
+    const int log = ::open(path("log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(log, 0);
+    const outcome result = run({}, log);
+    ::close(log);
+    EXPECT_EQ(
+        read_file(path("log.txt")),
+        "log.txt Cannot be Written\r\nmissing.txt Not Found\r\n./log.txt Cannot be Written\r\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file(path("o2")), "");
+    EXPECT_EQ(read_file(path("o3")), "L\r\na\r\n");
+}
+
+TEST_F(stamp_files, a_created_output_gets_the_permissions_the_umask_leaves) {
+    if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
+    for (const mode_t umask : {022, 002, 027, 0}) {
+        SCOPED_TRACE(umask);
+        fs::remove(path("out.txt"));
+        add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
+        launch how;
+        how.umask = umask;
+        EXPECT_EQ(run(how).status, 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(path("out.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666U & ~umask);
+    }
+}
+
+// Whatever came on the terminal within a few seconds, up to a line end.
+std::string first_line_shown(int controller) {
+    std::string shown;
+    pollfd ready{controller, POLLIN, 0};
+    char byte = 0;
+    while (shown.find('\n') == std::string::npos && ::poll(&ready, 1, 5000) == 1 &&
+           ::read(controller, &byte, 1) == 1) {
+        shown += byte;
+    }
+    return shown;
+}
+
+// Opens a pipe for writing once its reader is there, or gives up after a few seconds.
+int open_pipe_writer(const fs::path& pipe) {
+    for (int tries = 0; tries < 500; ++tries) {
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) return fd;
+        ::usleep(10'000);
+    }
+    return -1;
+}
+
+TEST_F(stamp_files, a_terminal_shows_each_message_before_the_next_pair_runs) {
+    if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
+    add({{"specfil.lst", "L missing.txt o1 pipe o2"}});
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    int controller = -1;
+    int terminal = -1;
+    if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) {
+        GTEST_SKIP() << "this machine gives no terminal to test with";
+    }
+    termios raw{};
+    ::tcgetattr(terminal, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(terminal, TCSANOW, &raw);
+    launch how;
+    how.stdout_fd = terminal;
+    const started tool = start(how);
+    // The tool now waits for a writer to the second pair's input.
+    EXPECT_EQ(first_line_shown(controller), "missing.txt Not Found\r\n");
+    const int writer = open_pipe_writer(path("pipe"));
+    EXPECT_GE(writer, 0);
+    EXPECT_EQ(::write(writer, "x\n", 2), 2);
+    ::close(writer);
+    EXPECT_EQ(finish(how, tool).status, 1);
+    ::close(terminal);
+    ::close(controller);
+    EXPECT_EQ(read_file(path("o2")), "L\r\nx\r\n");
 }
 
 // What only Windows has: names as DOS resolved them.

@@ -84,7 +84,7 @@ open_result fake_file_system::open_read(const char* name) {
     if (auto failure = injected_failure(std::string("open_read ") + name)) return refused(*failure);
     const auto found = files_.find(name);
     if (found == files_.end()) return refused(io_status::not_found);
-    if (found->second->directory) return refused(io_status::failed);
+    if (found->second->directory || found->second->unreadable) return refused(io_status::failed);
     return opened(name, found->second);
 }
 
@@ -98,6 +98,13 @@ open_result fake_file_system::open_write(const char* name) {
     }
     if (found->second->directory || found->second->read_only) return refused(io_status::failed);
     return opened(name, found->second);
+}
+
+textio::identity fake_file_system::identify(const char* name) {
+    if (auto failure = injected_failure(std::string("identify ") + name)) return {*failure, {}};
+    const auto found = files_.find(name);
+    if (found == files_.end()) return {io_status::not_found, {}};
+    return {io_status::ok, {0, found->second->id}};
 }
 
 io_status fake_file_system::cut(file_handle handle) {
@@ -131,6 +138,7 @@ transfer_result fake_file_system::write(file_handle handle, std::span<const char
         ++console_writes;
         return {io_status::ok, count};
     }
+    if (!handles_.contains(handle.value)) return {io_status::failed, 0};  // never opened
     open_file& open = handles_.at(handle.value);
     fake_file& file = *open.file;
     if (file.full) return {io_status::failed, 0};
@@ -147,8 +155,11 @@ io_status fake_file_system::close(file_handle handle) {
     return failure.value_or(io_status::ok);
 }
 
-bool fake_file_system::is_terminal(file_handle handle) {
-    return handle == console_handle && console_is_terminal;
+textio::standard_output_info fake_file_system::standard_output() {
+    if (console_closed) return {};
+    textio::standard_output_info info{console_handle, console_is_terminal, {}};
+    if (const fake_file* file = find(console_file)) info.file = textio::file_id{0, file->id};
+    return info;
 }
 
 }  // namespace layerstamp::testing

@@ -17,6 +17,7 @@ struct fake_file {
     std::string bytes;
     bool directory = false;
     bool read_only = false;
+    bool unreadable = false;                   // exists, but an open for reading is refused
     bool device = false;                       // never cut; what is written to it is kept
     bool full = false;                         // every write fails, as on a full disk
     std::optional<std::size_t> read_error_at;  // a read that reaches this offset fails
@@ -45,26 +46,31 @@ public:
     /// Reads and writes move at most this many bytes a call.
     std::size_t most_per_transfer = static_cast<std::size_t>(-1);
 
-    /// Standard output: what reached it, in how many writes, and whether it is a terminal.
+    /// Standard output: what reached it, in how many writes, whether it is a
+    /// terminal, whether every write to it fails, whether the process has
+    /// none, and the file of that name whose id it reports as its own.
     std::string console;
     std::size_t console_writes = 0;
     bool console_is_terminal = false;
     bool console_full = false;
+    bool console_closed = false;
+    std::string console_file;
 
     /// Every call made, one line each, with the name the file was opened by:
-    /// "open_write out.txt", "read in.txt", "write console", "close out.txt".
+    /// "open_write out.txt", "identify in.txt", "read in.txt", "write console",
+    /// "close out.txt".
     std::vector<std::string> calls;
     /// Handles open now, standard output not counted.
     std::size_t open_handles() const { return handles_.size(); }
 
     textio::open_result open_read(const char* name) override;
     textio::open_result open_write(const char* name) override;
+    textio::identity identify(const char* name) override;
     textio::io_status cut(textio::file_handle handle) override;
     textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;
     textio::transfer_result write(textio::file_handle handle, std::span<const char> bytes) override;
     textio::io_status close(textio::file_handle handle) override;
-    textio::file_handle standard_output() override { return console_handle; }
-    bool is_terminal(textio::file_handle handle) override;
+    textio::standard_output_info standard_output() override;
 
 private:
     static constexpr textio::file_handle console_handle{1};

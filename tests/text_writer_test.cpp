@@ -142,7 +142,7 @@ TEST(text_writer, console_is_written_at_once_only_on_a_terminal) {
     for (const bool terminal : {false, true}) {
         fake_file_system fs;
         fs.console_is_terminal = terminal;
-        text_writer console = open_console(fs, some_buffer);
+        text_writer console = std::move(open_console(fs, some_buffer).stream);
         console.write(std::string_view("first\n"));
         EXPECT_EQ(fs.console, terminal ? "first\r\n" : "");
         console.write(std::string_view("second\n"));

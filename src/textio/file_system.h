@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace layerstamp::textio {
@@ -33,6 +34,21 @@ struct open_result {
     bool has_content = false;
 };
 
+/// The result of looking up a name: on `ok`, the id of the file it leads to.
+struct identity {
+    io_status status = io_status::failed;
+    file_id id;
+};
+
+/// Standard output as the run finds it: its handle, none when the process
+/// was started without one, and, when it writes to a regular file, that
+/// file's id.
+struct standard_output_info {
+    file_handle handle;
+    bool terminal = false;
+    std::optional<file_id> file;
+};
+
 /// The result of a read or a write: on `ok`, how many bytes moved
 /// (0 on a read is the end of the file).
 struct transfer_result {
@@ -51,6 +67,9 @@ public:
     /// Opens a file for writing, creating it if it does not exist, without
     /// cutting it; a directory or an existing read-only file is refused.
     virtual open_result open_write(const char* name) = 0;
+    /// Which file a name leads to, without opening it for reading or writing:
+    /// a file that cannot be read can still be told apart from another.
+    virtual identity identify(const char* name) = 0;
     /// Cuts a file opened for writing to zero length.
     virtual io_status cut(file_handle handle) = 0;
     /// Reads up to `into.size()` bytes.
@@ -60,13 +79,13 @@ public:
     /// Closes a handle; the handle is gone whatever the result, so a close is
     /// never reported as interrupted.
     virtual io_status close(file_handle handle) = 0;
-    /// The handle of standard output, open for the whole run.
-    virtual file_handle standard_output() = 0;
-    /// Whether the handle is a terminal.
-    virtual bool is_terminal(file_handle handle) = 0;
+    /// Standard output, open for the whole run if it is open at its start.
+    virtual standard_output_info standard_output() = 0;
 };
 
-/// The operating system's own file system.
+/// The operating system's own file system. No file it opens is given the
+/// place of standard input, output or error, and a write to a pipe that
+/// nobody reads fails like any other write instead of ending the process.
 file_system& system_file_system();
 
 }  // namespace layerstamp::textio

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <csignal>
 
 namespace layerstamp::textio {
 namespace {
@@ -20,6 +21,10 @@ io_status status_of_errno() {
 
 int descriptor(file_handle handle) { return static_cast<int>(handle.value); }
 
+file_id id_of(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 // Fills in what the stream above needs to know of a freshly opened file, or
 // refuses it: reading a directory is not reading a file, and a file without
 // any write permission bit is read-only even for a user who could write it.
@@ -30,23 +35,42 @@ open_result describe(int fd, bool for_writing) {
         ::close(fd);
         return {};
     }
-    return {io_status::ok, file_handle{fd},
-            file_id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
-            S_ISREG(st.st_mode) && st.st_size > 0};
+    return {io_status::ok, file_handle{fd}, id_of(st), S_ISREG(st.st_mode) && st.st_size > 0};
+}
+
+// A process started with standard input, output or error closed gives their
+// numbers to the first files it opens. A file there would take whatever is
+// written to standard output, so it is moved above them.
+int above_standard_streams(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return moved;
 }
 
 open_result open_as(const char* name, int flags, bool for_writing) {
-    const int fd = ::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = above_standard_streams(::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666));
     if (fd < 0) return {status_of_errno(), {}, {}, false};
     return describe(fd, for_writing);
 }
 
 class posix_file_system final : public file_system {
 public:
+    // A write to a pipe whose reader has gone then fails with EPIPE.
+    posix_file_system() { std::signal(SIGPIPE, SIG_IGN); }
+
     open_result open_read(const char* name) override { return open_as(name, O_RDONLY, false); }
 
     open_result open_write(const char* name) override {
         return open_as(name, O_WRONLY | O_CREAT, true);
+    }
+
+    identity identify(const char* name) override {
+        struct stat st {};
+        if (::stat(name, &st) != 0) return {status_of_errno(), {}};
+        return {io_status::ok, id_of(st)};
     }
 
     io_status cut(file_handle handle) override {
@@ -72,9 +96,13 @@ public:
         return io_status::failed;
     }
 
-    file_handle standard_output() override { return file_handle{STDOUT_FILENO}; }
-
-    bool is_terminal(file_handle handle) override { return ::isatty(descriptor(handle)) == 1; }
+    standard_output_info standard_output() override {
+        struct stat st {};
+        if (::fstat(STDOUT_FILENO, &st) != 0) return {};  // started without one
+        standard_output_info info{file_handle{STDOUT_FILENO}, ::isatty(STDOUT_FILENO) == 1, {}};
+        if (S_ISREG(st.st_mode)) info.file = id_of(st);
+        return info;
+    }
 };
 
 }  // namespace

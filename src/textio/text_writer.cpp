@@ -84,9 +84,9 @@ std::optional<text_writer> open_text_writer(file_system& fs, const char* name,
     return text_writer(std::move(handle), buffer);
 }
 
-text_writer open_console(file_system& fs, std::span<char> buffer) {
-    const file_handle handle = fs.standard_output();
-    return text_writer(owned_handle(fs, handle), buffer, fs.is_terminal(handle));
+console_stream open_console(file_system& fs, std::span<char> buffer) {
+    const standard_output_info out = fs.standard_output();
+    return {text_writer(owned_handle(fs, out.handle), buffer, out.terminal), out.file};
 }
 
 }  // namespace layerstamp::textio

@@ -46,7 +46,14 @@ private:
 std::optional<text_writer> open_text_writer(file_system& fs, const char* name,
                                             std::span<const file_id> keep, std::span<char> buffer);
 
+/// Standard output as DOS text, and the regular file it writes to, if any.
+struct console_stream {
+    text_writer stream;
+    std::optional<file_id> file;
+};
+
 /// Standard output as DOS text: written at once on a terminal, else buffered.
-text_writer open_console(file_system& fs, std::span<char> buffer);
+/// Without a standard output, every write to it fails.
+console_stream open_console(file_system& fs, std::span<char> buffer);
 
 }  // namespace layerstamp::textio

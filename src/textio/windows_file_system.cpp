@@ -38,6 +38,11 @@ std::wstring wide_name(const char* name) {
 // for writing even where the system would let it (as Wine does for root).
 // A device or a pipe has no identity that a file could share, so its id is
 // its handle's own.
+file_id id_of(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber,
+            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
 open_result describe(HANDLE handle, bool for_writing) {
     open_result result{
         io_status::ok,
@@ -51,8 +56,7 @@ open_result describe(HANDLE handle, bool for_writing) {
             CloseHandle(handle);
             return {};
         }
-        result.id = {info.dwVolumeSerialNumber,
-                     (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+        result.id = id_of(info);
         result.has_content = info.nFileSizeHigh != 0 || info.nFileSizeLow != 0;
     }
     return result;
@@ -84,6 +88,22 @@ public:
 
     open_result open_write(const char* name) override {
         return open_as(name, GENERIC_WRITE, OPEN_ALWAYS);
+    }
+
+    // Opened for no access at all, a file that may not be read still shows
+    // which file it is; a directory too.
+    identity identify(const char* name) override {
+        const std::wstring wide = wide_name(name);
+        const HANDLE handle = CreateFileW(
+            wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return {status_of_last_error(), {}};
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool known =
+            GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info);
+        CloseHandle(handle);
+        if (!known) return {io_status::failed, {}};
+        return {io_status::ok, id_of(info)};
     }
 
     io_status cut(file_handle handle) override {
@@ -120,11 +140,15 @@ public:
         return CloseHandle(native(handle)) ? io_status::ok : io_status::failed;
     }
 
-    file_handle standard_output() override { return wrap(GetStdHandle(STD_OUTPUT_HANDLE)); }
-
-    bool is_terminal(file_handle handle) override {
+    standard_output_info standard_output() override {
+        const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {};  // started without one
         DWORD mode = 0;
-        return GetConsoleMode(native(handle), &mode) != 0;
+        standard_output_info info{wrap(handle), GetConsoleMode(handle, &mode) != 0, {}};
+        BY_HANDLE_FILE_INFORMATION file{};
+        if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &file))
+            info.file = id_of(file);
+        return info;
     }
 };
 
