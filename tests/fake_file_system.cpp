@@ -46,8 +46,8 @@ void fake_file_system::fail_call(std::size_t number, io_status status) {
     failures_[calls.size() + number] = status;
 }
 
-void fake_file_system::shorten_call(std::size_t number) {
-    shortened_[calls.size() + number] = true;
+void fake_file_system::shorten_call(std::size_t number, std::size_t most) {
+    shortened_[calls.size() + number] = most;
 }
 
 std::string fake_file_system::name_of(file_handle handle) const {
@@ -57,7 +57,8 @@ std::string fake_file_system::name_of(file_handle handle) const {
 }
 
 std::size_t fake_file_system::most_this_call(std::size_t asked) const {
-    const std::size_t most = shortened_.contains(calls.size()) ? 1 : most_per_transfer;
+    const auto shortened = shortened_.find(calls.size());
+    const std::size_t most = shortened != shortened_.end() ? shortened->second : most_per_transfer;
     return std::min(asked, most);
 }
 

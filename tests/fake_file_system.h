@@ -37,8 +37,8 @@ public:
 
     /// The `number`-th call from now on (1 is the next) returns `status`.
     void fail_call(std::size_t number, textio::io_status status);
-    /// The `number`-th call from now on, a read or a write, moves 1 byte at most.
-    void shorten_call(std::size_t number);
+    /// The `number`-th call from now on, a read or a write, moves `most` bytes at most.
+    void shorten_call(std::size_t number, std::size_t most = 1);
     /// A run that makes more calls than this is taken to hang: every further
     /// call fails, and `runaway` is set.
     std::size_t call_limit = 1'000'000;
@@ -88,7 +88,7 @@ private:
     std::map<std::string, std::shared_ptr<fake_file>> files_;
     std::map<std::intptr_t, open_file> handles_;
     std::map<std::size_t, textio::io_status> failures_;
-    std::map<std::size_t, bool> shortened_;
+    std::map<std::size_t, std::size_t> shortened_;
     std::intptr_t next_handle_ = 10;
     std::uint64_t next_id_ = 1;
 };

@@ -121,6 +121,139 @@ TEST(run, a_standard_output_that_cannot_be_written_fails_the_run) {
     EXPECT_EQ(file(fs, "out.txt"), "");
 }
 
+TEST(run, without_a_standard_output_only_a_message_fails_the_run) {
+    for (const bool with_message : {false, true}) {
+        fake_file_system fs;
+        fs.console_closed = true;
+        fs.add("specfil.lst",
+               with_message ? "L in.txt out.txt missing.txt o2" : "L in.txt out.txt");
+        fs.add("in.txt", "text\n");
+        EXPECT_EQ(run(fs), with_message ? exit_reported : exit_stamped);
+        EXPECT_EQ(file(fs, "out.txt"), "L\r\ntext\r\n");
+    }
+}
+
+// A later message of a lesser status never lowers the status of the run.
+TEST(run, the_worst_status_of_the_run_wins) {
+    const struct {
+        const char* list;  // none: no list at all
+        bool console_full;
+        int status;
+    } cases[] = {
+        {nullptr, true, exit_no_run},
+        {"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL in.txt out.txt", true, exit_no_run},
+        {"L missing.txt out.txt", true, exit_reported},
+        {"L in.txt out.txt", true, exit_stamped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list != nullptr ? c.list : "no list");
+        fake_file_system fs;
+        fs.console_full = c.console_full;
+        if (c.list != nullptr) fs.add("specfil.lst", c.list);
+        fs.add("in.txt", "text\n");
+        EXPECT_EQ(run(fs), c.status);
+    }
+}
+
+TEST(run, the_close_of_the_list_is_checked_after_any_list) {
+    const struct {
+        std::string list;
+        std::string console;
+        int status;
+    } cases[] = {
+        {"", "SPECFIL.LST Cannot be Read\r\n", exit_reported},
+        {"LAYER", "SPECFIL.LST Cannot be Read\r\n", exit_reported},
+        {std::string(32, 'L'),
+         std::string(31, 'L') + "... Name Too Long\r\nSPECFIL.LST Cannot be Read\r\n", exit_no_run},
+        {"L in.txt", "in.txt Has No Output Name\r\nSPECFIL.LST Cannot be Read\r\n", exit_reported},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        fake_file_system clean;
+        clean.add("specfil.lst", c.list);
+        run(clean);
+        const auto close = std::find(clean.calls.begin(), clean.calls.end(), "close specfil.lst");
+        ASSERT_NE(close, clean.calls.end());
+        fake_file_system fs;
+        fs.add("specfil.lst", c.list);
+        fs.fail_call(static_cast<std::size_t>(close - clean.calls.begin()) + 1, io_status::failed);
+        EXPECT_EQ(run(fs), c.status);
+        EXPECT_EQ(fs.console, c.console);
+    }
+}
+
+TEST(run, after_a_failed_write_the_input_is_read_no_further) {
+    fake_file_system fs;
+    fs.add("specfil.lst", "L in.txt full.txt");
+    fs.add("in.txt", std::string(1'000'000, 'x'));
+    fs.add("full.txt").full = true;
+    EXPECT_EQ(run(fs), exit_reported);
+    EXPECT_EQ(fs.console, "full.txt Cannot be Written\r\n");
+    // The first load fills the output's buffer; its write fails.
+    EXPECT_LE(std::count(fs.calls.begin(), fs.calls.end(), "read in.txt"), 2);
+}
+
+TEST(run, an_input_that_cannot_be_opened_is_still_never_cut_as_its_output) {
+    fake_file_system fs;
+    fs.add("specfil.lst", "L locked.txt locked.txt locked.txt link missing.txt missing.txt");
+    fs.add("locked.txt", "keep").unreadable = true;
+    fs.link("link", "locked.txt");
+    EXPECT_EQ(run(fs), exit_reported);
+    EXPECT_EQ(fs.console,
+              "locked.txt Not Found\r\nlocked.txt Cannot be Written\r\n"
+              "locked.txt Not Found\r\nlink Cannot be Written\r\n"
+              "missing.txt Not Found\r\n");
+    EXPECT_EQ(file(fs, "locked.txt"), "keep");
+    // A name that leads to no file is not looked up again: nothing can be cut.
+    EXPECT_FALSE(was_called(fs, "identify missing.txt"));
+    EXPECT_EQ(file(fs, "missing.txt"), "");
+}
+
+TEST(run, an_input_whose_identity_cannot_be_found_leaves_its_output_as_usual) {
+    const auto world = [] {
+        fake_file_system fs;
+        fs.add("specfil.lst", "L locked.txt out.txt");
+        fs.add("locked.txt", "keep").unreadable = true;
+        fs.add("out.txt", "old");
+        return fs;
+    };
+    fake_file_system clean = world();
+    run(clean);
+    const auto identify = std::find(clean.calls.begin(), clean.calls.end(), "identify locked.txt");
+    ASSERT_NE(identify, clean.calls.end());
+    for (const io_status status : {io_status::failed, io_status::not_found}) {
+        fake_file_system fs = world();
+        fs.fail_call(static_cast<std::size_t>(identify - clean.calls.begin()) + 1, status);
+        EXPECT_EQ(run(fs), exit_reported);
+        EXPECT_EQ(fs.console, "locked.txt Not Found\r\n");
+        EXPECT_EQ(file(fs, "out.txt"), "");
+    }
+}
+
+TEST(run, the_file_standard_output_writes_to_is_never_an_output) {
+    fake_file_system fs;
+    fs.add("specfil.lst", "L in.txt log.txt in.txt out.txt");
+    fs.add("in.txt", "text\n");
+    fs.add("log.txt", "earlier messages");
+    fs.console_file = "log.txt";
+    EXPECT_EQ(run(fs), exit_reported);
+    EXPECT_EQ(fs.console, "log.txt Cannot be Written\r\n");
+    EXPECT_EQ(file(fs, "log.txt"), "earlier messages");
+    EXPECT_EQ(file(fs, "out.txt"), "L\r\ntext\r\n");
+}
+
+TEST(run, a_pair_whose_input_name_is_too_long_opens_nothing) {
+    fake_file_system fs;
+    fs.add("specfil.lst", "L " + std::string(40, 'i') + " out.txt");
+    fs.add("out.txt", "old");
+    EXPECT_EQ(run(fs), exit_reported);
+    EXPECT_EQ(fs.console, std::string(31, 'i') + "... Name Too Long\r\n");
+    EXPECT_EQ(file(fs, "out.txt"), "old");
+    EXPECT_EQ(std::count_if(fs.calls.begin(), fs.calls.end(),
+                            [](const std::string& call) { return call.starts_with("open"); }),
+              1);
+}
+
 TEST(run, a_layer_name_too_long_opens_nothing_but_the_list) {
     fake_file_system fs;
     fs.add("specfil.lst", std::string(40, 'L') + " in.txt out.txt");

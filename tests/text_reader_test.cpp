@@ -232,6 +232,37 @@ TEST(text_reader, reads_no_more_after_a_ctrl_z) {
     EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "read in.txt"), 1);
 }
 
+// Once a read has failed or found the end of the file, the file is not read
+// again, however often the text is asked for.
+TEST(text_reader, reads_no_more_after_the_end_or_a_read_error) {
+    for (const bool read_error : {false, true}) {
+        SCOPED_TRACE(read_error ? "read error" : "end of file");
+        fake_file_system fs;
+        testing::fake_file& file = fs.add("in.txt", "one\r\ntwo\r\n");
+        if (read_error) file.read_error_at = 5;
+        test_reader reader_file(fs, 4);
+        text_reader& reader = reader_file.reader;
+        read_by_byte(reader);
+        const auto reads = std::count(fs.calls.begin(), fs.calls.end(), "read in.txt");
+        for (int again = 0; again < 3; ++again) {
+            EXPECT_EQ(reader.get(), text_reader::end);
+            EXPECT_TRUE(reader.take().bytes.empty());
+        }
+        EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "read in.txt"), reads);
+        EXPECT_EQ(reader.failed(), read_error);
+        EXPECT_EQ(reader.eof(), !read_error);
+    }
+}
+
+TEST(text_reader, a_read_interrupted_again_and_again_is_made_again) {
+    fake_file_system fs;
+    fs.add("in.txt", "text\r\n");
+    test_reader reader_file(fs, 64);
+    for (std::size_t call = 1; call <= 3; ++call) fs.fail_call(call, io_status::interrupted);
+    EXPECT_EQ(read_by_take(reader_file.reader), "text\n");
+    EXPECT_FALSE(reader_file.reader.failed());
+}
+
 TEST(text_reader, open_tells_absent_from_refused) {
     fake_file_system fs;
     fs.add("dir").directory = true;

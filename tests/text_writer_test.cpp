@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -95,6 +97,26 @@ TEST_P(text_writer_at_buffer_size, stored_text_is_written_as_it_is) {
 }
 
 INSTANTIATE_TEST_SUITE_P(buffers, text_writer_at_buffer_size, ::testing::ValuesIn(buffer_sizes));
+
+TEST(text_writer, a_write_interrupted_again_and_again_is_made_again) {
+    fake_file_system fs;
+    test_writer writer_file(fs, 64);
+    EXPECT_TRUE(writer_file.writer.write(std::string_view("text\n")));
+    for (std::size_t call = 1; call <= 3; ++call) fs.fail_call(call, io_status::interrupted);
+    EXPECT_TRUE(writer_file.writer.close());
+    EXPECT_EQ(fs.find("out.txt")->bytes, "text\r\n");
+}
+
+// A write that reports success but takes nothing would be made forever.
+TEST(text_writer, a_write_that_moves_nothing_is_a_failure) {
+    fake_file_system fs;
+    test_writer writer_file(fs, 64);
+    EXPECT_TRUE(writer_file.writer.write(std::string_view("text\n")));
+    fs.shorten_call(1, 0);
+    EXPECT_FALSE(writer_file.writer.close());
+    EXPECT_TRUE(writer_file.writer.failed());
+    EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "write out.txt"), 1);
+}
 
 TEST(text_writer, a_failed_close_is_reported) {
     fake_file_system fs;

@@ -1,0 +1,136 @@
+// The POSIX file system itself, on real files, pipes and signals: what the
+// fake stands in for everywhere else.
+#include "textio/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace layerstamp::textio {
+namespace {
+
+namespace fs = std::filesystem;
+
+class posix_files : public ::testing::Test {
+protected:
+    posix_files() {
+        std::string name = (fs::temp_directory_path() / "layerstamp-posix-XXXXXX").string();
+        dir_ = ::mkdtemp(name.data());
+    }
+    ~posix_files() override { fs::remove_all(dir_); }
+
+    std::string make(const std::string& name, const std::string& bytes = "bytes") const {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        return (dir_ / name).string();
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    file_system& system = system_file_system();
+
+private:
+    fs::path dir_;
+};
+
+// Runs `check` in a child process and reports its exit status: for what
+// changes the process itself, such as its standard descriptors.
+int in_child(const std::function<int()>& check) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(check());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+void on_alarm(int) {}
+
+TEST_F(posix_files, a_read_cut_short_by_a_signal_is_interrupted_not_failed) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    struct sigaction handler {};
+    handler.sa_handler = on_alarm;  // no SA_RESTART: the read returns EINTR
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGALRM, &handler, &before), 0);
+    const itimerval soon{{0, 0}, {0, 50'000}};
+    ::setitimer(ITIMER_REAL, &soon, nullptr);
+    char byte = 0;
+    const transfer_result read = system.read(file_handle{ends[0]}, {&byte, 1});
+    ::sigaction(SIGALRM, &before, nullptr);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    EXPECT_EQ(read.status, io_status::interrupted);
+}
+
+// The file system is made before any test runs, as when the tool starts; a
+// write that raised SIGPIPE would end the child, not return.
+TEST_F(posix_files, a_write_to_a_pipe_without_reader_fails_and_the_process_lives) {
+    EXPECT_EQ(in_child([this] {
+                  int ends[2];
+                  if (::pipe(ends) != 0) return 2;
+                  ::close(ends[0]);
+                  const transfer_result written = system.write(file_handle{ends[1]}, {"x", 1});
+                  return written.status == io_status::failed ? 0 : 1;
+              }),
+              0);
+}
+
+TEST_F(posix_files, identify_finds_the_file_of_a_name_that_cannot_be_read) {
+    const std::string name = make("a.txt");
+    const open_result opened = system.open_read(name.c_str());
+    ASSERT_EQ(opened.status, io_status::ok);
+    system.close(opened.handle);
+    fs::create_symlink("a.txt", path("link"));
+    ::chmod(name.c_str(), 0222);
+
+    const identity by_name = system.identify(name.c_str());
+    EXPECT_EQ(by_name.status, io_status::ok);
+    EXPECT_EQ(by_name.id, opened.id);
+    EXPECT_EQ(system.identify(path("link").c_str()).id, opened.id);
+    EXPECT_NE(system.identify(make("other.txt").c_str()).id, opened.id);
+    EXPECT_EQ(system.identify(path("missing").c_str()).status, io_status::not_found);
+}
+
+TEST_F(posix_files, no_file_is_opened_in_the_place_of_a_standard_descriptor) {
+    const std::string name = make("a.txt");
+    EXPECT_EQ(in_child([&] {
+                  ::close_range(0, 2, 0);
+                  for (const auto& opened :
+                       {system.open_read(name.c_str()), system.open_write(path("b.txt").c_str())}) {
+                      if (opened.status != io_status::ok) return 1;
+                      if (opened.handle.value <= 2) return 2;
+                  }
+                  // And standard output is none, not the file opened since.
+                  return system.standard_output().handle == file_handle{} ? 0 : 3;
+              }),
+              0);
+}
+
+TEST_F(posix_files, standard_output_tells_the_regular_file_it_writes_to) {
+    const std::string name = make("log.txt");
+    EXPECT_EQ(in_child([&] {
+                  const int log = ::open(name.c_str(), O_WRONLY);
+                  if (log < 0 || ::dup2(log, STDOUT_FILENO) < 0) return 1;
+                  const standard_output_info out = system.standard_output();
+                  if (out.handle != file_handle{STDOUT_FILENO} || out.terminal) return 2;
+                  return out.file == system.identify(name.c_str()).id ? 0 : 3;
+              }),
+              0);
+    EXPECT_EQ(in_child([&] {
+                  int ends[2];
+                  if (::pipe(ends) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0) return 1;
+                  return system.standard_output().file.has_value() ? 2 : 0;
+              }),
+              0);
+}
+
+}  // namespace
+}  // namespace layerstamp::textio
