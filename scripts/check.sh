@@ -1,21 +1,34 @@
 #!/usr/bin/env bash
 # The checks beyond the test suite: the tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, valgrind over a run of examples/, line and
-# branch coverage of src/, clang-tidy and cppcheck, and a bounded fuzzing of
-# each libFuzzer target. Name stages to run only those:
-#   bash scripts/check.sh [sanitize] [valgrind] [coverage] [analyse] [fuzz]
+# UndefinedBehaviorSanitizer, the whole suite again on an emulated processor
+# without AVX2, valgrind over a run of examples/, line and branch coverage of
+# src/, clang-tidy and cppcheck, and a bounded fuzzing of each libFuzzer
+# target. Name stages to run only those:
+#   bash scripts/check.sh [sanitize] [no-avx2] [valgrind] [coverage] [analyse] [fuzz]
 # FUZZ_SECONDS (60) is how long each fuzz target runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 stages=("$@")
-((${#stages[@]})) || stages=(sanitize valgrind coverage analyse fuzz)
-bash scripts/install-deps.sh valgrind gcovr clang-tidy clang-format cppcheck libclang-rt-14-dev
+((${#stages[@]})) || stages=(sanitize no-avx2 valgrind coverage analyse fuzz)
+bash scripts/install-deps.sh valgrind gcovr clang-tidy clang-format cppcheck libclang-rt-14-dev qemu-user
 
 sanitize() {
     cmake --preset sanitize >/dev/null
     cmake --build --preset sanitize
     ctest --preset sanitize
+}
+
+# The whole suite on a Nehalem, which has SSE2 but no AVX2, as many users'
+# machines are: the SSE2 translations run end to end, and an AVX2
+# instruction outside the kernels chosen at start ends a test with SIGILL.
+no_avx2() {
+    cmake --preset release >/dev/null
+    cmake --build --preset release
+    local cpu=(qemu-x86_64 -cpu Nehalem)
+    LAYERSTAMP_EXPECT_BLOCK=sse2 "${cpu[@]}" build/release/tests/layerstamp_unit_tests --gtest_brief=1
+    LAYERSTAMP_LAUNCHER="${cpu[*]}" build/release/tests/layerstamp_end_to_end_tests --gtest_brief=1
+    echo "no-avx2: every test passed on a Nehalem"
 }
 
 valgrind_examples() {
@@ -62,7 +75,7 @@ fuzz() {
     cmake --build --preset fuzz
     local work
     work=$(mktemp -d)
-    for target in word_reader text_reader run; do
+    for target in word_reader text_reader text_writer run; do
         mkdir -p "$work/$target"
         cp tests/fuzz/corpus/$target/* "$work/$target/"
         "build/fuzz/tests/fuzz/${target}_fuzz" -max_total_time="${FUZZ_SECONDS:-60}" \
@@ -77,6 +90,7 @@ for stage in "${stages[@]}"; do
     echo "== $stage"
     case "$stage" in
         sanitize) sanitize ;;
+        no-avx2) no_avx2 ;;
         valgrind) valgrind_examples ;;
         coverage) coverage ;;
         analyse) analyse ;;

@@ -5,6 +5,7 @@
 // offset of a writer's buffer and every load size of a reader.
 #include "fake_file_system.h"
 #include "guarded_memory.h"
+#include "kernel_printing.h"
 #include "text_model.h"
 #include "textio/dos_text.h"
 #include "textio/text_reader.h"

@@ -1,9 +1,11 @@
 // The block-at-a-time translations against a plain byte-at-a-time reading,
 // over random text of every density of line ends, for each block type.
 #include "textio/dos_text.h"
+#include "kernel_printing.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -100,6 +102,14 @@ TEST_P(dos_text_by_block, tells_stored_text_from_other_bytes) {
 
 INSTANTIATE_TEST_SUITE_P(blocks, dos_text_by_block, ::testing::ValuesIn(runnable_text_kernels()),
                          [](const auto& kernels) { return std::string(kernels.param.name); });
+
+// A run on a chosen processor (under an emulator, say) names the block it
+// must have picked, so that such a run cannot pass on the wrong kernels.
+TEST(dos_text, the_fastest_translations_are_the_ones_the_processor_runs) {
+    const char* expected = std::getenv("LAYERSTAMP_EXPECT_BLOCK");
+    if (expected == nullptr) GTEST_SKIP() << "LAYERSTAMP_EXPECT_BLOCK names no block";
+    EXPECT_STREQ(runnable_text_kernels().back().name, expected);
+}
 
 TEST(dos_text, a_load_without_cr_is_its_own_text) {
     const std::string load = "plain\nlines\n";

@@ -20,7 +20,7 @@ using testing::fake_file_system;
 using textio::io_status;
 using files = std::map<std::string, std::string>;
 
-constexpr int pair_count = 5;
+constexpr int pair_count = 6;
 
 std::string many_lines() {
     std::string text;
@@ -31,18 +31,20 @@ std::string many_lines() {
 
 // Four pairs that all succeed (one input needs several loads, one is empty,
 // one output exists and must be cut) and, when asked, a fifth pair whose
-// input is missing, so that standard output is written to as well.
+// input is missing and a sixth whose input cannot be read, so that standard
+// output is written to as well.
 fake_file_system make_world(bool with_message) {
     fake_file_system fs;
     std::string list =
         "LAYER\r\nin1.txt out1.txt\r\nin2.txt out2.txt\r\nin3.txt out3.txt\r\nin4.txt out4.txt\r\n";
-    if (with_message) list += "in5.txt out5.txt\r\n";
+    if (with_message) list += "in5.txt out5.txt\r\nin6.txt out6.txt\r\n";
     fs.add("specfil.lst", list);
     fs.add("in1.txt", "alpha\r\nbeta\r\n");
     fs.add("in2.txt", many_lines());
     fs.add("in3.txt", "");
     fs.add("in4.txt", "no line end");
     fs.add("out3.txt", "old contents, to be cut");
+    if (with_message) fs.add("in6.txt", "unreadable").unreadable = true;
     return fs;
 }
 
@@ -62,6 +64,8 @@ std::vector<fault> faults_of(const std::string& verb) {
                 {"short", std::nullopt},
                 {"interrupted", io_status::interrupted}};
     }
+    if (verb == "identify")
+        return {{"failed", io_status::failed}, {"absent", io_status::not_found}};
     if (verb == "cut")
         return {{"failed", io_status::failed}, {"interrupted", io_status::interrupted}};
     return {{"failed", io_status::failed}};
@@ -110,7 +114,8 @@ expectation expect(const fake_file_system& clean_run, const files& before, const
         if (!clean.contains(out)) continue;
         if (file == "specfil.lst" && verb == "read" && !ran_before(pair)) continue;
         e.after[out] = clean.at(out);
-        std::string message = before.contains(in) ? "" : in + " Not Found\r\n";
+        const bool not_found = clean_run.console.find(in + " Not Found") != std::string::npos;
+        std::string message = not_found ? in + " Not Found\r\n" : "";
         if (pair == struck) {
             if (verb == "open_read") {
                 message = in + " Not Found\r\n";
@@ -168,7 +173,10 @@ TEST(fault_injection, every_call_of_a_run_fails_in_every_way_it_can) {
                 EXPECT_FALSE(fs.runaway);
                 EXPECT_EQ(fs.open_handles(), 0U);
 
-                const bool harmless = !f.status || *f.status == io_status::interrupted;
+                // An input whose file cannot be found either has no file
+                // that its output could be, so that output is made as usual.
+                const bool harmless =
+                    !f.status || *f.status == io_status::interrupted || verb == "identify";
                 expectation e;
                 if (harmless) {
                     e = {clean_status, clean.console, clean.contents(), 0};

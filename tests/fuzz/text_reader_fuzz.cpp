@@ -1,12 +1,14 @@
 // The text reader over any bytes: read at any load size, byte by byte or a
 // run at a time, it gives the bytes and the end that a load size of 1 gives.
+// Its load and spare lie flush against inaccessible pages, so that a load or
+// store past either faults.
 #include "fake_file_system.h"
+#include "guarded_memory.h"
 #include "textio/text_reader.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 using namespace layerstamp;
 
@@ -21,9 +23,11 @@ struct reading {
 reading read_bytes(const std::string& file, std::size_t load_size) {
     testing::fake_file_system fs;
     fs.add("in", file);
-    std::vector<char> load(load_size);
-    std::vector<char> spare(load_size);
-    auto reader = std::move(*textio::open_text_reader(fs, "in", load, spare).stream);
+    const testing::guarded_memory load(load_size);
+    const testing::guarded_memory spare(load_size);
+    auto reader = std::move(
+        *textio::open_text_reader(fs, "in", load.at_end(load_size), spare.at_start(load_size))
+             .stream);
     reading got;
     for (int byte = reader.get(); byte != textio::text_reader::end; byte = reader.get()) {
         if (reader.eof()) std::abort();
@@ -37,9 +41,11 @@ reading read_bytes(const std::string& file, std::size_t load_size) {
 std::string take_all(const std::string& file, std::size_t load_size) {
     testing::fake_file_system fs;
     fs.add("in", file);
-    std::vector<char> load(load_size);
-    std::vector<char> spare(load_size);
-    auto reader = std::move(*textio::open_text_reader(fs, "in", load, spare).stream);
+    const testing::guarded_memory load(load_size);
+    const testing::guarded_memory spare(load_size);
+    auto reader = std::move(
+        *textio::open_text_reader(fs, "in", load.at_start(load_size), spare.at_end(load_size))
+             .stream);
     std::string text;
     for (textio::text_run run = reader.take(); !run.bytes.empty(); run = reader.take()) {
         for (const char c : run.bytes) {
