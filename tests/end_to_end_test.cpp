@@ -644,7 +644,7 @@ TEST_F(stamp_files, the_file_standard_output_goes_to_is_never_an_output) {
 
 TEST_F(stamp_files, a_created_output_gets_the_permissions_the_umask_leaves) {
     if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
-    for (const mode_t umask : {022, 002, 027, 0}) {
+    for (const mode_t umask : std::initializer_list<mode_t>{022, 002, 027, 0}) {
         SCOPED_TRACE(umask);
         fs::remove(path("out.txt"));
         add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
