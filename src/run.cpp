@@ -148,9 +148,8 @@ void stamp_pair(textio::file_system& fs, const run_buffers& buffers, const name_
         out.say(pair.infile, name_too_long);
         return;
     }
-    textio::opened_reader opened =
-        textio::open_text_reader(fs, pair.infile.name.data(), buffers.input_load.bytes(),
-                                 buffers.input_spare.bytes());
+    textio::opened_reader opened = textio::open_text_reader(
+        fs, pair.infile.name.data(), buffers.input_load.bytes(), buffers.input_spare.bytes());
     std::optional<text_reader>& input_file = opened.stream;
 
     std::optional<text_writer> output_file =
@@ -191,7 +190,9 @@ bool stamp_list(textio::file_system& fs, const run_buffers& buffers, text_reader
     switch (read_word(files, layer_name)) {
     case word_result::none: return true;
     case word_result::read_error: return unreadable();
-    case word_result::too_long: out.say({layer_name, true}, name_too_long, exit_no_run); return true;
+    case word_result::too_long:
+        out.say({layer_name, true}, name_too_long, exit_no_run);
+        return true;
     case word_result::word: break;
     }
 

@@ -58,8 +58,9 @@ open_result open_as(const char* name, int flags, bool for_writing) {
 
 class posix_file_system final : public file_system {
 public:
-    // A write to a pipe whose reader has gone then fails with EPIPE.
-    posix_file_system() { std::signal(SIGPIPE, SIG_IGN); }
+    // A write to a pipe whose reader has gone then fails with EPIPE. Setting
+    // the action of a valid signal cannot fail.
+    posix_file_system() { static_cast<void>(std::signal(SIGPIPE, SIG_IGN)); }
 
     open_result open_read(const char* name) override { return open_as(name, O_RDONLY, false); }
 

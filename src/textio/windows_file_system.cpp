@@ -94,9 +94,9 @@ public:
     // which file it is; a directory too.
     identity identify(const char* name) override {
         const std::wstring wide = wide_name(name);
-        const HANDLE handle = CreateFileW(
-            wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const HANDLE handle =
+            CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return {status_of_last_error(), {}};
         BY_HANDLE_FILE_INFORMATION info{};
         const bool known =
