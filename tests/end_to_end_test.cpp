@@ -628,6 +628,8 @@ TEST_F(stamp_files, started_without_standard_files_a_run_with_nothing_to_say_suc
 }
 
 TEST_F(stamp_files, the_file_standard_output_goes_to_is_never_an_output) {
+    // Wine answers no question about the file behind a handle it inherited.
+    if (testing_windows()) GTEST_SKIP() << "Wine cannot identify an inherited standard output";
     add({{"specfil.lst", "L a.txt log.txt missing.txt o2 a.txt ./log.txt a.txt o3"},
          {"a.txt", "a\n"}});
     const int log = ::open(path("log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
