@@ -1,4 +1,9 @@
-#include "run.h"
+#include "start.h"
 
-// Arguments are ignored: the control list says all there is to do.
-int main() { return layerstamp::run(layerstamp::textio::system_file_system()); }
+#include <span>
+
+int main(int argc, char** argv) {
+    const std::span<const char* const> words(argv, static_cast<std::size_t>(argc));
+    return layerstamp::start(words.subspan(words.empty() ? 0 : 1),
+                             layerstamp::textio::system_file_system());
+}

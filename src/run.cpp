@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -34,6 +36,8 @@ constexpr std::string_view not_found = " Not Found\n";
 constexpr std::string_view cannot_be_written = " Cannot be Written\n";
 constexpr std::string_view cannot_be_read = " Cannot be Read\n";
 constexpr std::string_view no_output_name = " Has No Output Name\n";
+// Between the names of a pair that a dry run finds would be stamped.
+constexpr std::string_view would_stamp = " -> ";
 // Follows a name that was too long for its buffer and shows cut short.
 constexpr std::string_view cut_short = "...";
 
@@ -125,13 +129,20 @@ std::optional<file_id> input_identity(textio::file_system& fs, const textio::ope
     return found.id;
 }
 
-std::optional<text_writer> open_output(textio::file_system& fs, const run_buffers& buffers,
-                                       file_id list_id, const pair_names& pair,
-                                       const textio::opened_reader& input, const console& out) {
+// The files that a pair's output must not be.
+kept_files files_to_keep(textio::file_system& fs, file_id list_id, const pair_names& pair,
+                         const textio::opened_reader& input, const console& out) {
     kept_files keep;
     keep.add(list_id);
     keep.add(input_identity(fs, input, pair.infile.name.data()));
     keep.add(out.file());
+    return keep;
+}
+
+std::optional<text_writer> open_output(textio::file_system& fs, const run_buffers& buffers,
+                                       file_id list_id, const pair_names& pair,
+                                       const textio::opened_reader& input, const console& out) {
+    const kept_files keep = files_to_keep(fs, list_id, pair, input, out);
     return textio::open_text_writer(fs, pair.outfile.name.data(), keep.ids(),
                                     buffers.output.bytes());
 }
@@ -173,10 +184,54 @@ void stamp_pair(textio::file_system& fs, const run_buffers& buffers, const name_
     if (!written) out.say(pair.outfile, cannot_be_written);
 }
 
-// Reads the layer name, then pair after pair, to the end of the list; false
-// when the list could not be read, which has then been reported.
+// Says what `stamp_pair` would do, creating, cutting and writing no file:
+// the same messages, and "IN -> OUT" for a pair that it would stamp. An
+// input may be opened, and is closed again unread; an output is judged
+// without being opened. `made` holds the names of the files that earlier
+// pairs would have made, so that a later pair may read one.
+void judge_pair(textio::file_system& fs, const run_buffers& buffers, file_id list_id,
+                const pair_names& pair, console& out, std::set<std::string, std::less<>>& made) {
+    if (pair.infile.too_long) {
+        out.say(pair.infile, name_too_long);
+        return;
+    }
+    const std::string_view input_name = name_of(pair.infile.name);
+    const std::string_view output_name = name_of(pair.outfile.name);
+    const textio::opened_reader opened = textio::open_text_reader(
+        fs, pair.infile.name.data(), buffers.input_load.bytes(), buffers.input_spare.bytes());
+    const bool made_earlier = made.contains(input_name);
+    const bool input_found = opened.stream.has_value() || made_earlier;
+
+    bool writable = false;
+    if (!pair.outfile.too_long) {
+        const kept_files keep = files_to_keep(fs, list_id, pair, opened, out);
+        const textio::write_judgement judged =
+            textio::retry_interrupted([&] { return fs.judge_write(pair.outfile.name.data()); });
+        const std::span<const file_id> kept = keep.ids();
+        writable = judged.status == textio::io_status::ok &&
+                   !(judged.existing &&
+                     std::find(kept.begin(), kept.end(), *judged.existing) != kept.end()) &&
+                   !(made_earlier && input_name == output_name);
+    }
+
+    if (!input_found) out.say(pair.infile, not_found);
+    if (!writable) {
+        out.say(pair.outfile, pair.outfile.too_long ? name_too_long : cannot_be_written);
+        return;
+    }
+    made.emplace(output_name);
+    if (input_found) {
+        out.say(pair.infile, would_stamp, exit_stamped);
+        out.say(pair.outfile, line_end, exit_stamped);
+    }
+}
+
+// Reads the layer name, then pair after pair, to the end of the list, and
+// stamps or judges each; false when the list could not be read, which has
+// then been reported.
 bool stamp_list(textio::file_system& fs, const run_buffers& buffers, text_reader& files,
-                console& out) {
+                console& out, run_mode mode) {
+    std::set<std::string, std::less<>> made;  // what a dry run would have made
     name_buffer layer_name{};
     name_buffer filename{};
     name_buffer infile{};
@@ -211,18 +266,22 @@ bool stamp_list(textio::file_system& fs, const run_buffers& buffers, text_reader
         if (output_word == word_result::read_error) return unreadable();
         outfile = filename;
 
-        stamp_pair(fs, buffers, layer_name, files.id(),
-                   {input, {outfile, output_word == word_result::too_long}}, out);
+        const pair_names pair{input, {outfile, output_word == word_result::too_long}};
+        if (mode == run_mode::dry_run) {
+            judge_pair(fs, buffers, files.id(), pair, out, made);
+        } else {
+            stamp_pair(fs, buffers, layer_name, files.id(), pair, out);
+        }
     }
 }
 
 }  // namespace
 
-int run(textio::file_system& fs) {
+int run(textio::file_system& fs, run_mode mode) {
     const run_buffers buffers;
     console out(fs, buffers.console);
     if (std::optional<text_reader> files = open_list(fs, buffers)) {
-        if (stamp_list(fs, buffers, *files, out) && !files->close()) {
+        if (stamp_list(fs, buffers, *files, out, mode) && !files->close()) {
             out.say(list_unreadable, exit_reported);
         }
     } else {

@@ -76,6 +76,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
 
 struct outcome {
     std::string console;
+    std::string error;  // what reached standard error
     int status = -1;
     int signal = 0;  // the signal that ended the run, if one did
 };
@@ -94,6 +95,7 @@ protected:
         }
         fs::remove_all(dir_, ignored);
         fs::remove(console_path(), ignored);
+        fs::remove(error_path(), ignored);
     }
 
     fs::path path(const std::string& name) const { return dir_ / name; }
@@ -133,6 +135,8 @@ protected:
             how.stdout_fd >= 0
                 ? how.stdout_fd
                 : ::open(console_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int error =
+            ::open(error_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         std::vector<std::string> words;
         if (how.as_nobody) {
             words = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
@@ -147,7 +151,10 @@ protected:
 
         const pid_t child = ::fork();
         if (child == 0) {
-            if (::chdir(dir_.c_str()) != 0 || ::dup2(console, STDOUT_FILENO) < 0) ::_exit(127);
+            if (::chdir(dir_.c_str()) != 0 || ::dup2(console, STDOUT_FILENO) < 0 ||
+                ::dup2(error, STDERR_FILENO) < 0) {
+                ::_exit(127);
+            }
             ::close_range(3, ~0U, 0);
             ::signal(SIGPIPE, SIG_DFL);
             if (how.open_file_limit != 0) {
@@ -159,6 +166,7 @@ protected:
             ::execvp(argv[0], argv.data());
             ::_exit(127);
         }
+        ::close(error);
         return {child, console};
     }
 
@@ -173,6 +181,7 @@ protected:
             ::close(run.console);
             result.console = read_file(console_path());
         }
+        result.error = read_file(error_path());
         return result;
     }
 
@@ -194,6 +203,7 @@ protected:
 
 private:
     fs::path console_path() const { return dir_.string() + ".console"; }
+    fs::path error_path() const { return dir_.string() + ".error"; }
 
     fs::path dir_;
 };
@@ -207,6 +217,7 @@ struct stamp_case {
     std::string console;
     int status;
     systems where = systems::any;
+    bool judged_alike = true;  // whether a dry run can foresee it: a device cannot be
 };
 
 void PrintTo(const stamp_case& c, std::ostream* out) { *out << c.title; }
@@ -317,7 +328,7 @@ const stamp_case stamp_cases[] = {
      {{"o1", ""}}, "sub Not Found\r\nsub Cannot be Written\r\n", 1},
     {"a full device as an output: reported, and the run goes on",
      {{"specfil.lst", "L a.txt /dev/full a.txt out.txt"}, {"a.txt", "a\n"}},
-     {{"out.txt", "L\r\na\r\n"}}, "/dev/full Cannot be Written\r\n", 1, systems::posix},
+     {{"out.txt", "L\r\na\r\n"}}, "/dev/full Cannot be Written\r\n", 1, systems::posix, false},
     {"the null device as an output", {{"specfil.lst", "L a.txt /dev/null"}, {"a.txt", "a\n"}}, {}, "", 0, systems::posix},
     {"the list under its DOS name", {{"SPECFIL.LST", "L a.txt out.txt"}, {"a.txt", "a\n"}},
      {{"out.txt", "L\r\na\r\n"}}, "", 0},
@@ -370,6 +381,32 @@ std::string case_name(const ::testing::TestParamInfo<stamp_case>& info) {
             name += '_';
     }
     return std::to_string(info.index) + "_" + name.substr(0, 48);
+}
+
+// A dry run of the same list changes no file, says what the run says, and
+// more: a line "IN -> OUT" for each pair that the run would stamp.
+TEST_P(stamp_run, a_dry_run_foresees_it_and_changes_nothing) {
+    const stamp_case& c = GetParam();
+    if (!runs_here(c.where)) GTEST_SKIP() << "a case for another system";
+    if (!c.judged_alike) GTEST_SKIP() << "a dry run cannot foresee this case";
+    const fs::path dir = path("");
+    files before;
+    for (const auto& [name, bytes] : c.before) {
+        before[name] = with_directory_name(bytes, dir.parent_path());
+        fs::create_directories(path(name).parent_path());
+    }
+    add(before);
+    const files unchanged = snapshot();
+
+    const outcome result = run({"--dry-run"});
+    std::istringstream lines(result.console);
+    std::string messages;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" -> ") == std::string::npos) messages += line + (lines.eof() ? "" : "\n");
+    }
+    EXPECT_EQ(messages, with_directory_name(c.console, dir.parent_path()));
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(snapshot(), unchanged);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, stamp_run, ::testing::ValuesIn(stamp_cases), case_name);
@@ -446,12 +483,74 @@ TEST_F(stamp_files, an_output_keeps_its_permissions) {
     EXPECT_EQ(st.st_mode & 07777, 0640U);
 }
 
-TEST_F(stamp_files, arguments_are_ignored) {
+TEST_F(stamp_files, words_that_are_not_options_are_ignored) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"other.lst"}, {"x", "--", "-h", "--bogus"}, {"--"}}) {
+        SCOPED_TRACE(args.back());
+        fs::remove(path("out.txt"));
+        add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
+        const outcome result = run(args);
+        EXPECT_EQ(result.console, "");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
+    }
+}
+
+// Help and the version open no file: the list is not read, no output made.
+TEST_F(stamp_files, help_and_version_say_their_text_and_touch_no_file) {
     add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
-    const outcome result = run({"-h", "--help", "other.lst"});
-    EXPECT_EQ(result.console, "");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
+    const files before = snapshot();
+    for (const char* option : {"--help", "-h", "/?", "--version", "--dry-run --help"}) {
+        SCOPED_TRACE(option);
+        std::vector<std::string> args;
+        std::istringstream words(option);
+        for (std::string word; words >> word;) args.push_back(word);
+        const outcome result = run(args);
+        EXPECT_EQ(result.status, 0);
+        if (args.back() == "--version") {
+            EXPECT_EQ(result.console, "layerstamp " LAYERSTAMP_VERSION "\r\n");
+        } else {
+            EXPECT_TRUE(result.console.starts_with("Usage: layerstamp [OPTION]\r\n"))
+                << result.console;
+            EXPECT_NE(result.console.find("--dry-run"), std::string::npos);
+        }
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(stamp_files, an_unknown_option_is_refused_on_standard_error) {
+    add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
+    const files before = snapshot();
+    for (const char* option : {"--bogus", "-x", "-", "--dry"}) {
+        SCOPED_TRACE(option);
+        const outcome result = run({"in.txt", option, "--help"});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.console, "");
+        EXPECT_EQ(result.error, std::string("layerstamp: unknown option '") + option +
+                                    "'; try 'layerstamp --help'\r\n");
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(stamp_files, a_dry_run_says_which_pairs_it_would_stamp) {
+    add({{"specfil.lst",
+          "L a.txt b.txt b.txt c.txt missing.txt d.txt a.txt new.txt new.txt new.txt a.txt"},
+         {"a.txt", "a\n"}});
+    const files before = snapshot();
+    for (const char* option : {"-n", "--dry-run"}) {
+        const outcome result = run({option});
+        // The pairs read what earlier pairs would have made.
+        EXPECT_EQ(result.console,
+                  "a.txt -> b.txt\r\nb.txt -> c.txt\r\nmissing.txt Not Found\r\n"
+                  "a.txt -> new.txt\r\nnew.txt Cannot be Written\r\na.txt Has No Output Name\r\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(snapshot(), before);
+    }
+    // And the run does what the dry run said.
+    const outcome real = run();
+    EXPECT_EQ(real.console,
+              "missing.txt Not Found\r\nnew.txt Cannot be Written\r\na.txt Has No Output Name\r\n");
+    EXPECT_EQ(read_file(path("c.txt")), "L\r\nL\r\na\r\n");
 }
 
 TEST_F(stamp_files, a_standard_output_that_cannot_be_written_fails_the_run) {

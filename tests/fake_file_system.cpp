@@ -52,6 +52,7 @@ void fake_file_system::shorten_call(std::size_t number, std::size_t most) {
 
 std::string fake_file_system::name_of(file_handle handle) const {
     if (handle == console_handle) return "console";
+    if (handle == error_handle) return "stderr";
     const auto found = handles_.find(handle.value);
     return found != handles_.end() ? found->second.name : "<closed handle>";
 }
@@ -108,6 +109,14 @@ textio::identity fake_file_system::identify(const char* name) {
     return {io_status::ok, {0, found->second->id}};
 }
 
+textio::write_judgement fake_file_system::judge_write(const char* name) {
+    if (auto failure = injected_failure(std::string("judge_write ") + name)) return {*failure, {}};
+    const auto found = files_.find(name);
+    if (found == files_.end()) return {io_status::ok, {}};
+    if (found->second->directory || found->second->read_only) return {};
+    return {io_status::ok, textio::file_id{0, found->second->id}};
+}
+
 io_status fake_file_system::cut(file_handle handle) {
     if (auto failure = injected_failure("cut " + name_of(handle))) return *failure;
     handles_.at(handle.value).file->bytes.clear();
@@ -139,6 +148,10 @@ transfer_result fake_file_system::write(file_handle handle, std::span<const char
         ++console_writes;
         return {io_status::ok, count};
     }
+    if (handle == error_handle) {
+        error_console.append(bytes.data(), count);
+        return {io_status::ok, count};
+    }
     if (!handles_.contains(handle.value)) return {io_status::failed, 0};  // never opened
     open_file& open = handles_.at(handle.value);
     fake_file& file = *open.file;
@@ -152,7 +165,7 @@ transfer_result fake_file_system::write(file_handle handle, std::span<const char
 
 io_status fake_file_system::close(file_handle handle) {
     const auto failure = injected_failure("close " + name_of(handle));
-    if (handle != console_handle) handles_.erase(handle.value);
+    if (handle != console_handle && handle != error_handle) handles_.erase(handle.value);
     return failure.value_or(io_status::ok);
 }
 

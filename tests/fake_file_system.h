@@ -55,10 +55,12 @@ public:
     bool console_full = false;
     bool console_closed = false;
     std::string console_file;
+    /// Standard error: what reached it.
+    std::string error_console;
 
     /// Every call made, one line each, with the name the file was opened by:
-    /// "open_write out.txt", "identify in.txt", "read in.txt", "write console",
-    /// "close out.txt".
+    /// "open_write out.txt", "identify in.txt", "judge_write out.txt",
+    /// "read in.txt", "write console", "close out.txt".
     std::vector<std::string> calls;
     /// Handles open now, standard output not counted.
     std::size_t open_handles() const { return handles_.size(); }
@@ -66,14 +68,17 @@ public:
     textio::open_result open_read(const char* name) override;
     textio::open_result open_write(const char* name) override;
     textio::identity identify(const char* name) override;
+    textio::write_judgement judge_write(const char* name) override;
     textio::io_status cut(textio::file_handle handle) override;
     textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;
     textio::transfer_result write(textio::file_handle handle, std::span<const char> bytes) override;
     textio::io_status close(textio::file_handle handle) override;
     textio::standard_output_info standard_output() override;
+    textio::file_handle standard_error() override { return error_handle; }
 
 private:
     static constexpr textio::file_handle console_handle{1};
+    static constexpr textio::file_handle error_handle{2};
     struct open_file {
         std::string name;
         std::shared_ptr<fake_file> file;

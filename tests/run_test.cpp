@@ -317,5 +317,40 @@ TEST(run, an_output_that_is_the_list_or_its_own_input_under_another_name_is_kept
     EXPECT_EQ(fs.open_handles(), 0U);
 }
 
+// A dry run opens no file for writing, and judges each output as a run
+// would find it, read-only files and refused judgements alike.
+TEST(run, a_dry_run_writes_nothing_and_says_what_a_run_would) {
+    const auto world = [] {
+        fake_file_system fs;
+        fs.add("specfil.lst",
+               "L in.txt out.txt in.txt locked.txt in.txt dir in.txt in.txt in.txt o5");
+        fs.add("in.txt", "text\n");
+        fs.add("locked.txt", "keep").read_only = true;
+        fs.add("dir").directory = true;
+        return fs;
+    };
+    fake_file_system clean = world();
+    EXPECT_EQ(run(clean, run_mode::dry_run), exit_reported);
+    EXPECT_EQ(clean.console,
+              "in.txt -> out.txt\r\nlocked.txt Cannot be Written\r\ndir Cannot be Written\r\n"
+              "in.txt Cannot be Written\r\nin.txt -> o5\r\n");
+    EXPECT_EQ(clean.contents(), world().contents());
+    EXPECT_EQ(std::count_if(clean.calls.begin(), clean.calls.end(),
+                            [](const std::string& call) {
+                                return call.starts_with("open_write") ||
+                                       call.starts_with("write") || call.starts_with("cut") ||
+                                       call == "read in.txt";
+                            }),
+              1);  // the one write to the console
+
+    // A judgement that fails is an output that cannot be written.
+    const auto judged = std::find(clean.calls.begin(), clean.calls.end(), "judge_write o5");
+    ASSERT_NE(judged, clean.calls.end());
+    fake_file_system fs = world();
+    fs.fail_call(static_cast<std::size_t>(judged - clean.calls.begin()) + 1, io_status::failed);
+    EXPECT_EQ(run(fs, run_mode::dry_run), exit_reported);
+    EXPECT_TRUE(fs.console.ends_with("in.txt Cannot be Written\r\no5 Cannot be Written\r\n"));
+}
+
 }  // namespace
 }  // namespace layerstamp

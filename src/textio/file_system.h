@@ -40,6 +40,13 @@ struct identity {
     file_id id;
 };
 
+/// Whether an open for writing would succeed, judged without opening the
+/// file: on `ok`, the id of the file it would write, if that file exists.
+struct write_judgement {
+    io_status status = io_status::failed;
+    std::optional<file_id> existing;
+};
+
 /// Standard output as the run finds it: its handle, none when the process
 /// was started without one, and, when it writes to a regular file, that
 /// file's id.
@@ -70,6 +77,10 @@ public:
     /// Which file a name leads to, without opening it for reading or writing:
     /// a file that cannot be read can still be told apart from another.
     virtual identity identify(const char* name) = 0;
+    /// Judges an open for writing without making it: whether the file is
+    /// refused as `open_write` refuses it, or, when it does not exist,
+    /// whether its directory exists and takes new files.
+    virtual write_judgement judge_write(const char* name) = 0;
     /// Cuts a file opened for writing to zero length.
     virtual io_status cut(file_handle handle) = 0;
     /// Reads up to `into.size()` bytes.
@@ -81,6 +92,8 @@ public:
     virtual io_status close(file_handle handle) = 0;
     /// Standard output, open for the whole run if it is open at its start.
     virtual standard_output_info standard_output() = 0;
+    /// The handle of standard error, none when the process has none open.
+    virtual file_handle standard_error() = 0;
 };
 
 /// The operating system's own file system. No file it opens is given the

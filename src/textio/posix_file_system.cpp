@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <string>
+#include <string_view>
 
 namespace layerstamp::textio {
 namespace {
@@ -74,6 +76,30 @@ public:
         return {io_status::ok, id_of(st)};
     }
 
+    write_judgement judge_write(const char* name) override {
+        if (*name == '\0') return {};  // names no file, and no new file either
+        struct stat st {};
+        if (::stat(name, &st) == 0) {
+            if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) ||
+                ::access(name, W_OK) != 0) {
+                return {};
+            }
+            return {io_status::ok, id_of(st)};
+        }
+        if (errno != ENOENT) return {};
+        // A new file needs a directory that exists and may be written.
+        const std::string_view path = name;
+        const std::size_t slash = path.rfind('/');
+        const std::string directory = slash == std::string_view::npos ? std::string(".")
+                                      : slash == 0                    ? std::string("/")
+                                                                      : std::string(path.substr(0, slash));
+        if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            ::access(directory.c_str(), W_OK | X_OK) != 0) {
+            return {};
+        }
+        return {io_status::ok, {}};
+    }
+
     io_status cut(file_handle handle) override {
         return ::ftruncate(descriptor(handle), 0) == 0 ? io_status::ok : status_of_errno();
     }
@@ -103,6 +129,11 @@ public:
         standard_output_info info{file_handle{STDOUT_FILENO}, ::isatty(STDOUT_FILENO) == 1, {}};
         if (S_ISREG(st.st_mode)) info.file = id_of(st);
         return info;
+    }
+
+    file_handle standard_error() override {
+        struct stat st {};
+        return ::fstat(STDERR_FILENO, &st) == 0 ? file_handle{STDERR_FILENO} : file_handle{};
     }
 };
 

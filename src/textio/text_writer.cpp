@@ -89,4 +89,8 @@ console_stream open_console(file_system& fs, std::span<char> buffer) {
     return {text_writer(owned_handle(fs, out.handle), buffer, out.terminal), out.file};
 }
 
+text_writer open_error_console(file_system& fs, std::span<char> buffer) {
+    return text_writer(owned_handle(fs, fs.standard_error()), buffer, true);
+}
+
 }  // namespace layerstamp::textio

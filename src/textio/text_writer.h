@@ -56,4 +56,7 @@ struct console_stream {
 /// Without a standard output, every write to it fails.
 console_stream open_console(file_system& fs, std::span<char> buffer);
 
+/// Standard error as DOS text, written at the end of every write.
+text_writer open_error_console(file_system& fs, std::span<char> buffer);
+
 }  // namespace layerstamp::textio
