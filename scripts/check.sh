@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 stages=("$@")
 ((${#stages[@]})) || stages=(sanitize no-avx2 valgrind coverage analyse fuzz)
-bash scripts/install-deps.sh valgrind gcovr clang-tidy clang-format cppcheck libclang-rt-14-dev qemu-user
+bash scripts/install-deps.sh clang libgtest-dev groff-base valgrind gcovr clang-tidy clang-format cppcheck libclang-rt-14-dev qemu-user
 
 sanitize() {
     cmake --preset sanitize >/dev/null
@@ -23,11 +23,11 @@ sanitize() {
 # machines are: the SSE2 translations run end to end, and an AVX2
 # instruction outside the kernels chosen at start ends a test with SIGILL.
 no_avx2() {
-    cmake --preset release >/dev/null
-    cmake --build --preset release
+    cmake -S . -B build/no-avx2 -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TESTS=ON >/dev/null
+    cmake --build build/no-avx2
     local cpu=(qemu-x86_64 -cpu Nehalem)
-    LAYERSTAMP_EXPECT_BLOCK=sse2 "${cpu[@]}" build/release/tests/layerstamp_unit_tests --gtest_brief=1
-    LAYERSTAMP_LAUNCHER="${cpu[*]}" build/release/tests/layerstamp_end_to_end_tests --gtest_brief=1
+    LAYERSTAMP_EXPECT_BLOCK=sse2 "${cpu[@]}" build/no-avx2/tests/layerstamp_unit_tests --gtest_brief=1
+    LAYERSTAMP_LAUNCHER="${cpu[*]}" build/no-avx2/tests/layerstamp_end_to_end_tests --gtest_brief=1
     echo "no-avx2: every test passed on a Nehalem"
 }
 

@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
-# Builds layerstamp, runs it on a scratch copy of examples/ and shows what it
-# made: `cat -A` marks each CR as ^M and each line end as $.
+# Builds layerstamp, runs it on a copy of examples/ in build/demo, and shows
+# what it made: `cat -A` marks each CR as ^M and each line end as $.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
 
-build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TESTS=OFF >/dev/null
-cmake --build "$build" >/dev/null
+cd "$root"
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cp -R "$root/examples/." "$scratch/"
-cd "$scratch"
+demo="$root/build/demo"
+rm -rf "$demo"
+mkdir -p "$demo"
+cp -R examples/. "$demo/"
+cd "$demo"
 
-echo "\$ layerstamp   (in a copy of examples/)"
+echo "The list names three inputs; missing.txt is missing on purpose, so the"
+echo "run reports it and ends with exit status 1."
+echo
+echo "\$ cat -A specfil.lst"
+cat -A specfil.lst
+echo "\$ layerstamp"
 set +e
-"$build/layerstamp" | cat -A
+"$root/build/release/layerstamp" | cat -A
 status=${PIPESTATUS[0]}
 set -e
 echo "exit status: $status"
@@ -26,3 +32,5 @@ for output in stamped-*.txt; do
     cat -A "$output"
     [ -z "$(tail -c 1 "$output")" ] || printf "\n(no line end after the last line)\n"
 done
+echo
+echo "The outputs are in $demo; the program is $root/build/release/layerstamp."

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs, from Debian's archive, whatever of the build's needs this machine
-# lacks. Needs root (or sudo) only when something is missing.
+# Installs, from Debian's archive, whatever this machine lacks of what a
+# build of the program needs, and of the further packages named. Needs root
+# (or sudo) only when something is missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libgtest-dev groff-base "$@")
+packages=(cmake ninja-build g++ "$@")
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

@@ -1,21 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it, runs `layerstamp` from PATH on a
-# scratch copy of examples/, checks what it made, and removes the package.
+# Installs the Debian package from dist/ (made by scripts/release.sh, which
+# this runs when there is none), runs `layerstamp` from PATH on a scratch
+# copy of examples/, checks what it made and its man page, and removes the
+# package again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh man-db dpkg
-
-cmake --preset release >/dev/null
-cmake --build --preset release
-installed=$(mktemp -d)
-cmake --install build/release --prefix "$installed" >/dev/null
-[ -x "$installed/bin/layerstamp" ] && [ -f "$installed/share/man/man1/layerstamp.1" ]
-echo "cmake --install: bin/layerstamp and share/man/man1/layerstamp.1"
-rm -rf "$installed"
-(cd build/release && cpack -G DEB >/dev/null)
-package=$(ls build/release/layerstamp-*.deb)
-echo "package: $package"
+ls dist/layerstamp_*.deb >/dev/null 2>&1 || bash scripts/release.sh >/dev/null
+package=$(ls dist/layerstamp_*.deb)
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -31,6 +24,7 @@ cmp "$scratch.console" tests/examples-expected/console.txt
 for expected in tests/examples-expected/stamped-*.txt; do
     cmp "$scratch/$(basename "$expected")" "$expected"
 done
-[ -f "$(man -w layerstamp)" ]
+[ "$(layerstamp --version)" = "layerstamp $(dpkg-deb -f "$package" Version)"$'\r' ]
+man -w layerstamp | grep -q '/usr/share/man/man1/layerstamp.1.gz$'
 rm -rf "$scratch" "$scratch.console"
 echo "installed from $package: $(command -v layerstamp) made the expected files; man page at $(man -w layerstamp)"

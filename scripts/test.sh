@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
 # Builds layerstamp, its tests and its microbenchmarks with g++ and with
-# clang++, warnings as errors, and runs every test with each build.
+# clang++, warnings as errors, and runs every test with each build. Prints a
+# line per build; when a build or a test fails, its whole output.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh" libbenchmark-dev
+bash "$root/scripts/install-deps.sh" clang libgtest-dev libbenchmark-dev groff-base
 
+status=0
 for compiler in g++ clang++; do
     build="$root/build/test-$compiler"
-    echo "== $compiler"
+    log="$build.log"
     # The microbenchmarks are built too, so that they keep building.
-    CXX=$compiler cmake -S "$root" -B "$build" -G Ninja -DLAYERSTAMP_WERROR=ON \
-        -DLAYERSTAMP_BENCHMARKS=ON >/dev/null
-    cmake --build "$build"
-    ctest --test-dir "$build" --output-on-failure
-    "$build/tests/layerstamp_unit_tests" --gtest_filter='fault_injection.*' | grep 'fault points'
+    if ! { CXX=$compiler cmake -S "$root" -B "$build" -G Ninja -DLAYERSTAMP_WERROR=ON \
+               -DLAYERSTAMP_TESTS=ON -DLAYERSTAMP_BENCHMARKS=ON &&
+           cmake --build "$build"; } >"$log" 2>&1; then
+        echo "$compiler: the build failed"
+        cat "$log"
+        status=1
+        continue
+    fi
+    if ctest --test-dir "$build" -j2 --output-on-failure >"$log" 2>&1; then
+        points=$("$build/tests/layerstamp_unit_tests" --gtest_filter='fault_injection.*' |
+                     grep -o 'fault points run: [0-9]*')
+        echo "$compiler: $(grep -o '[0-9]*% tests passed.*' "$log"), $(grep -c '(Skipped)$' "$log")" \
+             "skipped (each test says why); $points"
+    else
+        echo "$compiler: tests failed"
+        grep -v ' Passed \| Start \|(Skipped)$' "$log"
+        status=1
+    fi
 done
+exit $status

@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64
+bash scripts/install-deps.sh libgtest-dev groff-base g++-mingw-w64-x86-64-posix wine64
 
 cmake -S . -B build/windows -G Ninja --toolchain "$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TESTS=OFF -DLAYERSTAMP_WERROR=ON >/dev/null
@@ -13,7 +13,7 @@ cmake --build build/windows
 echo "package: $(ls build/windows/layerstamp-*.zip)"
 
 # The tests themselves are a Linux program that runs the .exe.
-cmake -S . -B build/wine-tests -G Ninja >/dev/null
+cmake -S . -B build/wine-tests -G Ninja -DLAYERSTAMP_TESTS=ON >/dev/null
 cmake --build build/wine-tests --target layerstamp_end_to_end_tests
 
 # The package keeps its programs off PATH; find them among its files.

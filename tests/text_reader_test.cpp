@@ -114,7 +114,7 @@ const reader_case reader_cases[] = {
     {"Ctrl-Z that begins the second load", [](std::size_t n) { return filler(n, 0) + "\x1a" "after"; },
      [](std::size_t n) { return filler(n, 0); }},
     {"a load of CRs between two texts",
-     [](std::size_t n) { return "a" + std::string(n * 3, '\r') + "b"; },
+     [](std::size_t n) { return std::string("a").append(n * 3, '\r').append("b"); },
      [](std::size_t) { return std::string("ab"); }},
 };
 // clang-format on

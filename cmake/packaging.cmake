@@ -1,0 +1,65 @@
+# What `cmake --install` puts in place, and the packages CPack makes of it:
+# a .deb and an .rpm on Linux, a .zip on Windows.
+include(GNUInstallDirs)
+
+if(WIN32)
+  # Everything side by side, as a Windows user unpacks it anywhere.
+  install(TARGETS layerstamp RUNTIME DESTINATION .)
+  # The manual as plain text with CR LF line ends, which any Windows editor shows.
+  find_program(GROFF groff REQUIRED)
+  add_custom_command(
+    OUTPUT layerstamp.txt
+    COMMAND sh -c "\"$0\" -man -Tascii -P-cbu \"$1\" | sed 's/$/\\r/' > layerstamp.txt"
+            ${GROFF} ${CMAKE_SOURCE_DIR}/doc/layerstamp.1
+    DEPENDS doc/layerstamp.1
+    VERBATIM)
+  add_custom_target(manual_text ALL DEPENDS layerstamp.txt)
+  install(FILES ${CMAKE_BINARY_DIR}/layerstamp.txt README.md LICENSE DESTINATION .)
+else()
+  install(TARGETS layerstamp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # gzip -n leaves out the name and time, so that the same page gives the same bytes.
+  foreach(doc layerstamp.1 changelog)
+    add_custom_command(
+      OUTPUT ${doc}.gz
+      COMMAND sh -c "gzip -9nc \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/doc/${doc} ${doc}.gz
+      DEPENDS doc/${doc}
+      VERBATIM)
+  endforeach()
+  add_custom_target(compressed_docs ALL DEPENDS layerstamp.1.gz changelog.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/layerstamp.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES doc/copyright ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+set(CPACK_PACKAGE_NAME layerstamp)
+set(CPACK_PACKAGE_VENDOR "layerstamp developers")
+set(CPACK_PACKAGE_CONTACT "layerstamp developers <layerstamp@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stamp a layer name onto copies of DOS text files")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "layerstamp reads the control list specfil.lst in the current directory:\n"
+       "a layer name, then pairs of an input and an output file name. Each\n"
+       "output becomes one line holding the layer name, followed by the input's\n"
+       "text, all with CR LF line ends, as DOS text. No input is ever\n"
+       "overwritten, even when the list names it as an output.")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_FILE_NAME "layerstamp-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "layerstamp-${PROJECT_VERSION}-windows-x86_64")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
+  set(CPACK_GENERATOR DEB RPM)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # Linked against the system's libraries, as Debian wants a package to be,
+  # the program depends on the versions it was linked with.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+  set(CPACK_RPM_PACKAGE_LICENSE MIT)
+  set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
+  # The directories that the system's own packages own.
+  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+      /usr/share/man /usr/share/man/man1 /usr/share/doc)
+endif()
+include(CPack)
