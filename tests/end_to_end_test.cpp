@@ -351,23 +351,34 @@ std::string with_directory_name(std::string text, const fs::path& dir) {
     return text;
 }
 
-class stamp_run : public scratch, public ::testing::WithParamInterface<stamp_case> {};
+class stamp_run : public scratch, public ::testing::WithParamInterface<stamp_case> {
+protected:
+    // Makes the case's files, SCRATCH standing for the directory's own name.
+    void make_files(const stamp_case& c) const {
+        files before;
+        for (const auto& [name, bytes] : c.before) {
+            before[name] = with_directory_name(bytes, parent());
+            fs::create_directories(path(name).parent_path());
+        }
+        add(before);
+    }
+    std::string expected_console(const stamp_case& c) const {
+        return with_directory_name(c.console, parent());
+    }
+
+private:
+    fs::path parent() const { return path("").parent_path(); }
+};
 
 TEST_P(stamp_run, leaves_exactly_the_expected_files) {
     const stamp_case& c = GetParam();
     if (!runs_here(c.where)) GTEST_SKIP() << "a case for another system";
-    const fs::path dir = path("");
-    files before;
-    for (const auto& [name, bytes] : c.before) {
-        before[name] = with_directory_name(bytes, dir.parent_path());
-        fs::create_directories(path(name).parent_path());
-    }
-    add(before);
+    make_files(c);
     files expected = snapshot();
     for (const auto& [name, bytes] : c.changed) expected[name] = bytes;
 
     const outcome result = run();
-    EXPECT_EQ(result.console, with_directory_name(c.console, dir.parent_path()));
+    EXPECT_EQ(result.console, expected_console(c));
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(snapshot(), expected);
 }
@@ -389,13 +400,7 @@ TEST_P(stamp_run, a_dry_run_foresees_it_and_changes_nothing) {
     const stamp_case& c = GetParam();
     if (!runs_here(c.where)) GTEST_SKIP() << "a case for another system";
     if (!c.judged_alike) GTEST_SKIP() << "a dry run cannot foresee this case";
-    const fs::path dir = path("");
-    files before;
-    for (const auto& [name, bytes] : c.before) {
-        before[name] = with_directory_name(bytes, dir.parent_path());
-        fs::create_directories(path(name).parent_path());
-    }
-    add(before);
+    make_files(c);
     const files unchanged = snapshot();
 
     const outcome result = run({"--dry-run"});
@@ -404,7 +409,7 @@ TEST_P(stamp_run, a_dry_run_foresees_it_and_changes_nothing) {
     for (std::string line; std::getline(lines, line);) {
         if (line.find(" -> ") == std::string::npos) messages += line + (lines.eof() ? "" : "\n");
     }
-    EXPECT_EQ(messages, with_directory_name(c.console, dir.parent_path()));
+    EXPECT_EQ(messages, expected_console(c));
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(snapshot(), unchanged);
 }

@@ -92,7 +92,7 @@ public:
         const std::size_t slash = path.rfind('/');
         const std::string directory = slash == std::string_view::npos ? std::string(".")
                                       : slash == 0                    ? std::string("/")
-                                                                      : std::string(path.substr(0, slash));
+                                                   : std::string(path.substr(0, slash));
         if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
             ::access(directory.c_str(), W_OK | X_OK) != 0) {
             return {};

@@ -108,27 +108,27 @@ public:
 
     write_judgement judge_write(const char* name) override {
         const std::wstring wide = wide_name(name);
-        const HANDLE handle = CreateFileW(
-            wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const HANDLE handle =
+            CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             BY_HANDLE_FILE_INFORMATION info{};
             const bool disk =
                 GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info);
             CloseHandle(handle);
             if (!disk) return {io_status::ok, {}};  // a device
-            if ((info.dwFileAttributes &
-                 (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+            if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) !=
+                0) {
                 return {};
             }
             return {io_status::ok, id_of(info)};
         }
         if (GetLastError() != ERROR_FILE_NOT_FOUND) return {};
         // A new file needs a directory that exists.
-        const std::size_t cut = wide.find_last_of(L"\\/:");
-        const std::wstring directory = cut == std::wstring::npos ? std::wstring(L".")
-                                       : wide[cut] == L':'       ? wide.substr(0, cut + 1) + L"."
-                                                                 : wide.substr(0, cut + 1);
+        const std::size_t end = wide.find_last_of(L"\\/:");
+        const std::wstring directory = end == std::wstring::npos ? std::wstring(L".")
+                                       : wide[end] == L':'       ? wide.substr(0, end + 1) + L"."
+                                                                 : wide.substr(0, end + 1);
         const DWORD attributes = GetFileAttributesW(directory.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
             return {};
