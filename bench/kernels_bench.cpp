@@ -1,10 +1,15 @@
-// The text translations alone, a 64 KiB load at a time, for each block type:
-// how many bytes a second each moves over LF text and over CR LF text.
+// The text translations alone, for each block type: how many bytes a second
+// each moves, a load at a time, over 2 MiB of text whose line ends do not
+// repeat, so that the branch predictor cannot learn them as it would learn
+// one load timed again and again.
+#include "textio/buffer_size.h"
 #include "textio/dos_text.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,54 +17,92 @@ namespace {
 
 using namespace layerstamp::textio;
 
-constexpr std::size_t load_size = 64 * 1024;
+constexpr std::size_t text_size = std::size_t{2} << 20;
+constexpr std::size_t load_size = default_buffer_size;
 
-// Lines of 0 to 120 bytes, about 60 on average, as the benchmark's files have.
-std::string lines(bool cr_lf) {
+// Lines of `shortest` to `longest` bytes, ended by LF or CR LF.
+std::string lines(std::size_t shortest, std::size_t longest, bool cr_lf) {
     std::mt19937 rng(1);
+    std::uniform_int_distribution<std::size_t> length(shortest, longest);
     std::string text;
-    while (text.size() < load_size) {
-        text.append(rng() % 121, 'x');
+    text.reserve(text_size + longest + 2);
+    while (text.size() < text_size) {
+        text.append(length(rng), 'x');
         text += cr_lf ? "\r\n" : "\n";
     }
-    text.resize(load_size);
+    text.resize(text_size);
     return text;
 }
 
-void expand(benchmark::State& state, text_kernels kernels) {
-    const std::string text = lines(false);
-    std::vector<char> out(text.size() * 2);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(kernels.expand_line_ends(text, out));
-        benchmark::ClobberMemory();
+// Room for the output of a load, placed half a page away from the text's
+// offset in its page: stores a few bytes ahead of the loads modulo 4 KiB
+// would make the processor wait on false dependencies between them.
+class output_room {
+public:
+    explicit output_room(const std::string& text, std::size_t size) : bytes_(size + 8192) {
+        const auto offset = [](const char* p) {
+            return reinterpret_cast<std::uintptr_t>(p) % 4096;
+        };
+        std::size_t skip = 0;
+        while (offset(bytes_.data() + skip) != (offset(text.data()) + 2048) % 4096) ++skip;
+        room_ = {bytes_.data() + skip, size};
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    std::span<char> get() const { return room_; }
+
+private:
+    std::vector<char> bytes_;
+    std::span<char> room_;
+};
+
+// Hands the benchmark one load after another of the text, round and round.
+template <class Use>
+void over_loads(benchmark::State& state, const std::string& text, Use use) {
+    std::size_t at = 0;
+    for (auto _ : state) {
+        use(std::span<const char>(text.data() + at, load_size));
+        at = (at + load_size) % text_size;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * load_size));
 }
 
-void drop(benchmark::State& state, text_kernels kernels) {
-    const std::string text = lines(true);
-    std::vector<char> out(text.size());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(kernels.drop_carriage_returns(text, out.data()));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
+struct shape {
+    const char* name;
+    std::size_t shortest;
+    std::size_t longest;
+};
 
-void check_stored(benchmark::State& state, text_kernels kernels) {
-    const std::string text = lines(true);
-    for (auto _ : state) benchmark::DoNotOptimize(kernels.is_stored_text(text));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
+constexpr shape shapes[] = {{"lines-50", 0, 100}, {"lines-8", 7, 7}, {"lines-4k", 4095, 4095}};
 
 const bool registered = [] {
     for (const named_text_kernels& set : runnable_text_kernels()) {
-        benchmark::RegisterBenchmark((std::string("expand_line_ends/") + set.name).c_str(), expand,
-                                     set.kernels);
-        benchmark::RegisterBenchmark((std::string("drop_carriage_returns/") + set.name).c_str(),
-                                     drop, set.kernels);
-        benchmark::RegisterBenchmark((std::string("is_stored_text/") + set.name).c_str(),
-                                     check_stored, set.kernels);
+        const text_kernels kernels = set.kernels;
+        for (const shape& s : shapes) {
+            const std::string name = std::string("/") + s.name + "/" + set.name;
+            benchmark::RegisterBenchmark(
+                ("expand_line_ends" + name).c_str(), [kernels, s](benchmark::State& state) {
+                    static const std::string text = lines(s.shortest, s.longest, false);
+                    std::vector<char> out(load_size * 2);
+                    over_loads(state, text, [&](auto load) {
+                        benchmark::DoNotOptimize(kernels.expand_line_ends(load, out));
+                    });
+                });
+        }
+        const std::string name = std::string("/lines-50/") + set.name;
+        benchmark::RegisterBenchmark(
+            ("drop_carriage_returns" + name).c_str(), [kernels](benchmark::State& state) {
+                static const std::string text = lines(0, 100, true);
+                std::vector<char> out(load_size);
+                over_loads(state, text, [&](auto load) {
+                    benchmark::DoNotOptimize(kernels.drop_carriage_returns(load, out.data()));
+                });
+            });
+        benchmark::RegisterBenchmark(("is_stored_text" + name).c_str(),
+                                     [kernels](benchmark::State& state) {
+                                         static const std::string text = lines(0, 100, true);
+                                         over_loads(state, text, [&](auto load) {
+                                             benchmark::DoNotOptimize(kernels.is_stored_text(load));
+                                         });
+                                     });
     }
     return true;
 }();

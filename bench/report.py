@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Prints the median of each command that hyperfine timed, and its ratio to dd."""
+"""Prints, for each hyperfine result file, the median of every command and
+its ratio to dd's median in the same run."""
 import json
 import statistics
 import sys
@@ -9,7 +10,8 @@ for path in sys.argv[1:]:
         results = json.load(f)["results"]
     medians = {r["command"]: statistics.median(r["times"]) for r in results}
     floor = medians.get("dd")
-    print(f"  {path.rsplit('/', 1)[-1]}:")
+    cells = []
     for command, median in medians.items():
-        ratio = f"{median / floor:6.2f} x dd" if floor else ""
-        print(f"    {command:<12} {median:8.3f} s  {ratio}")
+        ratio = f" ({median / floor:.2f} x dd)" if floor and command != "dd" else ""
+        cells.append(f"{command} {median:.3f} s{ratio}")
+    print(f"    {path.rsplit('/', 1)[-1].removesuffix('.json'):<22} " + ", ".join(cells))

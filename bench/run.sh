@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# Times layerstamp on data that this script makes: one large file with LF line
-# ends, the same with CR LF, and many small pairs. Prints wall times (median
-# of several runs) with their ratio to dd, system calls per pair, and peak
-# resident memory. Settings: BENCH_MIB (512), BENCH_PAIRS (10000),
-# BENCH_RUNS (7), BENCH_DATA (a directory under TMPDIR), BUILD_DIR.
+# Times layerstamp on data that this script makes, each shape against
+# `dd bs=64k` copying the same file in the same hyperfine run: LF text of
+# 50-byte, 4 KiB and 8-byte lines, CR LF text, a large file, and many small
+# pairs, to new outputs and to existing ones. Prints medians with their
+# ratio to dd, system calls per pair, peak resident memory and the speed of
+# the translations alone.
+# Settings: BENCH_MIB (256), BENCH_LARGE_MIB (1024), BENCH_PAIRS (10000),
+# BENCH_RUNS (7), BENCH_DATA (a directory under TMPDIR), BUILD_DIR, and
+# BENCH_BASELINE: another layerstamp program, timed beside this one in every
+# run (as "baseline"), to compare two builds.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=${BUILD_DIR:-$root/build/bench}
 data=${BENCH_DATA:-${TMPDIR:-/tmp}/layerstamp-bench}
-mib=${BENCH_MIB:-512}
+mib=${BENCH_MIB:-256}
+large_mib=${BENCH_LARGE_MIB:-1024}
 pairs=${BENCH_PAIRS:-10000}
 runs=${BENCH_RUNS:-7}
+baseline=${BENCH_BASELINE:-}
 
 missing=()
-for tool in hyperfine:hyperfine unix2dos:dos2unix strace:strace /usr/bin/time:time \
-            cmake:cmake ninja:ninja-build g++:g++ python3:python3; do
+for tool in hyperfine:hyperfine strace:strace /usr/bin/time:time cmake:cmake ninja:ninja-build \
+            g++:g++ python3:python3; do
     command -v "${tool%%:*}" >/dev/null || missing+=("${tool##*:}")
 done
 dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed' ||
@@ -29,61 +36,79 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TE
     -DLAYERSTAMP_BENCHMARKS=ON >/dev/null
 cmake --build "$build" >/dev/null
 bin="$build/layerstamp"
+programs=(-n layerstamp "$bin")
+[ -z "$baseline" ] || programs+=(-n baseline "$baseline")
 
-echo "making ${mib} MiB files and ${pairs} pairs in $data"
-rm -rf "$data"
-python3 "$here/make_data.py" "$data" "$mib" "$pairs"
+made="$mib $large_mib $pairs"
+if [ "$(cat "$data/made" 2>/dev/null)" != "$made" ]; then
+    echo "making the data in $data"
+    rm -rf "$data"
+    python3 "$here/make_data.py" "$data" "$mib" "$large_mib" "$pairs"
+    echo "$made" > "$data/made"
+fi
 
-echo "one large file, pair by pair (median of $runs runs):"
-for kind in lf crlf; do
-    (cd "$data/$kind" &&
-     hyperfine --style none --warmup 1 --runs "$runs" --prepare 'rm -f big.out copy.out; sync' \
-         --export-json "$data/$kind.json" \
-         -n layerstamp "$bin" \
-         -n dd 'dd if=big.txt of=copy.out bs=64k status=none' \
-         -n unix2dos 'unix2dos -q -n big.txt copy.out' \
-         -n sed "sed 's/\$/\\r/' big.txt > copy.out" >/dev/null 2>"$data/hyperfine.log" ||
+# Times the programs and dd in one run over one shape's directory.
+time_shape() {
+    local shape=$1 outputs=$2
+    local prepare='sync'
+    [ "$outputs" = existing ] || prepare="sh -c 'rm -f big.out copy.out; sync'"
+    (cd "$data/$shape" &&
+     hyperfine --style none -N --warmup 1 --runs "$runs" --prepare "$prepare" \
+         --export-json "$data/$shape-$outputs.json" "${programs[@]}" \
+         -n dd 'dd if=big.txt of=copy.out bs=64k status=none' >/dev/null 2>"$data/hyperfine.log" ||
      { cat "$data/hyperfine.log"; exit 1; })
+    python3 "$here/report.py" "$data/$shape-$outputs.json"
+}
+
+echo "one file, one pair; medians of $runs runs, input in the page cache:"
+for shape in lf-50 crlf-50 lf-4k lf-8 lf-50-1g; do
+    for outputs in new existing; do time_shape "$shape" "$outputs"; done
 done
-python3 "$here/report.py" "$data/lf.json" "$data/crlf.json"
 
-echo "$pairs small pairs:"
-(cd "$data/small" &&
- hyperfine --style none --warmup 1 --runs "$runs" --prepare 'rm -f out*.txt; sync' \
-     --export-json "$data/small.json" -n layerstamp "$bin" >/dev/null 2>"$data/hyperfine.log" ||
+echo "$pairs pairs of 2 KiB files:"
+for outputs in new existing; do
+    prepare='sync'
+    [ "$outputs" = existing ] || prepare="sh -c 'rm -f out*.txt; sync'"
+    (cd "$data/small" &&
+     hyperfine --style none -N --warmup 1 --runs "$runs" --prepare "$prepare" \
+         --export-json "$data/small-$outputs.json" "${programs[@]}" >/dev/null 2>"$data/hyperfine.log" ||
      { cat "$data/hyperfine.log"; exit 1; })
-python3 "$here/report.py" "$data/small.json"
+    python3 "$here/report.py" "$data/small-$outputs.json"
+done
 # System calls per pair: those of the whole run, less those of a run over a
 # list with no pair, which any start of the program makes.
 count_calls() {
-    (cd "$1" && strace -c -f -o "$data/strace.txt" "$bin" >/dev/null)
+    (cd "$1" && strace -c -f -o "$data/strace.txt" "$2" >/dev/null)
     awk '$NF == "total" { print $4 }' "$data/strace.txt"
 }
 mkdir -p "$data/empty"
 printf 'BENCH\r\n' > "$data/empty/specfil.lst"
-start=$(count_calls "$data/empty")
-for outputs in new existing; do
-    [ "$outputs" = existing ] || rm -f "$data"/small/out*.txt
-    calls=$(count_calls "$data/small")
-    echo "    system calls, $outputs outputs: $calls in all, $start of them to start," \
-         "$(python3 -c "print(f'{($calls - $start) / $pairs:.2f}')") per pair"
+for program in "$bin" $baseline; do
+    start=$(count_calls "$data/empty" "$program")
+    for outputs in new existing; do
+        [ "$outputs" = existing ] || rm -f "$data"/small/out*.txt
+        calls=$(count_calls "$data/small" "$program")
+        echo "    system calls of $([ "$program" = "$bin" ] && echo layerstamp || echo baseline)," \
+             "$outputs outputs: $(python3 -c "print(f'{($calls - $start) / $pairs:.2f}')") a pair" \
+             "($calls in all, $start of them to start)"
+    done
 done
 
 # Peak memory for a small and a large file, and for few and many pairs.
 mkdir -p "$data/small-file" "$data/few"
-head -c 512K "$data/lf/big.txt" > "$data/small-file/big.txt"
-cp "$data/lf/specfil.lst" "$data/small-file/"
+head -c 512K "$data/lf-50/big.txt" > "$data/small-file/big.txt"
+cp "$data/lf-50/specfil.lst" "$data/small-file/"
 printf 'BENCH\r\n' > "$data/few/specfil.lst"
 for i in $(seq 0 9); do
     cp "$data/small/in$i.txt" "$data/few/"
     printf 'in%d.txt out%d.txt\r\n' "$i" "$i" >> "$data/few/specfil.lst"
 done
 echo "peak resident memory:"
-for run in small-file:"512 KiB file" lf:"$mib MiB file" few:"10 pairs" small:"$pairs pairs"; do
+for run in small-file:"512 KiB file" lf-50-1g:"$large_mib MiB file" few:"10 pairs" small:"$pairs pairs"; do
     kib=$(cd "$data/${run%%:*}" && /usr/bin/time -f %M "$bin" 2>&1 >/dev/null | tail -n 1)
     printf '    %-16s %6d KiB\n' "${run#*:}" "$kib"
 done
 
-echo "the translations alone, a 64 KiB load at a time:"
+echo "the translations alone, over 16 MiB of text that does not repeat, a load at a time:"
 "$build/bench/layerstamp_kernels_bench" --benchmark_min_time=0.5 2>/dev/null |
-    awk '/bytes_per_second/ { printf "    %-28s %s\n", $1, $NF }'
+    awk '/bytes_per_second/ { printf "    %-34s %s\n", $1, $NF }'

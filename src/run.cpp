@@ -42,13 +42,20 @@ constexpr std::string_view would_stamp = " -> ";
 constexpr std::string_view cut_short = "...";
 
 // Every buffer of the run, taken once at its start and lent to its streams.
-struct run_buffers {
-    textio::stream_buffer console;
-    textio::stream_buffer list_load;
-    textio::stream_buffer list_spare;
-    textio::stream_buffer input_load;
-    textio::stream_buffer input_spare;
-    textio::stream_buffer output;
+class run_buffers {
+public:
+    std::span<char> console() const { return small_.at(0); }
+    std::span<char> list_load() const { return small_.at(1); }
+    std::span<char> list_spare() const { return small_.at(2); }
+    std::span<char> input_load() const { return pair_.at(input_load_index); }
+    std::span<char> input_spare() const { return pair_.at(1); }
+    std::span<char> output() const { return pair_.at(2); }
+
+private:
+    static constexpr std::size_t input_load_index = 0;
+    static constexpr std::size_t none = 3;
+    textio::stream_buffers small_{3, textio::small_buffer_size, none};
+    textio::stream_buffers pair_{3, textio::default_buffer_size, input_load_index};
 };
 
 // A word of the list as the run keeps it: whole, or its first bytes only.
@@ -60,8 +67,8 @@ struct list_word {
 // Standard output, and the exit status that what was written to it implies.
 class console {
 public:
-    console(textio::file_system& fs, const textio::stream_buffer& buffer)
-        : out_(textio::open_console(fs, buffer.bytes())) {}
+    console(textio::file_system& fs, std::span<char> buffer)
+        : out_(textio::open_console(fs, buffer)) {}
 
     void say(std::string_view message, int status) {
         out_.stream.write(message);
@@ -110,8 +117,7 @@ private:
 
 std::optional<text_reader> open_list(textio::file_system& fs, const run_buffers& buffers) {
     const auto open = [&](const char* name) {
-        return textio::open_text_reader(fs, name, buffers.list_load.bytes(),
-                                        buffers.list_spare.bytes());
+        return textio::open_text_reader(fs, name, buffers.list_load(), buffers.list_spare());
     };
     textio::opened_reader opened = open(list_name);
     if (opened.status != textio::io_status::not_found) return std::move(opened.stream);
@@ -143,8 +149,7 @@ std::optional<text_writer> open_output(textio::file_system& fs, const run_buffer
                                        file_id list_id, const pair_names& pair,
                                        const textio::opened_reader& input, const console& out) {
     const kept_files keep = files_to_keep(fs, list_id, pair, input, out);
-    return textio::open_text_writer(fs, pair.outfile.name.data(), keep.ids(),
-                                    buffers.output.bytes());
+    return textio::open_text_writer(fs, pair.outfile.name.data(), keep.ids(), buffers.output());
 }
 
 // Opens both files of a pair, writes the header line and the input's text,
@@ -160,7 +165,7 @@ void stamp_pair(textio::file_system& fs, const run_buffers& buffers, const name_
         return;
     }
     textio::opened_reader opened = textio::open_text_reader(
-        fs, pair.infile.name.data(), buffers.input_load.bytes(), buffers.input_spare.bytes());
+        fs, pair.infile.name.data(), buffers.input_load(), buffers.input_spare());
     std::optional<text_reader>& input_file = opened.stream;
 
     std::optional<text_writer> output_file =
@@ -198,7 +203,7 @@ void judge_pair(textio::file_system& fs, const run_buffers& buffers, file_id lis
     const std::string_view input_name = name_of(pair.infile.name);
     const std::string_view output_name = name_of(pair.outfile.name);
     const textio::opened_reader opened = textio::open_text_reader(
-        fs, pair.infile.name.data(), buffers.input_load.bytes(), buffers.input_spare.bytes());
+        fs, pair.infile.name.data(), buffers.input_load(), buffers.input_spare());
     const bool made_earlier = made.contains(input_name);
     const bool input_found = opened.stream.has_value() || made_earlier;
 
@@ -279,7 +284,7 @@ bool stamp_list(textio::file_system& fs, const run_buffers& buffers, text_reader
 
 int run(textio::file_system& fs, run_mode mode) {
     const run_buffers buffers;
-    console out(fs, buffers.console);
+    console out(fs, buffers.console());
     if (std::optional<text_reader> files = open_list(fs, buffers)) {
         if (stamp_list(fs, buffers, *files, out, mode) && !files->close()) {
             out.say(list_unreadable, exit_reported);

@@ -300,9 +300,9 @@ const stamp_case stamp_cases[] = {
     {"a list of several loads, read while inputs are",
      {{"specfil.lst", "L a.txt o1" + std::string(70'000, ' ') + "b.txt o2" +
                       std::string(70'000, '\n') + "a.txt\r\n" + std::string(70'000, '\t') + "o3"},
-      {"a.txt", std::string(100'000, 'a')}, {"b.txt", std::string(100'000, 'b')}},
-     {{"o1", "L\r\n" + std::string(100'000, 'a')}, {"o2", "L\r\n" + std::string(100'000, 'b')},
-      {"o3", "L\r\n" + std::string(100'000, 'a')}}, "", 0},
+      {"a.txt", std::string(600'000, 'a')}, {"b.txt", std::string(600'000, 'b')}},
+     {{"o1", "L\r\n" + std::string(600'000, 'a')}, {"o2", "L\r\n" + std::string(600'000, 'b')},
+      {"o3", "L\r\n" + std::string(600'000, 'a')}}, "", 0},
     {"an output name of 32 bytes: nothing is written",
      {{"specfil.lst", "L a.txt " + name31 + "x b.txt out.txt"}, {"a.txt", "a\n"}, {"b.txt", "b\n"}},
      {{"out.txt", "L\r\nb\r\n"}}, name31 + "... Name Too Long\r\n", 1},
@@ -423,12 +423,12 @@ using stamp_files = scratch;
 // line end falls in the output's loads.
 TEST_F(stamp_files, large_inputs_under_every_length_of_layer_name) {
     std::string dense;
-    for (int line = 0; line < 100'000; ++line) dense += "x\n";
+    for (int line = 0; line < 400'000; ++line) dense += "x\n";
     std::string cr_lf;
-    for (int line = 0; cr_lf.size() < 300'000; ++line)
+    for (int line = 0; cr_lf.size() < 1'000'000; ++line)
         cr_lf += std::string(static_cast<std::size_t>(line % 70), 'c') + "\r\n";
     std::mt19937 rng(5);
-    std::string mixed(300'000, 'm');
+    std::string mixed(1'000'000, 'm');
     for (char& c : mixed) c = "\r\n\nab\0"[rng() % 6];
     add({{"dense.txt", dense}, {"crlf.txt", cr_lf}, {"mixed.txt", mixed}});
 

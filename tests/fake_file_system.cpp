@@ -94,12 +94,15 @@ open_result fake_file_system::open_write(const char* name) {
     if (auto failure = injected_failure(std::string("open_write ") + name))
         return refused(*failure);
     auto found = files_.find(name);
-    if (found == files_.end()) {
+    const bool created = found == files_.end();
+    if (created) {
         add(name);
         found = files_.find(name);
     }
     if (found->second->directory || found->second->read_only) return refused(io_status::failed);
-    return opened(name, found->second);
+    textio::open_result result = opened(name, found->second);
+    result.created = created;
+    return result;
 }
 
 textio::identity fake_file_system::identify(const char* name) {

@@ -24,7 +24,7 @@ constexpr int pair_count = 6;
 
 std::string many_lines() {
     std::string text;
-    for (int line = 0; text.size() < 100'000; ++line)
+    for (int line = 0; text.size() < 600'000; ++line)
         text += "line " + std::to_string(line) + "\r\n";
     return text;
 }

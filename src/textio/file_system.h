@@ -26,12 +26,15 @@ struct file_id {
 };
 
 /// The result of an open: on `ok`, the handle, the file's id and whether it
-/// is a file with bytes in it (which an open for writing must cut).
+/// is a file with bytes in it (which an open for writing must cut), or, for
+/// writing, that the open has just made the file: then it is no file that
+/// the run reads or writes besides, and its id is not looked up.
 struct open_result {
     io_status status = io_status::failed;
     file_handle handle;
     file_id id;
     bool has_content = false;
+    bool created = false;
 };
 
 /// The result of looking up a name: on `ok`, the id of the file it leads to.
@@ -72,7 +75,8 @@ public:
     /// Opens an existing file or device for reading; a directory is refused.
     virtual open_result open_read(const char* name) = 0;
     /// Opens a file for writing, creating it if it does not exist, without
-    /// cutting it; a directory or an existing read-only file is refused.
+    /// cutting it; a directory or an existing read-only file is refused. A
+    /// file it creates is always written, whatever its permissions.
     virtual open_result open_write(const char* name) = 0;
     /// Which file a name leads to, without opening it for reading or writing:
     /// a file that cannot be read can still be told apart from another.

@@ -66,7 +66,13 @@ public:
 
     open_result open_read(const char* name) override { return open_as(name, O_RDONLY, false); }
 
+    // A new file is made in one call; only one that exists already needs
+    // looking at, and may have to be cut.
     open_result open_write(const char* name) override {
+        const int fd = above_standard_streams(
+            ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+        if (fd >= 0) return {io_status::ok, file_handle{fd}, {}, false, true};
+        if (errno != EEXIST) return {status_of_errno(), {}, {}, false, false};
         return open_as(name, O_WRONLY | O_CREAT, true);
     }
 

@@ -3,23 +3,47 @@
 #include "textio/buffer_size.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <span>
 
 namespace layerstamp::textio {
 
-/// Memory for a text stream to work in, taken once and lent to one stream
-/// after another, so that a run of many pairs allocates nothing per pair.
-class stream_buffer {
+/// Memory for a run's text streams, taken once and lent to one stream after
+/// another, so that a run of many pairs allocates nothing per pair. It is
+/// one block of whole pages: every buffer begins at a page, except the one
+/// given `half_page_in`, which begins half a page into its own. The system
+/// and the processor copy slowest when a destination lies a few bytes ahead
+/// of its source modulo 4 KiB; with the output at a page and the input's
+/// load half a page in, no copy from load to output comes near that, however
+/// long the header line before the text.
+class stream_buffers {
 public:
-    explicit stream_buffer(std::size_t size = default_buffer_size)
-        : bytes_(std::make_unique_for_overwrite<char[]>(size)), size_(size) {}
+    static constexpr std::size_t page = 4096;
 
-    std::span<char> bytes() const { return {bytes_.get(), size_}; }
+    stream_buffers(std::size_t count, std::size_t size, std::size_t half_page_in)
+        : stride_((size + page / 2 + page - 1) / page * page),
+          size_(size),
+          half_page_in_(half_page_in),
+          block_(static_cast<char*>(std::aligned_alloc(page, stride_ * count))) {
+        if (!block_) throw std::bad_alloc();
+    }
+
+    /// The `index`-th buffer, of the size asked.
+    std::span<char> at(std::size_t index) const {
+        return {block_.get() + index * stride_ + (index == half_page_in_ ? page / 2 : 0), size_};
+    }
 
 private:
-    std::unique_ptr<char[]> bytes_;
+    struct release {
+        void operator()(char* block) const { std::free(block); }
+    };
+
+    std::size_t stride_;
     std::size_t size_;
+    std::size_t half_page_in_;
+    std::unique_ptr<char, release> block_;
 };
 
 }  // namespace layerstamp::textio

@@ -76,7 +76,8 @@ std::optional<text_writer> open_text_writer(file_system& fs, const char* name,
     const open_result opened = retry_interrupted([&] { return fs.open_write(name); });
     if (opened.status != io_status::ok) return std::nullopt;
     owned_handle handle(fs, opened.handle);
-    if (std::find(keep.begin(), keep.end(), opened.id) != keep.end()) return std::nullopt;
+    if (!opened.created && std::find(keep.begin(), keep.end(), opened.id) != keep.end())
+        return std::nullopt;
     if (opened.has_content &&
         retry_interrupted([&] { return fs.cut(opened.handle); }) != io_status::ok) {
         return std::nullopt;

@@ -41,8 +41,8 @@ private:
 };
 
 /// Opens a file for writing as DOS text, creating it or cutting it to zero
-/// length, with the buffer given. A file whose id is in `keep` is neither
-/// opened nor cut.
+/// length, with the buffer given. An existing file whose id is in `keep` is
+/// neither opened nor cut.
 std::optional<text_writer> open_text_writer(file_system& fs, const char* name,
                                             std::span<const file_id> keep, std::span<char> buffer);
 

@@ -86,7 +86,17 @@ public:
         return open_as(name, GENERIC_READ, OPEN_EXISTING);
     }
 
+    // A new file is made in one call; only one that exists already (or a
+    // device, which refuses CREATE_NEW) needs looking at, and may have to be cut.
     open_result open_write(const char* name) override {
+        const std::wstring wide = wide_name(name);
+        const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            open_result made{io_status::ok, wrap(handle), {}, false, true};
+            return made;
+        }
         return open_as(name, GENERIC_WRITE, OPEN_ALWAYS);
     }
 
