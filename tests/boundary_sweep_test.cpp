@@ -110,6 +110,32 @@ TEST_P(sweep, expanding_line_ends_stays_inside_text_and_room) {
     }
 }
 
+// Long lines are copied a run at a time: every room that cuts such a run
+// short, on either side of the lines' LFs.
+TEST_P(sweep, expanding_long_lines_stays_inside_text_and_room) {
+    const guarded_memory in(4096);
+    const guarded_memory out(4096);
+    for (const std::size_t line :
+         {long_line - 1, long_line, long_line + 1, long_line + 31, long_line + 32, long_line + 33,
+          std::size_t{511}, std::size_t{700}}) {
+        const std::string text = std::string(line, 'a') + "\n" + std::string(line + 3, 'b') + "\nz";
+        const std::string whole = stored_form(text);
+        for (const bool against_end : {true, false}) {
+            for (std::size_t room_size = 1; room_size <= whole.size() + 1; ++room_size) {
+                const std::span<char> room = out.flush(room_size, against_end);
+                const expanded done = kernels().expand_line_ends(in.copy(text, against_end), room);
+                ASSERT_EQ(std::string(room.data(), done.produced),
+                          stored_form(text.substr(0, done.consumed)))
+                    << "line " << line << ", room " << room_size;
+                ASSERT_EQ(done.produced,
+                          std::min(room_size, whole.size()) -
+                              (room_size < whole.size() && whole[room_size - 1] == '\r' ? 1 : 0))
+                    << "line " << line << ", room " << room_size;
+            }
+        }
+    }
+}
+
 TEST_P(sweep, telling_stored_text_stays_inside_the_bytes) {
     const guarded_memory in(largest_size * 3);
     for (const pattern& p : patterns) {

@@ -23,6 +23,14 @@ const text_kernels& best_text_kernels() {
     return best;
 }
 
+std::size_t copy_to_line_end(const char* from, char* to, std::size_t most) {
+    const void* lf = std::memchr(from, line_feed, most);
+    const std::size_t run =
+        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) : most;
+    std::memcpy(to, from, run);
+    return run;
+}
+
 std::span<const char> strip_load(std::span<const char> load, char* spare) {
     const void* cr = std::memchr(load.data(), carriage_return, load.size());
     if (cr == nullptr) return load;

@@ -3,6 +3,7 @@
 
 #include "textio/byte_blocks.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -50,6 +51,15 @@ std::size_t drop_carriage_returns_by(std::span<const char> text, char* out) {
     return o;
 }
 
+/// A line this long is copied as one run from here to its LF: shorter
+/// lines, as most text has, never pay for the search.
+inline constexpr std::size_t long_line = 256;
+
+/// Copies bytes up to the first LF, or `most` bytes if none comes first;
+/// returns how many it copied. Kept out of line, so that the block loops
+/// around it keep their counters in registers.
+std::size_t copy_to_line_end(const char* from, char* to, std::size_t most);
+
 struct expanded {
     std::size_t consumed;  // bytes of text taken
     std::size_t produced;  // bytes stored for the file
@@ -69,13 +79,15 @@ expanded expand_line_ends_by(std::span<const char> text, std::span<char> out) {
         to[o + k + added] = carriage_return;
         Block::load(in + i + k).store(to + o + k + added + 1);
     };
-    // The block's loads end at most 2w bytes past i: the first mend of a
-    // block without LF loads the whole next block. Its stores end at most
-    // 3w - 1 bytes past o: the mend of an LF at offset k <= w - 1, after at
-    // most k others, stores a block from o + 2k + 1 on.
-    while (i + 2 * w <= text.size() && o + 3 * w - 1 <= out.size()) {
+    // One block: stored whole, then mended at each LF; returns its LFs. Its
+    // loads end at most 2w bytes past i: the first mend of a block without
+    // LF loads the whole next block. Its stores end at most 3w - 1 bytes
+    // past o: the mend of an LF at offset k <= w - 1, after at most k
+    // others, stores a block from o + 2k + 1 on.
+    const auto expand_block = [&] {
         const Block block = Block::load(in + i);
         std::uint64_t lfs = block.marks(line_feed);
+        const std::uint64_t found = lfs;
         block.store(to + o);
         const std::size_t first = Block::position(lfs);
         mend(first, 0);
@@ -83,7 +95,23 @@ expanded expand_line_ends_by(std::span<const char> text, std::span<char> out) {
         for (lfs &= lfs - 1; lfs != 0; lfs &= lfs - 1) mend(Block::position(lfs), added++);
         i += w;
         o += w + added;
+        return found;
+    };
+    // A group of blocks while a whole group fits, each block storing at
+    // most 2w bytes; after a group without LF, the rest of that long line
+    // up to its LF in one copy.
+    constexpr std::size_t group = long_line / w;
+    while (i + (group + 1) * w <= text.size() && o + (2 * group + 3) * w - 1 <= out.size()) {
+        std::uint64_t found = 0;
+        for (std::size_t b = 0; b < group; ++b) found |= expand_block();
+        if (found == 0) {
+            const std::size_t run =
+                copy_to_line_end(in + i, to + o, std::min(text.size() - i, out.size() - o));
+            i += run;
+            o += run;
+        }
     }
+    while (i + 2 * w <= text.size() && o + 3 * w - 1 <= out.size()) expand_block();
     for (; i < text.size(); ++i) {
         if (in[i] == line_feed) {
             if (o + 2 > out.size()) break;
