@@ -2,7 +2,6 @@
 // each moves, a load at a time, over 2 MiB of text whose line ends do not
 // repeat, so that the branch predictor cannot learn them as it would learn
 // one load timed again and again.
-#include "textio/buffer_size.h"
 #include "textio/dos_text.h"
 
 #include <benchmark/benchmark.h>
@@ -18,7 +17,10 @@ namespace {
 using namespace layerstamp::textio;
 
 constexpr std::size_t text_size = std::size_t{2} << 20;
-constexpr std::size_t load_size = default_buffer_size;
+// Smaller than the tool's loads, so that a load and its output stay in the
+// processor's second-level cache and the figures are the kernels' own, not
+// the cache's; the text still does not repeat.
+constexpr std::size_t load_size = std::size_t{64} * 1024;
 
 // Lines of `shortest` to `longest` bytes, ended by LF or CR LF.
 std::string lines(std::size_t shortest, std::size_t longest, bool cr_lf) {
@@ -73,33 +75,46 @@ struct shape {
 
 constexpr shape shapes[] = {{"lines-50", 0, 100}, {"lines-8", 7, 7}, {"lines-4k", 4095, 4095}};
 
+// The texts, made once: one for each shape of LF lines, and CR LF lines.
+const std::vector<std::string>& lf_texts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> made;
+        for (const shape& s : shapes) made.push_back(lines(s.shortest, s.longest, false));
+        return made;
+    }();
+    return texts;
+}
+
+const std::string& cr_lf_text() {
+    static const std::string text = lines(0, 100, true);
+    return text;
+}
+
 const bool registered = [] {
     for (const named_text_kernels& set : runnable_text_kernels()) {
         const text_kernels kernels = set.kernels;
-        for (const shape& s : shapes) {
-            const std::string name = std::string("/") + s.name + "/" + set.name;
-            benchmark::RegisterBenchmark(
-                ("expand_line_ends" + name).c_str(), [kernels, s](benchmark::State& state) {
-                    static const std::string text = lines(s.shortest, s.longest, false);
-                    std::vector<char> out(load_size * 2);
-                    over_loads(state, text, [&](auto load) {
-                        benchmark::DoNotOptimize(kernels.expand_line_ends(load, out));
-                    });
+        for (std::size_t which = 0; which < std::size(shapes); ++which) {
+            const std::string name =
+                std::string("expand_line_ends/") + shapes[which].name + "/" + set.name;
+            benchmark::RegisterBenchmark(name.c_str(), [kernels, which](benchmark::State& state) {
+                const std::string& text = lf_texts()[which];
+                const output_room out(text, load_size * 2);
+                over_loads(state, text, [&](auto load) {
+                    benchmark::DoNotOptimize(kernels.expand_line_ends(load, out.get()));
                 });
+            });
         }
         const std::string name = std::string("/lines-50/") + set.name;
         benchmark::RegisterBenchmark(
             ("drop_carriage_returns" + name).c_str(), [kernels](benchmark::State& state) {
-                static const std::string text = lines(0, 100, true);
-                std::vector<char> out(load_size);
-                over_loads(state, text, [&](auto load) {
-                    benchmark::DoNotOptimize(kernels.drop_carriage_returns(load, out.data()));
+                const output_room out(cr_lf_text(), load_size);
+                over_loads(state, cr_lf_text(), [&](auto load) {
+                    benchmark::DoNotOptimize(kernels.drop_carriage_returns(load, out.get().data()));
                 });
             });
         benchmark::RegisterBenchmark(("is_stored_text" + name).c_str(),
                                      [kernels](benchmark::State& state) {
-                                         static const std::string text = lines(0, 100, true);
-                                         over_loads(state, text, [&](auto load) {
+                                         over_loads(state, cr_lf_text(), [&](auto load) {
                                              benchmark::DoNotOptimize(kernels.is_stored_text(load));
                                          });
                                      });

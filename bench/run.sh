@@ -109,6 +109,6 @@ for run in small-file:"512 KiB file" lf-50-1g:"$large_mib MiB file" few:"10 pair
     printf '    %-16s %6d KiB\n' "${run#*:}" "$kib"
 done
 
-echo "the translations alone, over 2 MiB of text that does not repeat, a load at a time:"
+echo "the translations alone, over 2 MiB of text that does not repeat, 64 KiB at a time:"
 "$build/bench/layerstamp_kernels_bench" --benchmark_min_time=0.5 2>/dev/null |
     awk '/bytes_per_second/ { printf "    %-34s %s\n", $1, $NF }'
