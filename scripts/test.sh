@@ -6,6 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh" clang libgtest-dev libbenchmark-dev groff-base
 
+mkdir -p "$root/build"
 status=0
 for compiler in g++ clang++; do
     build="$root/build/test-$compiler"
