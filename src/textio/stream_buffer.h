@@ -3,9 +3,8 @@
 #include "textio/buffer_size.h"
 
 #include <cstddef>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
-#include <new>
 #include <span>
 
 namespace layerstamp::textio {
@@ -26,24 +25,21 @@ public:
         : stride_((size + page / 2 + page - 1) / page * page),
           size_(size),
           half_page_in_(half_page_in),
-          block_(static_cast<char*>(std::aligned_alloc(page, stride_ * count))) {
-        if (!block_) throw std::bad_alloc();
-    }
+          block_(std::make_unique_for_overwrite<char[]>(stride_ * count + page)),
+          first_page_(block_.get() +
+                      (page - reinterpret_cast<std::uintptr_t>(block_.get()) % page) % page) {}
 
     /// The `index`-th buffer, of the size asked.
     std::span<char> at(std::size_t index) const {
-        return {block_.get() + index * stride_ + (index == half_page_in_ ? page / 2 : 0), size_};
+        return {first_page_ + index * stride_ + (index == half_page_in_ ? page / 2 : 0), size_};
     }
 
 private:
-    struct release {
-        void operator()(char* block) const { std::free(block); }
-    };
-
     std::size_t stride_;
     std::size_t size_;
     std::size_t half_page_in_;
-    std::unique_ptr<char, release> block_;
+    std::unique_ptr<char[]> block_;  // a page more than the buffers need, to start them at one
+    char* first_page_;
 };
 
 }  // namespace layerstamp::textio
