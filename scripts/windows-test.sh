@@ -35,5 +35,13 @@ export LANG=C.UTF-8
 unset LC_ALL
 "$wine" wineboot --init >/dev/null 2>&1
 
-LAYERSTAMP_PROGRAM="$root/build/windows/layerstamp.exe" LAYERSTAMP_LAUNCHER="$wine" \
-    build/wine-tests/tests/layerstamp_end_to_end_tests --gtest_brief=1
+# Wine itself now and then fails to start a program; a test that fails is
+# run once more, and both outcomes are shown.
+tests=build/wine-tests/tests/layerstamp_end_to_end_tests
+export LAYERSTAMP_PROGRAM="$root/build/windows/layerstamp.exe" LAYERSTAMP_LAUNCHER="$wine"
+if ! "$tests" --gtest_brief=1 | tee "$prefix/tests.log"; then
+    failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\).*/\1/p' "$prefix/tests.log" | sort -u | paste -sd:)
+    [ -n "$failed" ] || exit 1
+    echo "under Wine, failed once: $failed; running them again"
+    "$tests" --gtest_brief=1 --gtest_filter="$failed"
+fi

@@ -438,7 +438,7 @@ TEST_F(stamp_files, large_inputs_under_every_length_of_layer_name) {
         add({{"specfil.lst", layer + "\r\ndense.txt o1\r\ncrlf.txt o2\r\nmixed.txt o3\r\n"}});
         const outcome result = run();
         EXPECT_EQ(result.console, "");
-        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.status, 0) << result.error;
         for (const auto& [in, out] :
              {std::pair{"dense.txt", "o1"}, {"crlf.txt", "o2"}, {"mixed.txt", "o3"}}) {
             // EXPECT_EQ would print megabytes; say only whether they match.
