@@ -109,6 +109,9 @@ public:
         if (id) ids_[count_++] = *id;
     }
     std::span<const file_id> ids() const { return std::span(ids_).first(count_); }
+    bool contains(const file_id& id) const {
+        return std::find(ids().begin(), ids().end(), id) != ids().end();
+    }
 
 private:
     std::array<file_id, 3> ids_{};
@@ -212,10 +215,8 @@ void judge_pair(textio::file_system& fs, const run_buffers& buffers, file_id lis
         const kept_files keep = files_to_keep(fs, list_id, pair, opened, out);
         const textio::write_judgement judged =
             textio::retry_interrupted([&] { return fs.judge_write(pair.outfile.name.data()); });
-        const std::span<const file_id> kept = keep.ids();
         writable = judged.status == textio::io_status::ok &&
-                   !(judged.existing &&
-                     std::find(kept.begin(), kept.end(), *judged.existing) != kept.end()) &&
+                   !(judged.existing && keep.contains(*judged.existing)) &&
                    !(made_earlier && input_name == output_name);
     }
 

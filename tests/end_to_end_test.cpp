@@ -567,18 +567,25 @@ TEST_F(stamp_files, a_standard_output_that_cannot_be_written_fails_the_run) {
     EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
 }
 
+// A terminal that adds no CR of its own: its controller's side and the
+// tool's. False when the machine gives none.
+bool open_raw_terminal(int& controller, int& terminal) {
+    if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return false;
+    termios raw{};
+    ::tcgetattr(terminal, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(terminal, TCSANOW, &raw);
+    return true;
+}
+
 TEST_F(stamp_files, a_terminal_gets_the_same_bytes) {
     if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
     add({{"specfil.lst", "L missing.txt out.txt"}});
     int controller = -1;
     int terminal = -1;
-    if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) {
+    if (!open_raw_terminal(controller, terminal)) {
         GTEST_SKIP() << "this machine gives no terminal to test with";
     }
-    termios raw{};
-    ::tcgetattr(terminal, &raw);
-    ::cfmakeraw(&raw);  // so that the terminal adds no CR of its own
-    ::tcsetattr(terminal, TCSANOW, &raw);
     const outcome result = run({}, terminal);
     ::close(terminal);
     std::string shown;
@@ -791,13 +798,9 @@ TEST_F(stamp_files, a_terminal_shows_each_message_before_the_next_pair_runs) {
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
     int controller = -1;
     int terminal = -1;
-    if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) {
+    if (!open_raw_terminal(controller, terminal)) {
         GTEST_SKIP() << "this machine gives no terminal to test with";
     }
-    termios raw{};
-    ::tcgetattr(terminal, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(terminal, TCSANOW, &raw);
     launch how;
     how.stdout_fd = terminal;
     const started tool = start(how);

@@ -27,13 +27,17 @@ file_id id_of(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+// Reading a directory is not reading a file, and a file without any write
+// permission bit is read-only even for a user who could write it.
+bool refused(const struct stat& st, bool for_writing) {
+    return S_ISDIR(st.st_mode) || (for_writing && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0);
+}
+
 // Fills in what the stream above needs to know of a freshly opened file, or
-// refuses it: reading a directory is not reading a file, and a file without
-// any write permission bit is read-only even for a user who could write it.
+// refuses it.
 open_result describe(int fd, bool for_writing) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
-        (for_writing && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)) {
+    if (::fstat(fd, &st) != 0 || refused(st, for_writing)) {
         ::close(fd);
         return {};
     }
@@ -86,10 +90,7 @@ public:
         if (*name == '\0') return {};  // names no file, and no new file either
         struct stat st {};
         if (::stat(name, &st) == 0) {
-            if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) ||
-                ::access(name, W_OK) != 0) {
-                return {};
-            }
+            if (refused(st, true) || ::access(name, W_OK) != 0) return {};
             return {io_status::ok, id_of(st)};
         }
         if (errno != ENOENT) return {};

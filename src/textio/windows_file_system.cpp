@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace layerstamp::textio {
@@ -33,16 +34,37 @@ std::wstring wide_name(const char* name) {
     return wide;
 }
 
-// Fills in what the stream above needs to know of a freshly opened file, or
-// refuses it: a directory is not a file, and a read-only file is not opened
-// for writing even where the system would let it (as Wine does for root).
-// A device or a pipe has no identity that a file could share, so its id is
-// its handle's own.
 file_id id_of(const BY_HANDLE_FILE_INFORMATION& info) {
     return {info.dwVolumeSerialNumber,
             (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
+// What a name leads to, opened for no access at all, so that a file that may
+// not be read still shows which file it is; a directory too. `found` is
+// false when nothing is there; `info` is none for a device or a pipe.
+struct looked_up {
+    bool found = false;
+    std::optional<BY_HANDLE_FILE_INFORMATION> info;
+};
+
+looked_up look_up(const std::wstring& wide) {
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool disk =
+        GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (!disk) return {true, std::nullopt};
+    return {true, info};
+}
+
+// Fills in what the stream above needs to know of a freshly opened file, or
+// refuses it: a directory is not a file, and a read-only file is not opened
+// for writing even where the system would let it (as Wine does for root).
+// A device or a pipe has no identity that a file could share, so its id is
+// its handle's own.
 open_result describe(HANDLE handle, bool for_writing) {
     open_result result{
         io_status::ok,
@@ -93,45 +115,27 @@ public:
         const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            open_result made{io_status::ok, wrap(handle), {}, false, true};
-            return made;
-        }
+        if (handle != INVALID_HANDLE_VALUE) return {io_status::ok, wrap(handle), {}, false, true};
         return open_as(name, GENERIC_WRITE, OPEN_ALWAYS);
     }
 
-    // Opened for no access at all, a file that may not be read still shows
-    // which file it is; a directory too.
     identity identify(const char* name) override {
-        const std::wstring wide = wide_name(name);
-        const HANDLE handle =
-            CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) return {status_of_last_error(), {}};
-        BY_HANDLE_FILE_INFORMATION info{};
-        const bool known =
-            GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info);
-        CloseHandle(handle);
-        if (!known) return {io_status::failed, {}};
-        return {io_status::ok, id_of(info)};
+        const looked_up found = look_up(wide_name(name));
+        if (!found.found) return {status_of_last_error(), {}};
+        if (!found.info) return {io_status::failed, {}};
+        return {io_status::ok, id_of(*found.info)};
     }
 
     write_judgement judge_write(const char* name) override {
         const std::wstring wide = wide_name(name);
-        const HANDLE handle =
-            CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            BY_HANDLE_FILE_INFORMATION info{};
-            const bool disk =
-                GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info);
-            CloseHandle(handle);
-            if (!disk) return {io_status::ok, {}};  // a device
-            if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) !=
-                0) {
+        const looked_up found = look_up(wide);
+        if (found.found) {
+            if (!found.info) return {io_status::ok, {}};  // a device
+            if ((found.info->dwFileAttributes &
+                 (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
                 return {};
             }
-            return {io_status::ok, id_of(info)};
+            return {io_status::ok, id_of(*found.info)};
         }
         if (GetLastError() != ERROR_FILE_NOT_FOUND) return {};
         // A new file needs a directory that exists.
