@@ -21,6 +21,7 @@ namespace layerstamp {
 namespace {
 
 using textio::file_id;
+using textio::io_status;
 using textio::text_reader;
 using textio::text_writer;
 
@@ -102,20 +103,23 @@ struct pair_names {
 };
 
 // The files that no output may be: the list, the pair's input and the file
-// that standard output writes to.
+// that standard output writes to. A file whose id could not be learnt may be
+// any file, so then every file is kept.
 class kept_files {
 public:
     void add(std::optional<file_id> id) {
         if (id) ids_[count_++] = *id;
     }
-    std::span<const file_id> ids() const { return std::span(ids_).first(count_); }
+    void add_unknown() { unknown_ = true; }
     bool contains(const file_id& id) const {
-        return std::find(ids().begin(), ids().end(), id) != ids().end();
+        const std::span<const file_id> known = std::span(ids_).first(count_);
+        return unknown_ || std::find(known.begin(), known.end(), id) != known.end();
     }
 
 private:
     std::array<file_id, 3> ids_{};
     std::size_t count_ = 0;
+    bool unknown_ = false;
 };
 
 std::optional<text_reader> open_list(textio::file_system& fs, const run_buffers& buffers) {
@@ -123,36 +127,68 @@ std::optional<text_reader> open_list(textio::file_system& fs, const run_buffers&
         return textio::open_text_reader(fs, name, buffers.list_load(), buffers.list_spare());
     };
     textio::opened_reader opened = open(list_name);
-    if (opened.status != textio::io_status::not_found) return std::move(opened.stream);
+    if (opened.status != io_status::not_found) return std::move(opened.stream);
     return std::move(open(list_name_on_dos_disk).stream);
 }
 
-// The file that an input's name leads to: the open input's own, or, when
-// it could not be opened, the one that the name names all the same.
-std::optional<file_id> input_identity(textio::file_system& fs, const textio::opened_reader& opened,
-                                      const char* name) {
-    if (opened.stream) return opened.stream->id();
-    if (opened.status == textio::io_status::not_found) return std::nullopt;
-    const textio::identity found = textio::retry_interrupted([&] { return fs.identify(name); });
-    if (found.status != textio::io_status::ok) return std::nullopt;
-    return found.id;
+void add_open_file(kept_files& keep, std::optional<file_id> id) {
+    if (id) {
+        keep.add(id);
+    } else {
+        keep.add_unknown();
+    }
 }
 
-// The files that a pair's output must not be.
-kept_files files_to_keep(textio::file_system& fs, file_id list_id, const pair_names& pair,
-                         const textio::opened_reader& input, const console& out) {
+// The files that a pair's output must not be: `input_status` tells how the
+// input's open went, and `input_id` is the open input's id, if it could be
+// learnt. An input that could not be opened keeps the file its name leads
+// to all the same, if the name leads to one: it may only be unreadable.
+kept_files files_to_keep(textio::file_system& fs, text_reader& list, const pair_names& pair,
+                         io_status input_status, std::optional<file_id> input_id,
+                         const console& out) {
     kept_files keep;
-    keep.add(list_id);
-    keep.add(input_identity(fs, input, pair.infile.name.data()));
+    add_open_file(keep, list.id());
+    if (input_status == io_status::ok) {
+        add_open_file(keep, input_id);
+    } else if (input_status != io_status::not_found) {
+        const textio::identity found =
+            textio::retry_interrupted([&] { return fs.identify(pair.infile.name.data()); });
+        if (found.status == io_status::ok) keep.add(found.id);
+    }
     keep.add(out.file());
     return keep;
 }
 
+// Opens a pair's output, looking up the files it must not be only when it
+// exists already.
 std::optional<text_writer> open_output(textio::file_system& fs, const run_buffers& buffers,
-                                       file_id list_id, const pair_names& pair,
-                                       const textio::opened_reader& input, const console& out) {
-    const kept_files keep = files_to_keep(fs, list_id, pair, input, out);
-    return textio::open_text_writer(fs, pair.outfile.name.data(), keep.ids(), buffers.output());
+                                       text_reader& list, const pair_names& pair,
+                                       textio::opened_reader& input, const console& out) {
+    const auto is_kept = [&](const file_id& id) {
+        const std::optional<file_id> input_id = input.stream ? input.stream->id() : std::nullopt;
+        return files_to_keep(fs, list, pair, input.status, input_id, out).contains(id);
+    };
+    return textio::open_text_writer(fs, pair.outfile.name.data(), buffers.output(), is_kept);
+}
+
+// What a dry run learns of an input without reading it: whether it opens as
+// a file, and then which file it is.
+struct probed_input {
+    io_status status = io_status::failed;
+    std::optional<file_id> id;
+};
+
+probed_input probe_input(textio::file_system& fs, const char* name) {
+    const textio::open_result opened =
+        textio::retry_interrupted([&] { return fs.open_read(name); });
+    if (opened.status != io_status::ok) return {opened.status, std::nullopt};
+    const textio::owned_handle handle(fs, opened.handle);
+    const textio::identity found =
+        textio::retry_interrupted([&] { return fs.identify_open(handle.get()); });
+    if (found.status == io_status::not_found)
+        return {io_status::failed, std::nullopt};  // a directory
+    if (found.status != io_status::ok) return {io_status::ok, std::nullopt};
+    return {io_status::ok, found.id};
 }
 
 // Opens both files of a pair, writes the header line and the input's text,
@@ -162,7 +198,7 @@ std::optional<text_writer> open_output(textio::file_system& fs, const run_buffer
 // whose input name is too long is not run at all: cut short, that name may
 // lead to some other file.
 void stamp_pair(textio::file_system& fs, const run_buffers& buffers, const name_buffer& layer_name,
-                file_id list_id, const pair_names& pair, console& out) {
+                text_reader& list, const pair_names& pair, console& out) {
     if (pair.infile.too_long) {
         out.say(pair.infile, name_too_long);
         return;
@@ -172,7 +208,7 @@ void stamp_pair(textio::file_system& fs, const run_buffers& buffers, const name_
     std::optional<text_reader>& input_file = opened.stream;
 
     std::optional<text_writer> output_file =
-        pair.outfile.too_long ? std::nullopt : open_output(fs, buffers, list_id, pair, opened, out);
+        pair.outfile.too_long ? std::nullopt : open_output(fs, buffers, list, pair, opened, out);
 
     if (!input_file) out.say(pair.infile, not_found);
     if (!output_file) {
@@ -197,26 +233,25 @@ void stamp_pair(textio::file_system& fs, const run_buffers& buffers, const name_
 // input may be opened, and is closed again unread; an output is judged
 // without being opened. `made` holds the names of the files that earlier
 // pairs would have made, so that a later pair may read one.
-void judge_pair(textio::file_system& fs, const run_buffers& buffers, file_id list_id,
-                const pair_names& pair, console& out, std::set<std::string, std::less<>>& made) {
+void judge_pair(textio::file_system& fs, text_reader& list, const pair_names& pair, console& out,
+                std::set<std::string, std::less<>>& made) {
     if (pair.infile.too_long) {
         out.say(pair.infile, name_too_long);
         return;
     }
     const std::string_view input_name = name_of(pair.infile.name);
     const std::string_view output_name = name_of(pair.outfile.name);
-    const textio::opened_reader opened = textio::open_text_reader(
-        fs, pair.infile.name.data(), buffers.input_load(), buffers.input_spare());
+    const probed_input input = probe_input(fs, pair.infile.name.data());
     const bool made_earlier = made.contains(input_name);
-    const bool input_found = opened.stream.has_value() || made_earlier;
+    const bool input_found = input.status == io_status::ok || made_earlier;
 
     bool writable = false;
     if (!pair.outfile.too_long) {
-        const kept_files keep = files_to_keep(fs, list_id, pair, opened, out);
         const textio::write_judgement judged =
             textio::retry_interrupted([&] { return fs.judge_write(pair.outfile.name.data()); });
-        writable = judged.status == textio::io_status::ok &&
-                   !(judged.existing && keep.contains(*judged.existing)) &&
+        writable = judged.status == io_status::ok &&
+                   !(judged.existing && files_to_keep(fs, list, pair, input.status, input.id, out)
+                                            .contains(*judged.existing)) &&
                    !(made_earlier && input_name == output_name);
     }
 
@@ -274,9 +309,9 @@ bool stamp_list(textio::file_system& fs, const run_buffers& buffers, text_reader
 
         const pair_names pair{input, {outfile, output_word == word_result::too_long}};
         if (mode == run_mode::dry_run) {
-            judge_pair(fs, buffers, files.id(), pair, out, made);
+            judge_pair(fs, files, pair, out, made);
         } else {
-            stamp_pair(fs, buffers, layer_name, files.id(), pair, out);
+            stamp_pair(fs, buffers, layer_name, files, pair, out);
         }
     }
 }

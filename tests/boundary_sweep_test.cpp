@@ -168,7 +168,7 @@ TEST(stream_sweep, a_writer_fills_its_buffer_exactly_from_every_offset) {
                 for (std::size_t offset = 0; offset <= buffer_size; ++offset) {
                     fake_file_system fs;
                     auto writer =
-                        open_text_writer(fs, "out", {}, memory.flush(buffer_size, against_end));
+                        open_text_writer(fs, "out", memory.flush(buffer_size, against_end));
                     ASSERT_TRUE(writer.has_value());
                     const std::string first(offset, 'f');
                     writer->write(first);

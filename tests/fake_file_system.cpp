@@ -82,12 +82,22 @@ open_result fake_file_system::opened(const std::string& name,
         io_status::ok, file_handle{handle}, {0, file->id}, !file->device && !file->bytes.empty()};
 }
 
+textio::identity fake_file_system::identify_open(file_handle handle) {
+    if (auto failure = injected_failure("identify_open " + name_of(handle))) return {*failure, {}};
+    const fake_file& file = *handles_.at(handle.value).file;
+    if (file.directory) return {io_status::not_found, {}};
+    return {io_status::ok, {0, file.id}};
+}
+
 open_result fake_file_system::open_read(const char* name) {
     if (auto failure = injected_failure(std::string("open_read ") + name)) return refused(*failure);
     const auto found = files_.find(name);
     if (found == files_.end()) return refused(io_status::not_found);
-    if (found->second->directory || found->second->unreadable) return refused(io_status::failed);
-    return opened(name, found->second);
+    if (found->second->unreadable) return refused(io_status::failed);
+    open_result result = opened(name, found->second);
+    result.id = {};  // looked up by identify_open
+    result.has_content = false;
+    return result;
 }
 
 open_result fake_file_system::open_write(const char* name) {
@@ -130,6 +140,7 @@ transfer_result fake_file_system::read(file_handle handle, std::span<char> into)
     if (auto failure = injected_failure("read " + name_of(handle))) return {*failure, 0};
     open_file& open = handles_.at(handle.value);
     const fake_file& file = *open.file;
+    if (file.directory) return {io_status::not_found, 0};
     std::size_t count = std::min(most_this_call(into.size()),
                                  file.bytes.size() - std::min(open.position, file.bytes.size()));
     if (file.read_error_at) {

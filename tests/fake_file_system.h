@@ -15,7 +15,7 @@ namespace layerstamp::testing {
 
 struct fake_file {
     std::string bytes;
-    bool directory = false;
+    bool directory = false;  // opens for reading, as on POSIX; its reads fail
     bool read_only = false;
     bool unreadable = false;                   // exists, but an open for reading is refused
     bool device = false;                       // never cut; what is written to it is kept
@@ -59,7 +59,7 @@ public:
     std::string error_console;
 
     /// Every call made, one line each, with the name the file was opened by:
-    /// "open_write out.txt", "identify in.txt", "judge_write out.txt",
+    /// "open_write out.txt", "identify in.txt", "identify_open in.txt", "judge_write out.txt",
     /// "read in.txt", "write console", "close out.txt".
     std::vector<std::string> calls;
     /// Handles open now, standard output not counted.
@@ -68,6 +68,7 @@ public:
     textio::open_result open_read(const char* name) override;
     textio::open_result open_write(const char* name) override;
     textio::identity identify(const char* name) override;
+    textio::identity identify_open(textio::file_handle handle) override;
     textio::write_judgement judge_write(const char* name) override;
     textio::io_status cut(textio::file_handle handle) override;
     textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;

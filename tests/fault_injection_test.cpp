@@ -66,6 +66,8 @@ std::vector<fault> faults_of(const std::string& verb) {
     }
     if (verb == "identify")
         return {{"failed", io_status::failed}, {"absent", io_status::not_found}};
+    if (verb == "identify_open")
+        return {{"failed", io_status::failed}, {"interrupted", io_status::interrupted}};
     if (verb == "cut")
         return {{"failed", io_status::failed}, {"interrupted", io_status::interrupted}};
     return {{"failed", io_status::failed}};
@@ -107,7 +109,16 @@ expectation expect(const fake_file_system& clean_run, const files& before, const
         return e;
     }
     e.after = before;
-    const int struck = pair_of(file);
+    // The list's id and an input's are looked up for the output being opened.
+    const auto output_being_opened = [&] {
+        for (std::size_t i = call_index; i-- > 0;) {
+            const std::string& made = clean_run.calls[i];
+            if (made.starts_with("open_write ")) return pair_of(made.substr(made.find(' ') + 1));
+        }
+        return 0;
+    };
+    const bool lookup = verb == "identify_open";
+    const int struck = lookup ? output_being_opened() : pair_of(file);
     for (int pair = 1; pair <= pair_count; ++pair) {
         const std::string in = name("in", pair);
         const std::string out = name("out", pair);
@@ -120,7 +131,7 @@ expectation expect(const fake_file_system& clean_run, const files& before, const
             if (verb == "open_read") {
                 message = in + " Not Found\r\n";
                 e.after[out] = "";
-            } else if (verb == "open_write" || verb == "cut") {
+            } else if (verb == "open_write" || verb == "cut" || lookup) {
                 message += out + " Cannot be Written\r\n";
                 if (before.contains(out))
                     e.after[out] = before.at(out);
@@ -137,7 +148,7 @@ expectation expect(const fake_file_system& clean_run, const files& before, const
         if (!message.empty()) e.status = exit_reported;
         e.console += message;
     }
-    if (file == "specfil.lst") {
+    if (file == "specfil.lst" && !lookup) {
         e.status = exit_reported;
         e.console += "SPECFIL.LST Cannot be Read\r\n";
     }

@@ -87,16 +87,30 @@ TEST_F(posix_files, identify_finds_the_file_of_a_name_that_cannot_be_read) {
     const std::string name = make("a.txt");
     const open_result opened = system.open_read(name.c_str());
     ASSERT_EQ(opened.status, io_status::ok);
+    const identity by_handle = system.identify_open(opened.handle);
     system.close(opened.handle);
+    ASSERT_EQ(by_handle.status, io_status::ok);
     fs::create_symlink("a.txt", path("link"));
     ::chmod(name.c_str(), 0222);
 
     const identity by_name = system.identify(name.c_str());
     EXPECT_EQ(by_name.status, io_status::ok);
-    EXPECT_EQ(by_name.id, opened.id);
-    EXPECT_EQ(system.identify(path("link").c_str()).id, opened.id);
-    EXPECT_NE(system.identify(make("other.txt").c_str()).id, opened.id);
+    EXPECT_EQ(by_name.id, by_handle.id);
+    EXPECT_EQ(system.identify(path("link").c_str()).id, by_handle.id);
+    EXPECT_NE(system.identify(make("other.txt").c_str()).id, by_handle.id);
     EXPECT_EQ(system.identify(path("missing").c_str()).status, io_status::not_found);
+}
+
+// A directory opens for reading here; what comes after must tell it apart.
+TEST_F(posix_files, a_directory_opened_for_reading_is_no_file_to_read_or_identify) {
+    fs::create_directory(path("sub"));
+    const open_result opened = system.open_read(path("sub").c_str());
+    ASSERT_EQ(opened.status, io_status::ok);
+    char byte = 0;
+    EXPECT_EQ(system.read(opened.handle, {&byte, 1}).status, io_status::not_found);
+    EXPECT_EQ(system.identify_open(opened.handle).status, io_status::not_found);
+    system.close(opened.handle);
+    EXPECT_EQ(system.open_write(path("sub").c_str()).status, io_status::failed);
 }
 
 TEST_F(posix_files, no_file_is_opened_in_the_place_of_a_standard_descriptor) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace layerstamp {
 namespace {
@@ -240,6 +241,29 @@ TEST(run, the_file_standard_output_writes_to_is_never_an_output) {
     EXPECT_EQ(fs.console, "log.txt Cannot be Written\r\n");
     EXPECT_EQ(file(fs, "log.txt"), "earlier messages");
     EXPECT_EQ(file(fs, "out.txt"), "L\r\ntext\r\n");
+}
+
+// A file the run has just made can be no file that it keeps, so only an
+// output that exists already has the list's id and its input's looked up.
+TEST(run, a_new_output_costs_seven_calls_and_an_existing_one_the_lookups) {
+    fake_file_system fs;
+    fs.add("specfil.lst", "L in.txt new.txt in.txt old.txt");
+    fs.add("in.txt", "text\n");
+    fs.add("old.txt", "old");
+    EXPECT_EQ(run(fs), exit_stamped);
+    EXPECT_EQ(file(fs, "new.txt"), "L\r\ntext\r\n");
+    EXPECT_EQ(file(fs, "old.txt"), "L\r\ntext\r\n");
+
+    const auto first_pair = std::find(fs.calls.begin(), fs.calls.end(), "open_read in.txt");
+    ASSERT_GE(fs.calls.end() - first_pair, 7);
+    const std::vector<std::string> new_output(first_pair, first_pair + 7);
+    EXPECT_EQ(new_output, (std::vector<std::string>{
+                              "open_read in.txt", "read in.txt", "open_write new.txt",
+                              "read in.txt", "close in.txt", "write new.txt", "close new.txt"}));
+    const std::vector<std::string> existing_output(first_pair + 7, fs.calls.end());
+    for (const char* call : {"identify_open specfil.lst", "identify_open in.txt", "cut old.txt"}) {
+        EXPECT_EQ(std::count(existing_output.begin(), existing_output.end(), call), 1) << call;
+    }
 }
 
 TEST(run, a_pair_whose_input_name_is_too_long_opens_nothing) {

@@ -22,7 +22,7 @@ struct test_writer {
         : buffer(buffer_size), writer(open(fs, buffer)) {}
 
     static text_writer open(fake_file_system& fs, std::vector<char>& buffer) {
-        auto opened = open_text_writer(fs, "out.txt", {}, buffer);
+        auto opened = open_text_writer(fs, "out.txt", buffer);
         EXPECT_TRUE(opened.has_value());
         return std::move(*opened);
     }
@@ -133,9 +133,9 @@ TEST(text_writer, open_cuts_an_existing_file_and_keeps_a_device_whole) {
     fs.add("out.txt", "old contents");
     testing::fake_file& device = fs.add("NUL", "already there");
     device.device = true;
-    EXPECT_TRUE(open_text_writer(fs, "out.txt", {}, some_buffer).has_value());
+    EXPECT_TRUE(open_text_writer(fs, "out.txt", some_buffer).has_value());
     EXPECT_EQ(fs.find("out.txt")->bytes, "");
-    EXPECT_TRUE(open_text_writer(fs, "NUL", {}, some_buffer).has_value());
+    EXPECT_TRUE(open_text_writer(fs, "NUL", some_buffer).has_value());
     EXPECT_EQ(fs.find("NUL")->bytes, "already there");
     EXPECT_EQ(fs.open_handles(), 0U);
 }
@@ -146,13 +146,13 @@ TEST(text_writer, open_refuses_without_changing_anything) {
     fs.add("dir").directory = true;
     fs.add("kept.txt", "keep me");
     fs.add("cut-fails.txt", "keep me too");
-    const file_id keep[] = {{0, fs.find("kept.txt")->id}};
+    const auto keep = [&](const file_id& id) { return id == file_id{0, fs.find("kept.txt")->id}; };
 
-    EXPECT_FALSE(open_text_writer(fs, "read-only.txt", keep, some_buffer).has_value());
-    EXPECT_FALSE(open_text_writer(fs, "dir", keep, some_buffer).has_value());
-    EXPECT_FALSE(open_text_writer(fs, "kept.txt", keep, some_buffer).has_value());
+    EXPECT_FALSE(open_text_writer(fs, "read-only.txt", some_buffer, keep).has_value());
+    EXPECT_FALSE(open_text_writer(fs, "dir", some_buffer, keep).has_value());
+    EXPECT_FALSE(open_text_writer(fs, "kept.txt", some_buffer, keep).has_value());
     fs.fail_call(2, io_status::failed);
-    EXPECT_FALSE(open_text_writer(fs, "cut-fails.txt", keep, some_buffer).has_value());
+    EXPECT_FALSE(open_text_writer(fs, "cut-fails.txt", some_buffer, keep).has_value());
 
     EXPECT_EQ(fs.find("read-only.txt")->bytes, "keep");
     EXPECT_EQ(fs.find("kept.txt")->bytes, "keep me");

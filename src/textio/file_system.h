@@ -25,10 +25,11 @@ struct file_id {
     friend bool operator==(const file_id&, const file_id&) = default;
 };
 
-/// The result of an open: on `ok`, the handle, the file's id and whether it
-/// is a file with bytes in it (which an open for writing must cut), or, for
-/// writing, that the open has just made the file: then it is no file that
-/// the run reads or writes besides, and its id is not looked up.
+/// The result of an open: on `ok`, the handle and, for writing, either that
+/// the open has just made the file (then it is no file that the run reads or
+/// writes besides, and its id is not looked up) or the file's id and whether
+/// it has bytes in it, which the open must cut. An open for reading looks up
+/// nothing: `identify_open` does, when it is needed.
 struct open_result {
     io_status status = io_status::failed;
     file_handle handle;
@@ -72,7 +73,9 @@ class file_system {
 public:
     virtual ~file_system() = default;
 
-    /// Opens an existing file or device for reading; a directory is refused.
+    /// Opens an existing file or device for reading. A directory is refused:
+    /// by the open, or, where the system opens one, by its first read and by
+    /// `identify_open`, which then report `not_found`.
     virtual open_result open_read(const char* name) = 0;
     /// Opens a file for writing, creating it if it does not exist, without
     /// cutting it; a directory or an existing read-only file is refused. A
@@ -81,6 +84,8 @@ public:
     /// Which file a name leads to, without opening it for reading or writing:
     /// a file that cannot be read can still be told apart from another.
     virtual identity identify(const char* name) = 0;
+    /// Which file a handle is open on.
+    virtual identity identify_open(file_handle handle) = 0;
     /// Judges an open for writing without making it: whether the file is
     /// refused as `open_write` refuses it, or, when it does not exist,
     /// whether its directory exists and takes new files.

@@ -27,21 +27,10 @@ file_id id_of(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-// Reading a directory is not reading a file, and a file without any write
-// permission bit is read-only even for a user who could write it.
-bool refused(const struct stat& st, bool for_writing) {
-    return S_ISDIR(st.st_mode) || (for_writing && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0);
-}
-
-// Fills in what the stream above needs to know of a freshly opened file, or
-// refuses it.
-open_result describe(int fd, bool for_writing) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || refused(st, for_writing)) {
-        ::close(fd);
-        return {};
-    }
-    return {io_status::ok, file_handle{fd}, id_of(st), S_ISREG(st.st_mode) && st.st_size > 0};
+// A directory is not a file, and a file without any write permission bit is
+// read-only even for a user who could write it.
+bool refused_for_writing(const struct stat& st) {
+    return S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0);
 }
 
 // A process started with standard input, output or error closed gives their
@@ -56,10 +45,16 @@ int above_standard_streams(int fd) {
     return moved;
 }
 
-open_result open_as(const char* name, int flags, bool for_writing) {
-    const int fd = above_standard_streams(::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666));
-    if (fd < 0) return {status_of_errno(), {}, {}, false};
-    return describe(fd, for_writing);
+int open_above_standard_streams(const char* name, int flags) {
+    return above_standard_streams(::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666));
+}
+
+open_result failed_open() { return {status_of_errno(), {}, {}, false, false}; }
+
+// A directory opens for reading; its reads fail with EISDIR, which is taken
+// as "no file there".
+io_status status_of_read_errno() {
+    return errno == EISDIR ? io_status::not_found : status_of_errno();
 }
 
 class posix_file_system final : public file_system {
@@ -68,16 +63,27 @@ public:
     // the action of a valid signal cannot fail.
     posix_file_system() { static_cast<void>(std::signal(SIGPIPE, SIG_IGN)); }
 
-    open_result open_read(const char* name) override { return open_as(name, O_RDONLY, false); }
+    open_result open_read(const char* name) override {
+        const int fd = open_above_standard_streams(name, O_RDONLY);
+        if (fd < 0) return failed_open();
+        return {io_status::ok, file_handle{fd}, {}, false, false};
+    }
 
     // A new file is made in one call; only one that exists already needs
     // looking at, and may have to be cut.
     open_result open_write(const char* name) override {
-        const int fd = above_standard_streams(
-            ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-        if (fd >= 0) return {io_status::ok, file_handle{fd}, {}, false, true};
-        if (errno != EEXIST) return {status_of_errno(), {}, {}, false, false};
-        return open_as(name, O_WRONLY | O_CREAT, true);
+        const int made = open_above_standard_streams(name, O_WRONLY | O_CREAT | O_EXCL);
+        if (made >= 0) return {io_status::ok, file_handle{made}, {}, false, true};
+        if (errno != EEXIST) return failed_open();
+        const int fd = open_above_standard_streams(name, O_WRONLY | O_CREAT);
+        if (fd < 0) return failed_open();
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || refused_for_writing(st)) {
+            ::close(fd);
+            return {};
+        }
+        return {io_status::ok, file_handle{fd}, id_of(st), S_ISREG(st.st_mode) && st.st_size > 0,
+                false};
     }
 
     identity identify(const char* name) override {
@@ -86,11 +92,18 @@ public:
         return {io_status::ok, id_of(st)};
     }
 
+    identity identify_open(file_handle handle) override {
+        struct stat st {};
+        if (::fstat(descriptor(handle), &st) != 0) return {status_of_errno(), {}};
+        if (S_ISDIR(st.st_mode)) return {io_status::not_found, {}};
+        return {io_status::ok, id_of(st)};
+    }
+
     write_judgement judge_write(const char* name) override {
         if (*name == '\0') return {};  // names no file, and no new file either
         struct stat st {};
         if (::stat(name, &st) == 0) {
-            if (refused(st, true) || ::access(name, W_OK) != 0) return {};
+            if (refused_for_writing(st) || ::access(name, W_OK) != 0) return {};
             return {io_status::ok, id_of(st)};
         }
         if (errno != ENOENT) return {};
@@ -113,7 +126,7 @@ public:
 
     transfer_result read(file_handle handle, std::span<char> into) override {
         const ssize_t n = ::read(descriptor(handle), into.data(), into.size());
-        if (n < 0) return {status_of_errno(), 0};
+        if (n < 0) return {status_of_read_errno(), 0};
         return {io_status::ok, static_cast<std::size_t>(n)};
     }
 

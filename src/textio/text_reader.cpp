@@ -8,9 +8,8 @@
 
 namespace layerstamp::textio {
 
-text_reader::text_reader(owned_handle handle, file_id id, std::span<char> load,
-                         std::span<char> spare)
-    : handle_(std::move(handle)), id_(id), load_(load), spare_(spare) {
+text_reader::text_reader(owned_handle handle, std::span<char> load, std::span<char> spare)
+    : handle_(std::move(handle)), load_(load), spare_(spare) {
     assert(!load.empty() && spare.size() >= load.size());
 }
 
@@ -47,6 +46,7 @@ bool text_reader::fetch() {
             retry_interrupted([&] { return handle_.fs().read(handle_.get(), load_); });
         if (loaded.status != io_status::ok) {
             failed_ = exhausted_ = true;
+            on_directory_ = loaded.status == io_status::not_found;
             break;
         }
         if (loaded.count == 0) {
@@ -74,11 +74,25 @@ bool text_reader::fetch() {
     return false;
 }
 
+std::optional<file_id> text_reader::id() {
+    if (!id_) {
+        const identity found =
+            retry_interrupted([&] { return handle_.fs().identify_open(handle_.get()); });
+        if (found.status == io_status::ok) id_ = found.id;
+    }
+    return id_;
+}
+
+// The first load is taken at once: where a directory opens for reading, only
+// a read tells it from a file, and whoever opens an input must know that it
+// has one before opening anything else for it.
 opened_reader open_text_reader(file_system& fs, const char* name, std::span<char> load,
                                std::span<char> spare) {
     const open_result opened = retry_interrupted([&] { return fs.open_read(name); });
     if (opened.status != io_status::ok) return {opened.status, std::nullopt};
-    return {io_status::ok, text_reader(owned_handle(fs, opened.handle), opened.id, load, spare)};
+    text_reader reader(owned_handle(fs, opened.handle), load, spare);
+    if (!reader.fetch() && reader.on_directory_) return {io_status::failed, std::nullopt};
+    return {io_status::ok, std::move(reader)};
 }
 
 }  // namespace layerstamp::textio

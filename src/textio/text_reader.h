@@ -17,6 +17,8 @@ struct text_run {
     bool stored = false;
 };
 
+struct opened_reader;
+
 /// A DOS text file open for reading: CR bytes are dropped, a Ctrl-Z ends the
 /// data, and the file is read in loads of a fixed size.
 class text_reader {
@@ -25,7 +27,7 @@ public:
     static constexpr int end = -1;
 
     /// Reads in loads of `load.size()` bytes; `spare` is as large or larger.
-    text_reader(owned_handle handle, file_id id, std::span<char> load, std::span<char> spare);
+    text_reader(owned_handle handle, std::span<char> load, std::span<char> spare);
 
     /// The next byte (0 to 255), or `end`; the end of the data raises `eof`.
     int get();
@@ -38,16 +40,19 @@ public:
     bool eof() const { return eof_; }
     /// Whether the file reported a read error; a failed stream delivers nothing more.
     bool failed() const { return failed_; }
-    /// The file that the stream reads.
-    file_id id() const { return id_; }
+    /// The file that the stream reads, looked up the first time it is asked
+    /// for; none if that failed.
+    std::optional<file_id> id();
     /// Closes the file; false if that failed.
     bool close() { return handle_.close(); }
 
 private:
+    friend opened_reader open_text_reader(file_system&, const char*, std::span<char>,
+                                          std::span<char>);
     bool fetch();
 
     owned_handle handle_;
-    file_id id_;
+    std::optional<file_id> id_;
     std::span<char> load_;         // the file's bytes, as read
     std::span<char> spare_;        // their text, when it differs from them
     const char* ready_ = nullptr;  // what is being delivered: in `load_` or `spare_`
@@ -57,6 +62,7 @@ private:
     bool exhausted_ = false;  // the file or a Ctrl-Z has ended the data: read no more
     bool eof_ = false;
     bool failed_ = false;
+    bool on_directory_ = false;  // a read found a directory where a file was to be
 };
 
 /// The outcome of an open for reading: the stream, or why there is none.
@@ -65,7 +71,9 @@ struct opened_reader {
     std::optional<text_reader> stream;
 };
 
-/// Opens an existing file or device for reading as DOS text, in the buffers given.
+/// Opens an existing file or device for reading as DOS text, in the buffers
+/// given, and takes its first load: a directory that the system opens is
+/// refused like one that it does not.
 opened_reader open_text_reader(file_system& fs, const char* name, std::span<char> load,
                                std::span<char> spare);
 

@@ -72,12 +72,12 @@ bool text_writer::close() {
 }
 
 std::optional<text_writer> open_text_writer(file_system& fs, const char* name,
-                                            std::span<const file_id> keep, std::span<char> buffer) {
+                                            std::span<char> buffer,
+                                            const kept_file_check& is_kept) {
     const open_result opened = retry_interrupted([&] { return fs.open_write(name); });
     if (opened.status != io_status::ok) return std::nullopt;
     owned_handle handle(fs, opened.handle);
-    if (!opened.created && std::find(keep.begin(), keep.end(), opened.id) != keep.end())
-        return std::nullopt;
+    if (!opened.created && is_kept && is_kept(opened.id)) return std::nullopt;
     if (opened.has_content &&
         retry_interrupted([&] { return fs.cut(opened.handle); }) != io_status::ok) {
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "textio/owned_handle.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -40,11 +41,16 @@ private:
     bool failed_ = false;
 };
 
+/// Which files an output must not be. It is asked only of a file that
+/// existed before the open: one the open has just made is none of them.
+using kept_file_check = std::function<bool(const file_id&)>;
+
 /// Opens a file for writing as DOS text, creating it or cutting it to zero
-/// length, with the buffer given. An existing file whose id is in `keep` is
+/// length, with the buffer given. An existing file that `is_kept` names is
 /// neither opened nor cut.
 std::optional<text_writer> open_text_writer(file_system& fs, const char* name,
-                                            std::span<const file_id> keep, std::span<char> buffer);
+                                            std::span<char> buffer,
+                                            const kept_file_check& is_kept = nullptr);
 
 /// Standard output as DOS text, and the regular file it writes to, if any.
 struct console_stream {

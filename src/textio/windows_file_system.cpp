@@ -39,6 +39,14 @@ file_id id_of(const BY_HANDLE_FILE_INFORMATION& info) {
             (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
+// A file on disk, as its handle shows it; none for a device or a pipe.
+std::optional<BY_HANDLE_FILE_INFORMATION> disk_file(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info))
+        return std::nullopt;
+    return info;
+}
+
 // What a name leads to, opened for no access at all, so that a file that may
 // not be read still shows which file it is; a directory too. `found` is
 // false when nothing is there; `info` is none for a device or a pipe.
@@ -52,51 +60,30 @@ looked_up look_up(const std::wstring& wide) {
         CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {};
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool disk =
-        GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info);
+    const auto info = disk_file(handle);
     CloseHandle(handle);
-    if (!disk) return {true, std::nullopt};
     return {true, info};
 }
 
-// Fills in what the stream above needs to know of a freshly opened file, or
-// refuses it: a directory is not a file, and a read-only file is not opened
-// for writing even where the system would let it (as Wine does for root).
 // A device or a pipe has no identity that a file could share, so its id is
 // its handle's own.
-open_result describe(HANDLE handle, bool for_writing) {
-    open_result result{
-        io_status::ok,
-        wrap(handle),
-        {~std::uint64_t{0}, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle))},
-        false};
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info)) {
-        if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-            (for_writing && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)) {
-            CloseHandle(handle);
-            return {};
-        }
-        result.id = id_of(info);
-        result.has_content = info.nFileSizeHigh != 0 || info.nFileSizeLow != 0;
-    }
-    return result;
+file_id id_of_handle(HANDLE handle) {
+    return {~std::uint64_t{0},
+            static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle))};
 }
 
 // Others may read, write and delete a file while it is open here, as under
-// DOS; a read-only file refuses an open for writing by itself.
-open_result open_as(const char* name, DWORD access, DWORD disposition) {
-    const std::wstring wide = wide_name(name);
-    const HANDLE handle =
-        CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        open_result refused;
-        refused.status = status_of_last_error();
-        return refused;
-    }
-    return describe(handle, access == GENERIC_WRITE);
+// DOS; a read-only file refuses an open for writing by itself, and a
+// directory refuses an open without FILE_FLAG_BACKUP_SEMANTICS.
+HANDLE open_shared(const std::wstring& wide, DWORD access, DWORD disposition) {
+    return CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+open_result failed_open() {
+    open_result refused;
+    refused.status = status_of_last_error();
+    return refused;
 }
 
 // One call moves at most this much, which a DWORD holds.
@@ -105,18 +92,32 @@ constexpr std::size_t most_per_call = DWORD{1} << 30;
 class windows_file_system final : public file_system {
 public:
     open_result open_read(const char* name) override {
-        return open_as(name, GENERIC_READ, OPEN_EXISTING);
+        const HANDLE handle = open_shared(wide_name(name), GENERIC_READ, OPEN_EXISTING);
+        if (handle == INVALID_HANDLE_VALUE) return failed_open();
+        return {io_status::ok, wrap(handle), {}, false, false};
     }
 
     // A new file is made in one call; only one that exists already (or a
-    // device, which refuses CREATE_NEW) needs looking at, and may have to be cut.
+    // device, which refuses CREATE_NEW) needs looking at, and may have to be
+    // cut. A read-only file is not written even where the system would let
+    // it (as Wine does for root).
     open_result open_write(const char* name) override {
         const std::wstring wide = wide_name(name);
-        const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) return {io_status::ok, wrap(handle), {}, false, true};
-        return open_as(name, GENERIC_WRITE, OPEN_ALWAYS);
+        const HANDLE made = open_shared(wide, GENERIC_WRITE, CREATE_NEW);
+        if (made != INVALID_HANDLE_VALUE) return {io_status::ok, wrap(made), {}, false, true};
+        const HANDLE handle = open_shared(wide, GENERIC_WRITE, OPEN_ALWAYS);
+        if (handle == INVALID_HANDLE_VALUE) return failed_open();
+        open_result result{io_status::ok, wrap(handle), id_of_handle(handle), false, false};
+        if (const auto info = disk_file(handle)) {
+            if ((info->dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) !=
+                0) {
+                CloseHandle(handle);
+                return {};
+            }
+            result.id = id_of(*info);
+            result.has_content = info->nFileSizeHigh != 0 || info->nFileSizeLow != 0;
+        }
+        return result;
     }
 
     identity identify(const char* name) override {
@@ -124,6 +125,14 @@ public:
         if (!found.found) return {status_of_last_error(), {}};
         if (!found.info) return {io_status::failed, {}};
         return {io_status::ok, id_of(*found.info)};
+    }
+
+    identity identify_open(file_handle handle) override {
+        const auto info = disk_file(native(handle));
+        if (!info) return {io_status::ok, id_of_handle(native(handle))};
+        if ((info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return {io_status::not_found, {}};
+        return {io_status::ok, id_of(*info)};
     }
 
     write_judgement judge_write(const char* name) override {
@@ -188,9 +197,7 @@ public:
         if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {};  // started without one
         DWORD mode = 0;
         standard_output_info info{wrap(handle), GetConsoleMode(handle, &mode) != 0, {}};
-        BY_HANDLE_FILE_INFORMATION file{};
-        if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &file))
-            info.file = id_of(file);
+        if (const auto file = disk_file(handle)) info.file = id_of(*file);
         return info;
     }
 

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::fake_file_system fs;
     if (most_per_call != 0) fs.most_per_transfer = most_per_call;
     const testing::guarded_memory memory(buffer_size);
-    auto writer = textio::open_text_writer(fs, "out", {}, memory.flush(buffer_size, against_end));
+    auto writer = textio::open_text_writer(fs, "out", memory.flush(buffer_size, against_end));
     if (!writer) std::abort();
 
     std::string expected;
