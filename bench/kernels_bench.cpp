@@ -73,7 +73,8 @@ struct shape {
     std::size_t longest;
 };
 
-constexpr shape shapes[] = {{"lines-50", 0, 100}, {"lines-8", 7, 7}, {"lines-4k", 4095, 4095}};
+constexpr shape shapes[] = {
+    {"lines-50", 0, 100}, {"lines-8", 7, 7}, {"lines-4k", 4095, 4095}, {"lines-0-30", 0, 30}};
 
 // The texts, made once: one for each shape of LF lines, and CR LF lines.
 const std::vector<std::string>& lf_texts() {

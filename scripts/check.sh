@@ -19,16 +19,24 @@ sanitize() {
     ctest --preset sanitize
 }
 
-# The whole suite on a Nehalem, which has SSE2 but no AVX2, as many users'
-# machines are: the SSE2 translations run end to end, and an AVX2
-# instruction outside the kernels chosen at start ends a test with SIGILL.
+# The whole suite on processors without AVX2, as many users' machines are:
+# a Nehalem, which has SSSE3, and an Opteron of the first x86-64 kind, which
+# has SSE2 alone. The translations for each run end to end, and an
+# instruction the processor lacks outside the kernels chosen at start ends a
+# test with SIGILL.
 no_avx2() {
     cmake -S . -B build/no-avx2 -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TESTS=ON >/dev/null
     cmake --build build/no-avx2
-    local cpu=(qemu-x86_64 -cpu Nehalem)
-    LAYERSTAMP_EXPECT_BLOCK=sse2 "${cpu[@]}" build/no-avx2/tests/layerstamp_unit_tests --gtest_brief=1
-    LAYERSTAMP_LAUNCHER="${cpu[*]}" build/no-avx2/tests/layerstamp_end_to_end_tests --gtest_brief=1
-    echo "no-avx2: every test passed on a Nehalem"
+    local model block
+    for model in Nehalem:ssse3 Opteron_G1:sse2; do
+        block=${model#*:}
+        local cpu=(qemu-x86_64 -cpu "${model%:*}")
+        LAYERSTAMP_EXPECT_BLOCK=$block "${cpu[@]}" build/no-avx2/tests/layerstamp_unit_tests \
+            --gtest_brief=1
+        LAYERSTAMP_LAUNCHER="${cpu[*]}" build/no-avx2/tests/layerstamp_end_to_end_tests \
+            --gtest_brief=1
+        echo "no-avx2: every test passed on ${model%:*}, with the $block translations"
+    done
 }
 
 valgrind_examples() {

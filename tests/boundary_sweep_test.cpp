@@ -136,6 +136,48 @@ TEST_P(sweep, expanding_long_lines_stays_inside_text_and_room) {
     }
 }
 
+// Short lines are spread by table once a run of them has been seen: every
+// room and every text size around the runs, for lines of none to about 30
+// bytes, the densest making the most bytes of every run.
+TEST_P(sweep, expanding_short_lines_stays_inside_text_and_room) {
+    constexpr std::size_t text_size = 1200;
+    const guarded_memory in(text_size);
+    const guarded_memory out(text_size * 2);
+    std::mt19937 rng(7);
+    std::string mixed;
+    while (mixed.size() < text_size) mixed += std::string(rng() % 31, 'm') + "\n";
+    for (const std::string& all :
+         {bytes_of(patterns[0], text_size), bytes_of(patterns[3], text_size),
+          std::string(mixed, 0, text_size), [] {
+              std::string lines;
+              while (lines.size() < text_size) lines += "1234567\n";
+              return lines;
+          }()}) {
+        const std::string whole = stored_form(all);
+        for (const bool against_end : {true, false}) {
+            const auto check = [&](std::size_t size, std::size_t room_size) {
+                const std::string text = all.substr(0, size);
+                const std::span<char> room = out.flush(room_size, against_end);
+                const expanded done = kernels().expand_line_ends(in.copy(text, against_end), room);
+                ASSERT_EQ(std::string(room.data(), done.produced),
+                          stored_form(text.substr(0, done.consumed)))
+                    << "size " << size << ", room " << room_size;
+                const std::string stored = stored_form(text);
+                ASSERT_EQ(done.produced,
+                          std::min(room_size, stored.size()) -
+                              (room_size < stored.size() && stored[room_size - 1] == '\r' ? 1 : 0))
+                    << "size " << size << ", room " << room_size;
+            };
+            for (std::size_t room_size = 1; room_size <= whole.size() + 1; ++room_size) {
+                ASSERT_NO_FATAL_FAILURE(check(all.size(), room_size));
+            }
+            for (std::size_t size = 0; size <= all.size(); ++size) {
+                ASSERT_NO_FATAL_FAILURE(check(size, stored_form(all.substr(0, size)).size()));
+            }
+        }
+    }
+}
+
 TEST_P(sweep, telling_stored_text_stays_inside_the_bytes) {
     const guarded_memory in(largest_size * 3);
     for (const pattern& p : patterns) {

@@ -10,7 +10,8 @@ std::span<const named_text_kernels> runnable_text_kernels() {
 #if defined(__SSE2__)
         found.push_back({"sse2", text_kernels_by<sse2_block>()});
 #endif
-#if defined(LAYERSTAMP_HAVE_AVX2)
+#if defined(LAYERSTAMP_HAVE_X86_KERNELS)
+        if (__builtin_cpu_supports("ssse3")) found.push_back({"ssse3", ssse3_text_kernels()});
         if (__builtin_cpu_supports("avx2")) found.push_back({"avx2", avx2_text_kernels()});
 #endif
         return found;

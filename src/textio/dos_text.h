@@ -4,6 +4,8 @@
 #include "textio/byte_blocks.h"
 
 #include <algorithm>
+#include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -60,6 +62,19 @@ inline constexpr std::size_t long_line = 256;
 /// around it keep their counters in registers.
 std::size_t copy_to_line_end(const char* from, char* to, std::size_t most);
 
+/// A block type that can also put a byte before each marked one by table,
+/// which is faster than mending a block with many marks one at a time.
+template <class Block>
+concept spreads_by_table = requires(const char* from, char* to, std::uint64_t marks) {
+    { Block::spread(from, to, marks, 'c') } -> std::same_as<std::size_t>;
+};
+
+/// After a run of `long_line` bytes with more LFs than this, that is lines
+/// of about 25 bytes or less, the next run is spread by table where the
+/// block type can: mends cost more than the table there, and their number
+/// per block is hard for the processor to guess.
+inline constexpr std::size_t short_line_ends_per_group = 10;
+
 struct expanded {
     std::size_t consumed;  // bytes of text taken
     std::size_t produced;  // bytes stored for the file
@@ -97,13 +112,34 @@ expanded expand_line_ends_by(std::span<const char> text, std::span<char> out) {
         o += w + added;
         return found;
     };
+    // One block spread by table: its loads end w bytes past i, its stores
+    // 2w bytes past o. Made only for a block type that can.
+    const auto spread_block = [&]<class Spreading = Block>() {
+        const std::uint64_t lfs = Spreading::load(in + i).marks(line_feed);
+        o += Spreading::spread(in + i, to + o, lfs, carriage_return);
+        i += w;
+        return lfs;
+    };
     // A group of blocks while a whole group fits, each block storing at
-    // most 2w bytes; after a group without LF, the rest of that long line
-    // up to its LF in one copy.
+    // most 2w bytes. After a group without LF, the rest of that long line up
+    // to its LF is taken in one copy; after a group of short lines, the next
+    // group is spread by table. The choice is made a group at a time, so
+    // that text of one shape always takes one path.
     constexpr std::size_t group = long_line / w;
+    bool short_lines = false;
     while (i + (group + 1) * w <= text.size() && o + (2 * group + 3) * w - 1 <= out.size()) {
+        const std::size_t added_before = o - i;
         std::uint64_t found = 0;
-        for (std::size_t b = 0; b < group; ++b) found |= expand_block();
+        if constexpr (spreads_by_table<Block>) {
+            if (short_lines) {
+                for (std::size_t b = 0; b < group; ++b) found |= spread_block();
+            }
+        }
+        if (!short_lines) {
+            for (std::size_t b = 0; b < group; ++b) found |= expand_block();
+        }
+        // Each LF of the group has added a byte.
+        short_lines = spreads_by_table<Block> && (o - i) - added_before > short_line_ends_per_group;
         if (found == 0) {
             const std::size_t run =
                 copy_to_line_end(in + i, to + o, std::min(text.size() - i, out.size() - o));
@@ -165,13 +201,15 @@ constexpr text_kernels text_kernels_by() {
             &is_stored_text_by<Block>};
 }
 
-#if defined(LAYERSTAMP_HAVE_AVX2)
+#if defined(LAYERSTAMP_HAVE_X86_KERNELS)
+/// The translations built for processors with SSSE3; call them only on one.
+text_kernels ssse3_text_kernels();
 /// The translations built for processors with AVX2; call them only on one.
 text_kernels avx2_text_kernels();
 #endif
 
 struct named_text_kernels {
-    const char* name;  // the kind of block: "word", "sse2" or "avx2"
+    const char* name;  // the kind of block: "word", "sse2", "ssse3" or "avx2"
     text_kernels kernels;
 };
 
