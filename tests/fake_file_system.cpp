@@ -153,8 +153,11 @@ transfer_result fake_file_system::read(file_handle handle, std::span<char> into)
     return {io_status::ok, count};
 }
 
-transfer_result fake_file_system::write(file_handle handle, std::span<const char> bytes) {
+transfer_result fake_file_system::write(file_handle handle, std::span<const char> first,
+                                        std::span<const char> second) {
     if (auto failure = injected_failure("write " + name_of(handle))) return {*failure, 0};
+    std::string bytes(first.begin(), first.end());
+    bytes.append(second.begin(), second.end());
     const std::size_t count = most_this_call(bytes.size());
     if (handle == console_handle) {
         if (console_full) return {io_status::failed, 0};

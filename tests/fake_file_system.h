@@ -72,7 +72,8 @@ public:
     textio::write_judgement judge_write(const char* name) override;
     textio::io_status cut(textio::file_handle handle) override;
     textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;
-    textio::transfer_result write(textio::file_handle handle, std::span<const char> bytes) override;
+    textio::transfer_result write(textio::file_handle handle, std::span<const char> first,
+                                  std::span<const char> second) override;
     textio::io_status close(textio::file_handle handle) override;
     textio::standard_output_info standard_output() override;
     textio::file_handle standard_error() override { return error_handle; }

@@ -77,7 +77,7 @@ TEST_F(posix_files, a_write_to_a_pipe_without_reader_fails_and_the_process_lives
                   int ends[2];
                   if (::pipe(ends) != 0) return 2;
                   ::close(ends[0]);
-                  const transfer_result written = system.write(file_handle{ends[1]}, {"x", 1});
+                  const transfer_result written = system.write(file_handle{ends[1]}, {"x", 1}, {});
                   return written.status == io_status::failed ? 0 : 1;
               }),
               0);

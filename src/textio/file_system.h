@@ -94,8 +94,10 @@ public:
     virtual io_status cut(file_handle handle) = 0;
     /// Reads up to `into.size()` bytes.
     virtual transfer_result read(file_handle handle, std::span<char> into) = 0;
-    /// Writes up to `bytes.size()` bytes; it may write fewer.
-    virtual transfer_result write(file_handle handle, std::span<const char> bytes) = 0;
+    /// Writes the bytes of `first` and then those of `second`, in one call
+    /// where the system can; it may write fewer.
+    virtual transfer_result write(file_handle handle, std::span<const char> first,
+                                  std::span<const char> second) = 0;
     /// Closes a handle; the handle is gone whatever the result, so a close is
     /// never reported as interrupted.
     virtual io_status close(file_handle handle) = 0;

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -130,8 +132,13 @@ public:
         return {io_status::ok, static_cast<std::size_t>(n)};
     }
 
-    transfer_result write(file_handle handle, std::span<const char> bytes) override {
-        const ssize_t n = ::write(descriptor(handle), bytes.data(), bytes.size());
+    transfer_result write(file_handle handle, std::span<const char> first,
+                          std::span<const char> second) override {
+        // The buffers are only read; iovec's type has no const.
+        const std::array<iovec, 2> both{{{const_cast<char*>(first.data()), first.size()},
+                                         {const_cast<char*>(second.data()), second.size()}}};
+        const ssize_t n = second.empty() ? ::write(descriptor(handle), first.data(), first.size())
+                                         : ::writev(descriptor(handle), both.data(), 2);
         if (n < 0) return {status_of_errno(), 0};
         return {io_status::ok, static_cast<std::size_t>(n)};
     }

@@ -37,29 +37,41 @@ bool text_writer::write(std::span<const char> bytes) {
     return !failed_;
 }
 
+// Bytes that fill the buffer are not copied into it: as many of them as
+// make whole loads with what the buffer holds go out from where they are,
+// in the same call, and only the rest is kept.
 bool text_writer::write_stored(std::span<const char> bytes) {
     while (!bytes.empty() && !failed_) {
-        if (used_ == buffer_.size()) flush();
-        const std::size_t n = std::min(bytes.size(), buffer_.size() - used_);
-        std::memcpy(buffer_.data() + used_, bytes.data(), n);
-        used_ += n;
-        bytes = bytes.subspan(n);
+        if (bytes.size() < buffer_.size() - used_) {
+            std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+            used_ += bytes.size();
+            break;
+        }
+        const std::size_t loads = (used_ + bytes.size()) / buffer_.size();
+        const std::size_t direct = loads * buffer_.size() - used_;
+        flush_with(bytes.first(direct));
+        bytes = bytes.subspan(direct);
     }
     if (immediate_) flush();
     return !failed_;
 }
 
-// A short write is no failure: the rest follows in the next call.
-bool text_writer::flush() {
+bool text_writer::flush() { return flush_with({}); }
+
+// Writes what the buffer holds and then `after`. A short write is no
+// failure: the rest follows in the next call.
+bool text_writer::flush_with(std::span<const char> after) {
     std::span<const char> pending = buffer_.first(used_);
     used_ = 0;
-    while (!pending.empty() && !failed_) {
+    while ((!pending.empty() || !after.empty()) && !failed_) {
         const auto written =
-            retry_interrupted([&] { return handle_.fs().write(handle_.get(), pending); });
+            retry_interrupted([&] { return handle_.fs().write(handle_.get(), pending, after); });
         if (written.status != io_status::ok || written.count == 0) {
             failed_ = true;
         } else {
-            pending = pending.subspan(std::min(written.count, pending.size()));
+            const std::size_t from_pending = std::min(written.count, pending.size());
+            pending = pending.subspan(from_pending);
+            after = after.subspan(std::min(written.count - from_pending, after.size()));
         }
     }
     return !failed_;

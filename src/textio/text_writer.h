@@ -39,6 +39,8 @@ private:
     bool immediate_;
     std::size_t used_ = 0;
     bool failed_ = false;
+
+    bool flush_with(std::span<const char> after);
 };
 
 /// Which files an output must not be. It is asked only of a file that

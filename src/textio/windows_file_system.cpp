@@ -89,6 +89,15 @@ open_result failed_open() {
 // One call moves at most this much, which a DWORD holds.
 constexpr std::size_t most_per_call = DWORD{1} << 30;
 
+transfer_result write_one(file_handle handle, std::span<const char> bytes) {
+    DWORD count = 0;
+    const auto asked =
+        static_cast<DWORD>(bytes.size() < most_per_call ? bytes.size() : most_per_call);
+    if (WriteFile(native(handle), bytes.data(), asked, &count, nullptr))
+        return {io_status::ok, count};
+    return {io_status::failed, 0};
+}
+
 class windows_file_system final : public file_system {
 public:
     open_result open_read(const char* name) override {
@@ -179,13 +188,16 @@ public:
         return {io_status::failed, 0};
     }
 
-    transfer_result write(file_handle handle, std::span<const char> bytes) override {
-        DWORD count = 0;
-        const auto asked =
-            static_cast<DWORD>(bytes.size() < most_per_call ? bytes.size() : most_per_call);
-        if (WriteFile(native(handle), bytes.data(), asked, &count, nullptr))
-            return {io_status::ok, count};
-        return {io_status::failed, 0};
+    // Files have no gathering write here, so `second` follows in a call of
+    // its own once `first` has gone whole; a failure of that call is left
+    // for the next write to meet.
+    transfer_result write(file_handle handle, std::span<const char> first,
+                          std::span<const char> second) override {
+        const transfer_result written = write_one(handle, first);
+        if (written.status != io_status::ok || written.count < first.size() || second.empty())
+            return written;
+        const transfer_result rest = write_one(handle, second);
+        return {io_status::ok, first.size() + (rest.status == io_status::ok ? rest.count : 0)};
     }
 
     io_status close(file_handle handle) override {
