@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <span>
 #include <string>
@@ -119,7 +120,21 @@ const bool registered = [] {
                                              benchmark::DoNotOptimize(kernels.is_stored_text(load));
                                          });
                                      });
+        // Over LF text, which holds neither byte: the whole load is searched.
+        benchmark::RegisterBenchmark(
+            ("find_cr_or_ctrl_z" + name).c_str(), [kernels](benchmark::State& state) {
+                over_loads(state, lf_texts()[0], [&](auto load) {
+                    benchmark::DoNotOptimize(kernels.find_cr_or_ctrl_z(load));
+                });
+            });
     }
+    // What the search replaces: the C library's search for each byte in turn.
+    benchmark::RegisterBenchmark("memchr_cr_then_ctrl_z/lines-50", [](benchmark::State& state) {
+        over_loads(state, lf_texts()[0], [&](auto load) {
+            benchmark::DoNotOptimize(std::memchr(load.data(), '\r', load.size()));
+            benchmark::DoNotOptimize(std::memchr(load.data(), '\x1a', load.size()));
+        });
+    });
     return true;
 }();
 

@@ -197,6 +197,26 @@ TEST_P(sweep, telling_stored_text_stays_inside_the_bytes) {
     }
 }
 
+TEST_P(sweep, finding_cr_or_ctrl_z_stays_inside_the_bytes) {
+    const guarded_memory in(largest_size * 3);
+    for (const bool against_end : {true, false}) {
+        for (std::size_t size = 0; size <= largest_size * 3; ++size) {
+            std::string bytes(size, '\n');
+            ASSERT_EQ(kernels().find_cr_or_ctrl_z(in.copy(bytes, against_end)), size);
+            for (std::size_t at = 0; at < size; ++at) {
+                for (const char found : {'\r', '\x1a'}) {
+                    bytes[at] = found;
+                    // A later CR or Ctrl-Z is not the first.
+                    if (at + 1 < size) bytes[size - 1] = "\r\x1a"[size % 2];
+                    ASSERT_EQ(kernels().find_cr_or_ctrl_z(in.copy(bytes, against_end)), at)
+                        << "size " << size << ", at " << at;
+                    bytes.assign(size, '\n');
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(blocks, sweep, ::testing::ValuesIn(runnable_text_kernels()),
                          [](const auto& kernels) { return std::string(kernels.param.name); });
 

@@ -66,6 +66,10 @@ struct sse2_block {
     std::uint64_t marks(char c) const {
         return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_set1_epi8(c))));
     }
+    std::uint64_t marks_of_either(char c, char d) const {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(bits, _mm_set1_epi8(c)), _mm_cmpeq_epi8(bits, _mm_set1_epi8(d)))));
+    }
     static std::size_t position(std::uint64_t marks) {
         return static_cast<std::size_t>(std::countr_zero(marks | (std::uint64_t{1} << width)));
     }
@@ -146,6 +150,11 @@ struct avx2_block {
     std::uint64_t marks(char c) const {
         return static_cast<std::uint32_t>(
             _mm256_movemask_epi8(_mm256_cmpeq_epi8(bits, _mm256_set1_epi8(c))));
+    }
+    std::uint64_t marks_of_either(char c, char d) const {
+        return static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(bits, _mm256_set1_epi8(c)),
+                                                 _mm256_cmpeq_epi8(bits, _mm256_set1_epi8(d)))));
     }
     static std::size_t position(std::uint64_t marks) {
         return static_cast<std::size_t>(std::countr_zero(marks | (std::uint64_t{1} << width)));

@@ -25,17 +25,14 @@ const text_kernels& best_text_kernels() {
 }
 
 std::size_t copy_to_line_end(const char* from, char* to, std::size_t most) {
-    const void* lf = std::memchr(from, line_feed, most);
-    const std::size_t run =
-        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) : most;
+    const std::size_t run = before_first({from, most}, line_feed);
     std::memcpy(to, from, run);
     return run;
 }
 
 std::span<const char> strip_load(std::span<const char> load, char* spare) {
-    const void* cr = std::memchr(load.data(), carriage_return, load.size());
-    if (cr == nullptr) return load;
-    const auto clean = static_cast<std::size_t>(static_cast<const char*>(cr) - load.data());
+    const std::size_t clean = before_first(load, carriage_return);
+    if (clean == load.size()) return load;
     std::memcpy(spare, load.data(), clean);
     const std::size_t rest =
         best_text_kernels().drop_carriage_returns(load.subspan(clean), spare + clean);

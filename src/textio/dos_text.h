@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <span>
+#include <type_traits>
 
 namespace layerstamp::textio {
 
@@ -181,24 +182,56 @@ bool is_stored_text_by(std::span<const char> bytes) {
     return wrong == 0;
 }
 
-/// How many bytes of a load come before its first Ctrl-Z, if it has one.
-inline std::size_t before_ctrl_z(std::span<const char> load) {
-    const void* z = std::memchr(load.data(), ctrl_z, load.size());
-    return z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(z) - load.data())
-                        : load.size();
+/// How many bytes come before the first `c`, or all of them if none is.
+inline std::size_t before_first(std::span<const char> bytes, char c) {
+    const void* found = std::memchr(bytes.data(), c, bytes.size());
+    return found != nullptr
+               ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data())
+               : bytes.size();
 }
 
-/// The three translations for one kind of block.
+/// How many bytes of a load come before its first Ctrl-Z, if it has one.
+inline std::size_t before_ctrl_z(std::span<const char> load) { return before_first(load, ctrl_z); }
+
+/// Where the first CR or Ctrl-Z of `bytes` is, or their size if they hold
+/// neither: one pass tells a load of LF text, which holds neither, from one
+/// that needs looking at more closely. Loads only within the bytes.
+template <class Block>
+std::size_t find_cr_or_ctrl_z_by(std::span<const char> bytes) {
+    if constexpr (std::is_same_v<Block, word_block>) {
+        // The C library searches faster than machine words do, even twice.
+        return before_ctrl_z(bytes.first(before_first(bytes, carriage_return)));
+    } else {
+        constexpr std::size_t w = Block::width;
+        const char* const in = bytes.data();
+        const auto marks = [&](std::size_t at) {
+            return Block::load(in + at).marks_of_either(carriage_return, ctrl_z);
+        };
+        std::size_t i = 0;
+        // Four blocks a test, as a CR or Ctrl-Z is rare where this is fast.
+        for (; i + 4 * w <= bytes.size(); i += 4 * w) {
+            if ((marks(i) | marks(i + w) | marks(i + 2 * w) | marks(i + 3 * w)) != 0) break;
+        }
+        for (; i + w <= bytes.size(); i += w) {
+            if (const std::uint64_t found = marks(i); found != 0) return i + Block::position(found);
+        }
+        while (i < bytes.size() && in[i] != carriage_return && in[i] != ctrl_z) ++i;
+        return i;
+    }
+}
+
+/// The translations and the search for one kind of block.
 struct text_kernels {
     std::size_t (*drop_carriage_returns)(std::span<const char> text, char* out);
     expanded (*expand_line_ends)(std::span<const char> text, std::span<char> out);
     bool (*is_stored_text)(std::span<const char> bytes);
+    std::size_t (*find_cr_or_ctrl_z)(std::span<const char> bytes);
 };
 
 template <class Block>
 constexpr text_kernels text_kernels_by() {
     return {&drop_carriage_returns_by<Block>, &expand_line_ends_by<Block>,
-            &is_stored_text_by<Block>};
+            &is_stored_text_by<Block>, &find_cr_or_ctrl_z_by<Block>};
 }
 
 #if defined(LAYERSTAMP_HAVE_X86_KERNELS)
@@ -227,6 +260,11 @@ std::span<const char> strip_load(std::span<const char> load, char* spare);
 /// Whether bytes are stored text, with the fastest translations.
 inline bool is_stored_text(std::span<const char> bytes) {
     return best_text_kernels().is_stored_text(bytes);
+}
+
+/// Finds the first CR or Ctrl-Z with the fastest search.
+inline std::size_t find_cr_or_ctrl_z(std::span<const char> bytes) {
+    return best_text_kernels().find_cr_or_ctrl_z(bytes);
 }
 
 /// Expands line ends with the fastest translations.

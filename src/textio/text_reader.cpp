@@ -3,7 +3,6 @@
 #include "textio/dos_text.h"
 
 #include <cassert>
-#include <cstring>
 #include <utility>
 
 namespace layerstamp::textio {
@@ -54,11 +53,15 @@ bool text_reader::fetch() {
             break;
         }
         std::span<const char> bytes = load_.first(loaded.count);
-        bytes = bytes.first(before_ctrl_z(bytes));
-        if (bytes.size() < loaded.count) exhausted_ = true;
         // Without a CR the bytes are their own text; with CRs they are either
         // stored text to pass on whole or text to take the CRs out of.
-        const bool has_cr = std::memchr(bytes.data(), carriage_return, bytes.size()) != nullptr;
+        const std::size_t first = find_cr_or_ctrl_z(bytes);
+        bool has_cr = false;
+        if (first < bytes.size()) {
+            bytes = bytes.first(first + before_ctrl_z(bytes.subspan(first)));
+            if (bytes.size() < loaded.count) exhausted_ = true;
+            has_cr = first < bytes.size();  // what came first was a CR, not the Ctrl-Z
+        }
         stored_ = has_cr && is_stored_text(bytes);
         if (has_cr && !stored_) bytes = strip_load(bytes, spare_.data());
         if (!bytes.empty()) {
