@@ -235,9 +235,12 @@ TEST(stream_sweep, a_writer_fills_its_buffer_exactly_from_every_offset) {
                     const std::string first(offset, 'f');
                     writer->write(first);
                     writer->write(text);
+                    // Stored bytes that fill the buffer go out from where they lie.
+                    writer->write_stored(stored_form(text));
                     writer->write_stored(std::string_view("\r\nstored\r\n"));
                     ASSERT_TRUE(writer->close());
-                    ASSERT_EQ(fs.find("out")->bytes, first + stored_form(text) + "\r\nstored\r\n")
+                    ASSERT_EQ(fs.find("out")->bytes,
+                              first + stored_form(text) + stored_form(text) + "\r\nstored\r\n")
                         << p.name << ", buffer " << buffer_size << ", offset " << offset;
                 }
             }

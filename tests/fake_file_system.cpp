@@ -177,6 +177,7 @@ transfer_result fake_file_system::write(file_handle handle, std::span<const char
     std::copy_n(bytes.begin(), count,
                 file.bytes.begin() + static_cast<std::ptrdiff_t>(open.position));
     open.position += count;
+    file.writes.push_back(count);
     return {io_status::ok, count};
 }
 

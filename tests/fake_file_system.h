@@ -21,6 +21,7 @@ struct fake_file {
     bool device = false;                       // never cut; what is written to it is kept
     bool full = false;                         // every write fails, as on a full disk
     std::optional<std::size_t> read_error_at;  // a read that reaches this offset fails
+    std::vector<std::size_t> writes;           // how many bytes each write to it took
     std::uint64_t id = 0;
 };
 

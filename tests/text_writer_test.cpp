@@ -96,6 +96,28 @@ TEST_P(text_writer_at_buffer_size, stored_text_is_written_as_it_is) {
     EXPECT_EQ(fs.find("out.txt")->bytes, "a\r\nb\r\nc\r\n");
 }
 
+// Whole loads are what the system copies fastest: every write but the last
+// is a whole number of them, whatever mix of text and stored bytes came.
+TEST_P(text_writer_at_buffer_size, the_file_gets_whole_loads_only) {
+    const std::size_t size = GetParam();
+    fake_file_system fs;
+    test_writer writer_file(fs, size);
+    text_writer& writer = writer_file.writer;
+    const std::string stored = std::string(size * 3 + 5, 's') + "\r\n";
+    const std::string text = std::string(size * 2 + 7, 't') + "\n";
+    EXPECT_TRUE(writer.write(std::string_view("L\n")));
+    EXPECT_TRUE(writer.write_stored(stored));
+    EXPECT_TRUE(writer.write(text));
+    EXPECT_TRUE(writer.write_stored(stored));
+    EXPECT_TRUE(writer.close());
+    const testing::fake_file& file = *fs.find("out.txt");
+    EXPECT_EQ(file.bytes, "L\r\n" + stored + std::string(size * 2 + 7, 't') + "\r\n" + stored);
+    ASSERT_FALSE(file.writes.empty());
+    for (std::size_t i = 0; i + 1 < file.writes.size(); ++i) {
+        EXPECT_EQ(file.writes[i] % size, 0U) << "write " << i << " of " << file.writes[i];
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(buffers, text_writer_at_buffer_size, ::testing::ValuesIn(buffer_sizes));
 
 TEST(text_writer, a_write_interrupted_again_and_again_is_made_again) {
