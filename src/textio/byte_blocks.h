@@ -78,49 +78,49 @@ struct sse2_block {
 
 #if defined(__SSSE3__)
 /// For each set of marks on eight bytes, the shuffle that spreads them over
-/// sixteen with byte 8 of the source put before each marked one; the bytes
-/// past the spread ones are left zero.
-inline constexpr auto spreading_shuffles = [] {
+/// sixteen with byte 8 of the source put before each marked one (the bytes
+/// past the spread ones are left zero), and how many bytes that makes: a
+/// table, as a processor with SSSE3 may have no popcnt instruction.
+struct spreading_table {
     std::array<std::array<char, 16>, 256> shuffles{};
-    for (std::size_t marks = 0; marks < shuffles.size(); ++marks) {
-        std::size_t to = 0;
-        for (char from = 0; from < 8; ++from) {
-            if ((marks >> from & 1) != 0) shuffles[marks][to++] = 8;
-            shuffles[marks][to++] = from;
-        }
-        while (to < 16) shuffles[marks][to++] = static_cast<char>(0x80);
-    }
-    return shuffles;
-}();
-
-/// For each set of marks on eight bytes, how many bytes their spread makes:
-/// a table, as a processor with SSSE3 may have no popcnt instruction.
-inline constexpr auto spread_sizes = [] {
     std::array<std::uint8_t, 256> sizes{};
-    for (std::size_t marks = 0; marks < sizes.size(); ++marks)
-        sizes[marks] = static_cast<std::uint8_t>(8 + std::popcount(marks));
-    return sizes;
-}();
+};
+
+constexpr spreading_table make_spreading_table() {
+    spreading_table table;
+    for (std::size_t marks = 0; marks < 256; ++marks) {
+        std::array<char, 16>& shuffle = table.shuffles[marks];
+        std::size_t to = 0;
+        for (std::size_t from = 0; from < 8; ++from) {
+            if (((marks >> from) & 1) != 0) shuffle[to++] = 8;
+            shuffle[to++] = static_cast<char>(from);
+        }
+        table.sizes[marks] = static_cast<std::uint8_t>(to);
+        while (to < 16) shuffle[to++] = static_cast<char>(0x80);
+    }
+    return table;
+}
+
+inline constexpr spreading_table spreading = make_spreading_table();
 
 /// Stores `width` bytes at `to` with `c` put before each marked byte, eight
 /// bytes at a time by table; returns how many bytes that makes. Stores at
 /// most 2 * width bytes.
 template <std::size_t width>
 std::size_t spread_by_table(const char* from, char* to, std::uint64_t marks, char c) {
-    const __m128i high_c = _mm_set_epi64x(
-        static_cast<long long>(0x0101010101010101U * static_cast<unsigned char>(c)), 0);
+    const __m128i high_c = _mm_unpacklo_epi64(_mm_setzero_si128(), _mm_set1_epi8(c));
     std::size_t made = 0;
     for (std::size_t at = 0; at < width; at += 8) {
         const std::size_t eight = (marks >> at) & 0xff;
         const __m128i bytes =
             _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + at)), high_c);
         const __m128i shuffle =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(spreading_shuffles[eight].data()));
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(spreading.shuffles[eight].data()));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + made), _mm_shuffle_epi8(bytes, shuffle));
 #if defined(__POPCNT__)
         made += 8 + static_cast<std::size_t>(std::popcount(eight));
 #else
-        made += spread_sizes[eight];
+        made += spreading.sizes[eight];
 #endif
     }
     return made;

@@ -113,14 +113,6 @@ expanded expand_line_ends_by(std::span<const char> text, std::span<char> out) {
         o += w + added;
         return found;
     };
-    // One block spread by table: its loads end w bytes past i, its stores
-    // 2w bytes past o. Made only for a block type that can.
-    const auto spread_block = [&]<class Spreading = Block>() {
-        const std::uint64_t lfs = Spreading::load(in + i).marks(line_feed);
-        o += Spreading::spread(in + i, to + o, lfs, carriage_return);
-        i += w;
-        return lfs;
-    };
     // A group of blocks while a whole group fits, each block storing at
     // most 2w bytes. After a group without LF, the rest of that long line up
     // to its LF is taken in one copy; after a group of short lines, the next
@@ -132,8 +124,12 @@ expanded expand_line_ends_by(std::span<const char> text, std::span<char> out) {
         const std::size_t added_before = o - i;
         std::uint64_t found = 0;
         if constexpr (spreads_by_table<Block>) {
-            if (short_lines) {
-                for (std::size_t b = 0; b < group; ++b) found |= spread_block();
+            // Each block's loads end w bytes past i, its stores 2w past o.
+            for (std::size_t b = 0; short_lines && b < group; ++b) {
+                const std::uint64_t lfs = Block::load(in + i).marks(line_feed);
+                o += Block::spread(in + i, to + o, lfs, carriage_return);
+                i += w;
+                found |= lfs;
             }
         }
         if (!short_lines) {
