@@ -2,6 +2,7 @@
 // over random text of every density of line ends, for each block type.
 #include "textio/dos_text.h"
 #include "kernel_printing.h"
+#include "text_model.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,8 @@
 namespace layerstamp::textio {
 namespace {
 
-std::string without_crs(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c != '\r') out += c;
-    }
-    return out;
-}
-
-std::string with_cr_lf(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+using testing::stored_form;
+using testing::without_crs;
 
 // Random bytes in which one byte in `one_in` is a CR or an LF.
 std::string random_text(std::mt19937& rng, std::size_t size, unsigned one_in) {
@@ -63,7 +50,7 @@ TEST_P(dos_text_by_block, writes_every_line_feed_as_cr_lf) {
             std::string out(size * 2, '?');
             const expanded done = GetParam().kernels.expand_line_ends(text, out);
             EXPECT_EQ(done.consumed, size);
-            EXPECT_EQ(out.substr(0, done.produced), with_cr_lf(text)) << "one in " << one_in;
+            EXPECT_EQ(out.substr(0, done.produced), stored_form(text)) << "one in " << one_in;
         }
     }
 }
@@ -71,11 +58,11 @@ TEST_P(dos_text_by_block, writes_every_line_feed_as_cr_lf) {
 TEST_P(dos_text_by_block, stops_where_the_next_byte_does_not_fit) {
     std::mt19937 rng(13);
     const std::string text = random_text(rng, 300, 4);
-    const std::string whole = with_cr_lf(text);
+    const std::string whole = stored_form(text);
     for (std::size_t room = 0; room <= whole.size(); ++room) {
         std::string out(room, '?');
         const expanded done = GetParam().kernels.expand_line_ends(text, out);
-        EXPECT_EQ(out.substr(0, done.produced), with_cr_lf(text.substr(0, done.consumed)));
+        EXPECT_EQ(out.substr(0, done.produced), stored_form(text.substr(0, done.consumed)));
         // Stopped only because the next byte (two for an LF) would not fit.
         if (done.consumed < text.size()) {
             EXPECT_GT(done.produced + (text[done.consumed] == '\n' ? 2 : 1), room);
@@ -88,12 +75,12 @@ TEST_P(dos_text_by_block, tells_stored_text_from_other_bytes) {
     for (const std::size_t size : {0U, 1U, 2U, 15U, 16U, 17U, 31U, 32U, 33U, 100U, 4099U}) {
         for (int round = 0; round < 20; ++round) {
             // Stored text, then, every other round, one byte of it changed.
-            std::string bytes = with_cr_lf(without_crs(random_text(rng, size, 6)));
+            std::string bytes = stored_form(without_crs(random_text(rng, size, 6)));
             if (round % 2 == 1 && !bytes.empty()) {
                 const std::size_t at = rng() % bytes.size();
                 bytes[at] = "\r\nx"[rng() % 3];
             }
-            const bool stored = bytes == with_cr_lf(without_crs(bytes));
+            const bool stored = testing::is_stored_form(bytes);
             EXPECT_EQ(GetParam().kernels.is_stored_text(bytes), stored)
                 << ::testing::PrintToString(bytes);
         }

@@ -1,5 +1,6 @@
 #include "textio/text_reader.h"
 #include "fake_file_system.h"
+#include "text_model.h"
 #include "textio/buffer_size.h"
 
 #include <gtest/gtest.h>
@@ -40,15 +41,8 @@ std::string read_by_take(text_reader& reader) {
     for (text_run run = reader.take(); !run.bytes.empty(); run = reader.take()) {
         std::string bytes(run.bytes.data(), run.bytes.size());
         if (run.stored) {
-            std::string plain;
-            for (const char c : bytes) {
-                if (c != '\r') plain += c;
-            }
-            std::string restored;
-            for (const char c : plain)
-                restored += c == '\n' ? std::string("\r\n") : std::string(1, c);
-            EXPECT_EQ(restored, bytes) << "a stored run that is not stored text";
-            bytes = plain;
+            EXPECT_TRUE(testing::is_stored_form(bytes)) << "a stored run that is not stored text";
+            bytes = testing::without_crs(bytes);
         }
         text += bytes;
     }
