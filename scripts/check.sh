@@ -68,7 +68,7 @@ analyse() {
     # The files of this build: the Windows layer is checked by the -Werror
     # cross-build and by cppcheck, as clang-tidy has no Windows headers here.
     local sources
-    sources=$(ls src/*.cpp src/textio/*.cpp | grep -v windows_file_system.cpp)
+    sources=$(ls src/*.cpp src/textio/*.cpp src/textio/posix/*.cpp src/textio/kernels/*/*.cpp)
     # shellcheck disable=SC2086
     clang-tidy -p build/coverage --quiet $sources 2>/dev/null
     cppcheck --std=c++20 --enable=warning,style,performance,portability --inline-suppr \

@@ -2,11 +2,11 @@
 
 namespace layerstamp {
 
-void copy_content(textio::text_reader& input_file, textio::text_writer& output_file) {
+void sequential_copy::copy(textio::text_reader& input_file, textio::text_writer& output_file) {
     while (!output_file.failed()) {
-        // As much of the input's text as one load holds; the size of these
-        // pieces never shows in the output.
-        const textio::text_run input_line = input_file.take();
+        // As much of the input's text as one load holds: the piece size
+        // never shows in the output.
+        const textio::text_piece input_line = input_file.take();
         if (input_line.bytes.empty()) return;
         if (input_line.stored) {
             output_file.write_stored(input_line.bytes);

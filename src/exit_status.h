@@ -2,11 +2,13 @@
 
 namespace layerstamp {
 
-/// Every pair was stamped and nothing was reported.
-inline constexpr int exit_stamped = 0;
+/// Nothing went wrong: every pair was stamped and nothing was reported, or
+/// the help or the version was shown.
+inline constexpr int exit_ok = 0;
 /// A message about a pair or the list was written, or standard output failed.
 inline constexpr int exit_reported = 1;
-/// The control list cannot be opened, or its layer name is too long.
+/// No run took place: the control list cannot be opened, its layer name is
+/// too long, or an option is unknown.
 inline constexpr int exit_no_run = 2;
 
 }  // namespace layerstamp

@@ -40,7 +40,7 @@ constexpr std::string_view version = "layerstamp " LAYERSTAMP_VERSION "\n";
 // or exit_reported when the text could not be written.
 int say(textio::text_writer out, std::string_view text, int status) {
     out.write(text);
-    return out.close() ? status : exit_reported;
+    return out.close().ok() ? status : exit_reported;
 }
 
 }  // namespace
@@ -51,9 +51,9 @@ int start(std::span<const char* const> args, textio::file_system& fs) {
     switch (asked.asked) {
     case request::stamp: return run(fs, run_mode::stamp);
     case request::dry_run: return run(fs, run_mode::dry_run);
-    case request::help: return say(textio::open_console(fs, buffer).stream, usage, exit_stamped);
+    case request::help: return say(textio::open_console(fs, buffer).stream, usage, exit_ok);
     case request::version:
-        return say(textio::open_console(fs, buffer).stream, version, exit_stamped);
+        return say(textio::open_console(fs, buffer).stream, version, exit_ok);
     case request::unknown_option: {
         textio::text_writer error = textio::open_error_console(fs, buffer);
         error.write(std::string_view("layerstamp: unknown option '"));

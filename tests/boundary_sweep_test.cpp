@@ -10,6 +10,7 @@
 #include "textio/dos_text.h"
 #include "textio/text_reader.h"
 #include "textio/text_writer.h"
+#include "writer_opening.h"
 
 #include <gtest/gtest.h>
 
@@ -230,7 +231,7 @@ TEST(stream_sweep, a_writer_fills_its_buffer_exactly_from_every_offset) {
                 for (std::size_t offset = 0; offset <= buffer_size; ++offset) {
                     fake_file_system fs;
                     auto writer =
-                        open_text_writer(fs, "out", memory.flush(buffer_size, against_end));
+                        testing::open_text_writer(fs, "out", memory.flush(buffer_size, against_end));
                     ASSERT_TRUE(writer.has_value());
                     const std::string first(offset, 'f');
                     writer->write(first);
@@ -238,7 +239,7 @@ TEST(stream_sweep, a_writer_fills_its_buffer_exactly_from_every_offset) {
                     // Stored bytes that fill the buffer go out from where they lie.
                     writer->write_stored(stored_form(text));
                     writer->write_stored(std::string_view("\r\nstored\r\n"));
-                    ASSERT_TRUE(writer->close());
+                    ASSERT_TRUE(writer->close().ok());
                     ASSERT_EQ(fs.find("out")->bytes,
                               first + stored_form(text) + stored_form(text) + "\r\nstored\r\n")
                         << p.name << ", buffer " << buffer_size << ", offset " << offset;
@@ -265,10 +266,10 @@ TEST(stream_sweep, a_reader_keeps_to_its_load_and_spare) {
                                  .stream);
                         std::string text;
                         if (by_take) {
-                            for (text_run run = reader.take(); !run.bytes.empty();
-                                 run = reader.take()) {
-                                const std::string_view bytes(run.bytes.data(), run.bytes.size());
-                                text += run.stored ? without_crs(bytes) : std::string(bytes);
+                            for (text_piece piece = reader.take(); !piece.bytes.empty();
+                                 piece = reader.take()) {
+                                const std::string_view bytes(piece.bytes.data(), piece.bytes.size());
+                                text += piece.stored ? without_crs(bytes) : std::string(bytes);
                             }
                         } else {
                             for (int c = reader.get(); c != text_reader::end; c = reader.get())

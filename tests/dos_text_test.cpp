@@ -101,7 +101,7 @@ TEST(dos_text, the_fastest_translations_are_the_ones_the_processor_runs) {
 TEST(dos_text, a_load_without_cr_is_its_own_text) {
     const std::string load = "plain\nlines\n";
     std::string spare(load.size(), '?');
-    const std::span<const char> text = strip_load(load, spare.data());
+    const std::span<const char> text = drop_carriage_returns(load, spare.data());
     EXPECT_EQ(text.data(), load.data());
     EXPECT_EQ(std::string(text.data(), text.size()), load);
 }

@@ -1,21 +1,66 @@
 #include "fake_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace layerstamp::testing {
 
 using textio::file_handle;
+using textio::file_identity;
+using textio::io_result;
 using textio::io_status;
 using textio::open_result;
 using textio::transfer_result;
 
 namespace {
 
-open_result refused(io_status status) {
-    open_result result;
-    result.status = status;
+template <class Result>
+Result failed_with(io_result why) {
+    Result result;
+    static_cast<io_result&>(result) = why;
     return result;
 }
+
+constexpr io_result success{io_status::ok, 0};
+constexpr io_result absent{io_status::not_found, ENOENT};
+constexpr io_result refused{io_status::refused, EACCES};
+constexpr io_result a_directory{io_status::directory, EISDIR};
+
+// The platform code that a failure of that kind carries here.
+int code_of(io_status status) {
+    switch (status) {
+    case io_status::ok: return 0;
+    case io_status::not_found: return ENOENT;
+    case io_status::refused: return EACCES;
+    case io_status::directory: return EISDIR;
+    case io_status::no_space: return ENOSPC;
+    case io_status::no_reader: return EPIPE;
+    case io_status::interrupted: return EINTR;
+    case io_status::failed: return EIO;
+    }
+    return EIO;
+}
+
+// "./a/../b//c" is "b/c"; "" stays "", which names nothing.
+std::string path_of(const std::string& name) {
+    std::vector<std::string> parts;
+    std::size_t begin = 0;
+    while (begin <= name.size()) {
+        const std::size_t end = std::min(name.find('/', begin), name.size());
+        const std::string part = name.substr(begin, end - begin);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        begin = end + 1;
+    }
+    std::string path;
+    for (const std::string& part : parts) path += (path.empty() ? "" : "/") + part;
+    return path.empty() && !name.empty() ? "." : path;
+}
+
+textio::file_id id_of(const fake_file& file) { return textio::file_id::of(0, file.id); }
 
 }  // namespace
 
@@ -23,17 +68,43 @@ fake_file& fake_file_system::add(const std::string& name, std::string bytes) {
     auto file = std::make_shared<fake_file>();
     file->bytes = std::move(bytes);
     file->id = next_id_++;
-    files_[name] = file;
+    files_[path_of(name)] = file;
     return *file;
 }
 
+fake_file& fake_file_system::add_directory(const std::string& name) {
+    fake_file& directory = add(name);
+    directory.directory = true;
+    return directory;
+}
+
 void fake_file_system::link(const std::string& name, const std::string& existing) {
-    files_[name] = files_.at(existing);
+    files_[path_of(name)] = files_.at(path_of(existing));
 }
 
 const fake_file* fake_file_system::find(const std::string& name) const {
-    const auto found = files_.find(name);
-    return found == files_.end() ? nullptr : found->second.get();
+    const auto file = files_.find(path_of(name));
+    return file == files_.end() ? nullptr : file->second.get();
+}
+
+std::shared_ptr<fake_file> fake_file_system::found(const char* name) const {
+    const std::string path = path_of(name);
+    if (path == ".") {
+        auto current = std::make_shared<fake_file>();
+        current->directory = true;
+        return current;
+    }
+    const auto file = files_.find(path);
+    return file == files_.end() ? nullptr : file->second;
+}
+
+// A new file needs a directory: the current one, or one that was added.
+bool fake_file_system::directory_takes(const std::string& path) const {
+    if (path.empty() || path == ".") return false;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return true;
+    const auto directory = files_.find(path.substr(0, slash));
+    return directory != files_.end() && directory->second->directory;
 }
 
 std::map<std::string, std::string> fake_file_system::contents() const {
@@ -46,6 +117,12 @@ void fake_file_system::fail_call(std::size_t number, io_status status) {
     failures_[calls.size() + number] = status;
 }
 
+std::size_t fake_file_system::number_of(const std::vector<std::string>& calls,
+                                        const std::string& call) {
+    const auto made = std::find(calls.begin(), calls.end(), call);
+    return made == calls.end() ? 0 : static_cast<std::size_t>(made - calls.begin()) + 1;
+}
+
 void fake_file_system::shorten_call(std::size_t number, std::size_t most) {
     shortened_[calls.size() + number] = most;
 }
@@ -53,8 +130,8 @@ void fake_file_system::shorten_call(std::size_t number, std::size_t most) {
 std::string fake_file_system::name_of(file_handle handle) const {
     if (handle == console_handle) return "console";
     if (handle == error_handle) return "stderr";
-    const auto found = handles_.find(handle.value);
-    return found != handles_.end() ? found->second.name : "<closed handle>";
+    const auto open = handles_.find(handle.value);
+    return open != handles_.end() ? open->second.name : "<closed handle>";
 }
 
 std::size_t fake_file_system::most_this_call(std::size_t asked) const {
@@ -63,134 +140,156 @@ std::size_t fake_file_system::most_this_call(std::size_t asked) const {
     return std::min(asked, most);
 }
 
-std::optional<io_status> fake_file_system::injected_failure(std::string call) {
+std::optional<io_result> fake_file_system::injected_failure(std::string call) {
     calls.push_back(std::move(call));
     if (calls.size() > call_limit) {
         runaway = true;
-        return io_status::failed;
+        return io_result{io_status::failed, EIO};
     }
-    const auto found = failures_.find(calls.size());
-    if (found == failures_.end()) return std::nullopt;
-    return found->second;
+    const auto failure = failures_.find(calls.size());
+    if (failure == failures_.end()) return std::nullopt;
+    return io_result{failure->second, code_of(failure->second)};
 }
 
 open_result fake_file_system::opened(const std::string& name,
                                      const std::shared_ptr<fake_file>& file) {
     const std::intptr_t handle = next_handle_++;
     handles_[handle] = {name, file, 0};
-    return {
-        io_status::ok, file_handle{handle}, {0, file->id}, !file->device && !file->bytes.empty()};
+    open_result result;
+    result.status = io_status::ok;
+    result.handle = file_handle{handle};
+    return result;
 }
 
-textio::identity fake_file_system::identify_open(file_handle handle) {
-    if (auto failure = injected_failure("identify_open " + name_of(handle))) return {*failure, {}};
+textio::identity fake_file_system::identify(file_handle handle, const char*) {
+    if (auto failure = injected_failure("identify " + name_of(handle)))
+        return failed_with<textio::identity>(*failure);
     const fake_file& file = *handles_.at(handle.value).file;
-    if (file.directory) return {io_status::not_found, {}};
-    return {io_status::ok, {0, file.id}};
+    if (file.directory) return failed_with<textio::identity>(a_directory);
+    textio::identity found;
+    found.status = io_status::ok;
+    found.id = file_identity::of(id_of(file));
+    return found;
 }
 
 open_result fake_file_system::open_read(const char* name) {
-    if (auto failure = injected_failure(std::string("open_read ") + name)) return refused(*failure);
-    const auto found = files_.find(name);
-    if (found == files_.end()) return refused(io_status::not_found);
-    if (found->second->unreadable) return refused(io_status::failed);
-    open_result result = opened(name, found->second);
-    result.id = {};  // looked up by identify_open
-    result.has_content = false;
-    return result;
+    if (auto failure = injected_failure(std::string("open_read ") + name))
+        return failed_with<open_result>(*failure);
+    const std::shared_ptr<fake_file> file = found(name);
+    if (!file) return failed_with<open_result>(absent);
+    if (file->unreadable) return failed_with<open_result>(refused);
+    return opened(name, file);
 }
 
 open_result fake_file_system::open_write(const char* name) {
     if (auto failure = injected_failure(std::string("open_write ") + name))
-        return refused(*failure);
-    auto found = files_.find(name);
-    const bool created = found == files_.end();
+        return failed_with<open_result>(*failure);
+    std::shared_ptr<fake_file> file = found(name);
+    const bool created = !file;
     if (created) {
+        if (!directory_takes(path_of(name))) return failed_with<open_result>(absent);
         add(name);
-        found = files_.find(name);
+        file = found(name);
     }
-    if (found->second->directory || found->second->read_only) return refused(io_status::failed);
-    textio::open_result result = opened(name, found->second);
+    if (file->directory) return failed_with<open_result>(a_directory);
+    if (file->read_only) return failed_with<open_result>(refused);
+    open_result result = opened(name, file);
     result.created = created;
+    if (!created) {
+        result.existing = file_identity::of(id_of(*file));
+        result.has_content = !file->device && !file->bytes.empty();
+    }
     return result;
 }
 
-textio::identity fake_file_system::identify(const char* name) {
-    if (auto failure = injected_failure(std::string("identify ") + name)) return {*failure, {}};
-    const auto found = files_.find(name);
-    if (found == files_.end()) return {io_status::not_found, {}};
-    return {io_status::ok, {0, found->second->id}};
+textio::entry fake_file_system::look(const char* name) {
+    if (auto failure = injected_failure(std::string("look ") + name))
+        return failed_with<textio::entry>(*failure);
+    const std::shared_ptr<fake_file> file = found(name);
+    if (!file) return failed_with<textio::entry>(absent);
+    textio::entry entry;
+    entry.status = io_status::ok;
+    entry.kind = file->directory ? textio::entry_kind::directory
+                 : file->device  ? textio::entry_kind::other
+                                 : textio::entry_kind::file;
+    entry.identity = file_identity::of(id_of(*file));
+    entry.may_read = !file->unreadable && !file->directory;
+    entry.may_write = !file->read_only;
+    return entry;
 }
 
-textio::write_judgement fake_file_system::judge_write(const char* name) {
-    if (auto failure = injected_failure(std::string("judge_write ") + name)) return {*failure, {}};
-    const auto found = files_.find(name);
-    if (found == files_.end()) return {io_status::ok, {}};
-    if (found->second->directory || found->second->read_only) return {};
-    return {io_status::ok, textio::file_id{0, found->second->id}};
-}
-
-io_status fake_file_system::cut(file_handle handle) {
+io_result fake_file_system::cut(file_handle handle) {
     if (auto failure = injected_failure("cut " + name_of(handle))) return *failure;
     handles_.at(handle.value).file->bytes.clear();
-    return io_status::ok;
+    return success;
 }
 
 transfer_result fake_file_system::read(file_handle handle, std::span<char> into) {
-    if (auto failure = injected_failure("read " + name_of(handle))) return {*failure, 0};
+    if (auto failure = injected_failure("read " + name_of(handle)))
+        return failed_with<transfer_result>(*failure);
     open_file& open = handles_.at(handle.value);
     const fake_file& file = *open.file;
-    if (file.directory) return {io_status::not_found, 0};
+    if (file.directory) return failed_with<transfer_result>(a_directory);
     std::size_t count = std::min(most_this_call(into.size()),
                                  file.bytes.size() - std::min(open.position, file.bytes.size()));
     if (file.read_error_at) {
-        if (open.position >= *file.read_error_at) return {io_status::failed, 0};
+        if (open.position >= *file.read_error_at)
+            return failed_with<transfer_result>({io_status::failed, EIO});
         count = std::min(count, *file.read_error_at - open.position);
     }
     std::copy_n(file.bytes.begin() + static_cast<std::ptrdiff_t>(open.position), count,
                 into.begin());
     open.position += count;
-    return {io_status::ok, count};
+    transfer_result moved;
+    moved.status = io_status::ok;
+    moved.count = count;
+    return moved;
 }
 
 transfer_result fake_file_system::write(file_handle handle, std::span<const char> first,
                                         std::span<const char> second) {
-    if (auto failure = injected_failure("write " + name_of(handle))) return {*failure, 0};
+    if (auto failure = injected_failure("write " + name_of(handle)))
+        return failed_with<transfer_result>(*failure);
     std::string bytes(first.begin(), first.end());
     bytes.append(second.begin(), second.end());
     const std::size_t count = most_this_call(bytes.size());
+    transfer_result moved;
+    moved.status = io_status::ok;
+    moved.count = count;
     if (handle == console_handle) {
-        if (console_full) return {io_status::failed, 0};
+        if (console_full) return failed_with<transfer_result>({io_status::no_space, ENOSPC});
         console.append(bytes.data(), count);
         ++console_writes;
-        return {io_status::ok, count};
+        return moved;
     }
     if (handle == error_handle) {
         error_console.append(bytes.data(), count);
-        return {io_status::ok, count};
+        return moved;
     }
-    if (!handles_.contains(handle.value)) return {io_status::failed, 0};  // never opened
+    if (!handles_.contains(handle.value))
+        return failed_with<transfer_result>({io_status::failed, EBADF});  // never opened
     open_file& open = handles_.at(handle.value);
     fake_file& file = *open.file;
-    if (file.full) return {io_status::failed, 0};
+    if (file.full) return failed_with<transfer_result>({io_status::no_space, ENOSPC});
     file.bytes.resize(std::max(file.bytes.size(), open.position + count));
     std::copy_n(bytes.begin(), count,
                 file.bytes.begin() + static_cast<std::ptrdiff_t>(open.position));
     open.position += count;
     file.writes.push_back(count);
-    return {io_status::ok, count};
+    return moved;
 }
 
-io_status fake_file_system::close(file_handle handle) {
+io_result fake_file_system::close(file_handle handle) {
     const auto failure = injected_failure("close " + name_of(handle));
     if (handle != console_handle && handle != error_handle) handles_.erase(handle.value);
-    return failure.value_or(io_status::ok);
+    return failure.value_or(success);
 }
 
 textio::standard_output_info fake_file_system::standard_output() {
     if (console_closed) return {};
-    textio::standard_output_info info{console_handle, console_is_terminal, {}};
-    if (const fake_file* file = find(console_file)) info.file = textio::file_id{0, file->id};
+    textio::standard_output_info info{console_handle, console_is_terminal,
+                                      file_identity::not_a_file()};
+    if (const fake_file* file = find(console_file)) info.file = file_identity::of(id_of(*file));
     return info;
 }
 

@@ -1,5 +1,7 @@
 // Files in memory behind the platform seam: every call is logged, and any
-// call can be made to fail or to move fewer bytes than asked.
+// call can be made to fail or to move fewer bytes than asked. Names are
+// paths: "./a.txt" and "sub/../a.txt" are "a.txt", and a file can only be
+// made in a directory that exists.
 #pragma once
 
 #include "textio/file_system.h"
@@ -29,6 +31,8 @@ class fake_file_system final : public textio::file_system {
 public:
     /// Adds a file, or replaces the one of that name.
     fake_file& add(const std::string& name, std::string bytes = {});
+    /// Adds a directory that files can be made in.
+    fake_file& add_directory(const std::string& name);
     /// Gives an existing file a second name, as a hard link does.
     void link(const std::string& name, const std::string& existing);
     /// The file of that name, or none.
@@ -38,6 +42,8 @@ public:
 
     /// The `number`-th call from now on (1 is the next) returns `status`.
     void fail_call(std::size_t number, textio::io_status status);
+    /// Which call `call` was in `calls` (1 is the first), or 0 if none was.
+    static std::size_t number_of(const std::vector<std::string>& calls, const std::string& call);
     /// The `number`-th call from now on, a read or a write, moves `most` bytes at most.
     void shorten_call(std::size_t number, std::size_t most = 1);
     /// A run that makes more calls than this is taken to hang: every further
@@ -60,22 +66,21 @@ public:
     std::string error_console;
 
     /// Every call made, one line each, with the name the file was opened by:
-    /// "open_write out.txt", "identify in.txt", "identify_open in.txt", "judge_write out.txt",
-    /// "read in.txt", "write console", "close out.txt".
+    /// "open_write out.txt", "look in.txt", "identify in.txt", "read in.txt",
+    /// "write console", "close out.txt".
     std::vector<std::string> calls;
     /// Handles open now, standard output not counted.
     std::size_t open_handles() const { return handles_.size(); }
 
     textio::open_result open_read(const char* name) override;
     textio::open_result open_write(const char* name) override;
-    textio::identity identify(const char* name) override;
-    textio::identity identify_open(textio::file_handle handle) override;
-    textio::write_judgement judge_write(const char* name) override;
-    textio::io_status cut(textio::file_handle handle) override;
+    textio::entry look(const char* name) override;
+    textio::identity identify(textio::file_handle handle, const char* opened_as) override;
+    textio::io_result cut(textio::file_handle handle) override;
     textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;
     textio::transfer_result write(textio::file_handle handle, std::span<const char> first,
                                   std::span<const char> second) override;
-    textio::io_status close(textio::file_handle handle) override;
+    textio::io_result close(textio::file_handle handle) override;
     textio::standard_output_info standard_output() override;
     textio::file_handle standard_error() override { return error_handle; }
 
@@ -88,10 +93,12 @@ private:
         std::size_t position = 0;
     };
 
-    std::optional<textio::io_status> injected_failure(std::string call);
+    std::optional<textio::io_result> injected_failure(std::string call);
     std::string name_of(textio::file_handle handle) const;
     std::size_t most_this_call(std::size_t asked) const;
     textio::open_result opened(const std::string& name, const std::shared_ptr<fake_file>& file);
+    std::shared_ptr<fake_file> found(const char* name) const;
+    bool directory_takes(const std::string& path) const;
 
     std::map<std::string, std::shared_ptr<fake_file>> files_;
     std::map<std::intptr_t, open_file> handles_;

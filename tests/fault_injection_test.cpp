@@ -64,9 +64,8 @@ std::vector<fault> faults_of(const std::string& verb) {
                 {"short", std::nullopt},
                 {"interrupted", io_status::interrupted}};
     }
+    if (verb == "look") return {{"failed", io_status::failed}, {"absent", io_status::not_found}};
     if (verb == "identify")
-        return {{"failed", io_status::failed}, {"absent", io_status::not_found}};
-    if (verb == "identify_open")
         return {{"failed", io_status::failed}, {"interrupted", io_status::interrupted}};
     if (verb == "cut")
         return {{"failed", io_status::failed}, {"interrupted", io_status::interrupted}};
@@ -76,7 +75,7 @@ std::vector<fault> faults_of(const std::string& verb) {
 // What a run that one fault struck must leave: the clean run's outputs and
 // messages, with the struck pair's own instead, or cut short by the list.
 struct expectation {
-    int status = exit_stamped;
+    int status = exit_ok;
     std::string console;
     files after;
     int partial_pair = 0;  // whose output may hold any first part of its clean output
@@ -117,7 +116,7 @@ expectation expect(const fake_file_system& clean_run, const files& before, const
         }
         return 0;
     };
-    const bool lookup = verb == "identify_open";
+    const bool lookup = verb == "identify";
     const int struck = lookup ? output_being_opened() : pair_of(file);
     for (int pair = 1; pair <= pair_count; ++pair) {
         const std::string in = name("in", pair);
@@ -165,7 +164,7 @@ TEST(fault_injection, every_call_of_a_run_fails_in_every_way_it_can) {
         fake_file_system clean = make_world(with_message);
         const files before = clean.contents();
         const int clean_status = run(clean);
-        ASSERT_EQ(clean_status, with_message ? exit_reported : exit_stamped);
+        ASSERT_EQ(clean_status, with_message ? exit_reported : exit_ok);
 
         for (std::size_t call = 0; call < clean.calls.size(); ++call) {
             const std::string& made = clean.calls[call];
@@ -187,7 +186,7 @@ TEST(fault_injection, every_call_of_a_run_fails_in_every_way_it_can) {
                 // An input whose file cannot be found either has no file
                 // that its output could be, so that output is made as usual.
                 const bool harmless =
-                    !f.status || *f.status == io_status::interrupted || verb == "identify";
+                    !f.status || *f.status == io_status::interrupted || verb == "look";
                 expectation e;
                 if (harmless) {
                     e = {clean_status, clean.console, clean.contents(), 0};

@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -78,27 +79,45 @@ TEST_F(posix_files, a_write_to_a_pipe_without_reader_fails_and_the_process_lives
                   if (::pipe(ends) != 0) return 2;
                   ::close(ends[0]);
                   const transfer_result written = system.write(file_handle{ends[1]}, {"x", 1}, {});
-                  return written.status == io_status::failed ? 0 : 1;
+                  return written.status == io_status::no_reader && written.code == EPIPE ? 0 : 1;
               }),
               0);
 }
 
-TEST_F(posix_files, identify_finds_the_file_of_a_name_that_cannot_be_read) {
+TEST_F(posix_files, look_finds_the_file_of_a_name_that_cannot_be_read) {
     const std::string name = make("a.txt");
     const open_result opened = system.open_read(name.c_str());
     ASSERT_EQ(opened.status, io_status::ok);
-    const identity by_handle = system.identify_open(opened.handle);
+    const identity by_handle = system.identify(opened.handle, name.c_str());
     system.close(opened.handle);
     ASSERT_EQ(by_handle.status, io_status::ok);
     fs::create_symlink("a.txt", path("link"));
     ::chmod(name.c_str(), 0222);
 
-    const identity by_name = system.identify(name.c_str());
+    const entry by_name = system.look(name.c_str());
     EXPECT_EQ(by_name.status, io_status::ok);
-    EXPECT_EQ(by_name.id, by_handle.id);
-    EXPECT_EQ(system.identify(path("link").c_str()).id, by_handle.id);
-    EXPECT_NE(system.identify(make("other.txt").c_str()).id, by_handle.id);
-    EXPECT_EQ(system.identify(path("missing").c_str()).status, io_status::not_found);
+    EXPECT_EQ(by_name.kind, entry_kind::file);
+    EXPECT_EQ(by_name.identity, by_handle.id);
+    EXPECT_EQ(system.look(path("link").c_str()).identity, by_handle.id);
+    EXPECT_NE(system.look(make("other.txt").c_str()).identity, by_handle.id);
+    const entry missing = system.look(path("missing").c_str());
+    EXPECT_EQ(missing.status, io_status::not_found);
+    EXPECT_EQ(missing.code, ENOENT);
+}
+
+// What an open is allowed to do, told without opening: a file without write
+// bits is read-only even for root, and a directory takes new files.
+TEST_F(posix_files, look_tells_what_an_open_would_be_allowed_to_do) {
+    const std::string name = make("a.txt");
+    ::chmod(name.c_str(), 0444);
+    const entry read_only = system.look(name.c_str());
+    EXPECT_TRUE(read_only.may_read);
+    EXPECT_FALSE(read_only.may_write);
+    fs::create_directory(path("sub"));
+    const entry directory = system.look(path("sub").c_str());
+    EXPECT_EQ(directory.kind, entry_kind::directory);
+    EXPECT_TRUE(directory.may_write);
+    EXPECT_EQ(system.look("/dev/null").kind, entry_kind::other);
 }
 
 // A directory opens for reading here; what comes after must tell it apart.
@@ -107,10 +126,39 @@ TEST_F(posix_files, a_directory_opened_for_reading_is_no_file_to_read_or_identif
     const open_result opened = system.open_read(path("sub").c_str());
     ASSERT_EQ(opened.status, io_status::ok);
     char byte = 0;
-    EXPECT_EQ(system.read(opened.handle, {&byte, 1}).status, io_status::not_found);
-    EXPECT_EQ(system.identify_open(opened.handle).status, io_status::not_found);
+    const transfer_result read = system.read(opened.handle, {&byte, 1});
+    EXPECT_EQ(read.status, io_status::directory);
+    EXPECT_EQ(read.code, EISDIR);
+    EXPECT_EQ(system.identify(opened.handle, path("sub").c_str()).status, io_status::directory);
     system.close(opened.handle);
-    EXPECT_EQ(system.open_write(path("sub").c_str()).status, io_status::failed);
+    EXPECT_EQ(system.open_write(path("sub").c_str()).status, io_status::directory);
+}
+
+// Each failure carries its kind and errno, so that a report can say why.
+TEST_F(posix_files, failures_carry_their_kind_and_the_system_code) {
+    const std::string name = make("read-only.txt");
+    ::chmod(name.c_str(), 0444);
+    const struct {
+        open_result opened;
+        io_status status;
+        int code;
+    } cases[] = {
+        {system.open_read(path("missing").c_str()), io_status::not_found, ENOENT},
+        {system.open_write(path("nodir/new.txt").c_str()), io_status::not_found, ENOENT},
+        {system.open_write((name + "/x").c_str()), io_status::not_found, ENOTDIR},
+        {system.open_write(name.c_str()), io_status::refused, EACCES},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.opened.status, c.status);
+        EXPECT_EQ(c.opened.code, c.code);
+    }
+    const open_result full = system.open_write("/dev/full");
+    ASSERT_EQ(full.status, io_status::ok);
+    const char byte = 'x';
+    const transfer_result written = system.write(full.handle, {&byte, 1}, {});
+    system.close(full.handle);
+    EXPECT_EQ(written.status, io_status::no_space);
+    EXPECT_EQ(written.code, ENOSPC);
 }
 
 TEST_F(posix_files, no_file_is_opened_in_the_place_of_a_standard_descriptor) {
@@ -119,7 +167,7 @@ TEST_F(posix_files, no_file_is_opened_in_the_place_of_a_standard_descriptor) {
                   ::close_range(0, 2, 0);
                   for (const auto& opened :
                        {system.open_read(name.c_str()), system.open_write(path("b.txt").c_str())}) {
-                      if (opened.status != io_status::ok) return 1;
+                      if (!opened.ok()) return 1;
                       if (opened.handle.value <= 2) return 2;
                   }
                   // And standard output is none, not the file opened since.
@@ -135,13 +183,13 @@ TEST_F(posix_files, standard_output_tells_the_regular_file_it_writes_to) {
                   if (log < 0 || ::dup2(log, STDOUT_FILENO) < 0) return 1;
                   const standard_output_info out = system.standard_output();
                   if (out.handle != file_handle{STDOUT_FILENO} || out.terminal) return 2;
-                  return out.file == system.identify(name.c_str()).id ? 0 : 3;
+                  return out.file == system.look(name.c_str()).identity ? 0 : 3;
               }),
               0);
     EXPECT_EQ(in_child([&] {
                   int ends[2];
                   if (::pipe(ends) != 0 || ::dup2(ends[1], STDOUT_FILENO) < 0) return 1;
-                  return system.standard_output().file.has_value() ? 2 : 0;
+                  return system.standard_output().file == file_identity::not_a_file() ? 0 : 2;
               }),
               0);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,12 +78,12 @@ TEST(run, a_failed_close_is_reported) {
         return fs;
     };
     fake_file_system clean = world();
-    ASSERT_EQ(run(clean), exit_stamped);
+    ASSERT_EQ(run(clean), exit_ok);
     for (const auto& c : cases) {
-        const auto at = std::find(clean.calls.begin(), clean.calls.end(), c.call);
-        ASSERT_NE(at, clean.calls.end()) << c.call;
+        const std::size_t call = fake_file_system::number_of(clean.calls, c.call);
+        ASSERT_NE(call, 0U) << c.call;
         fake_file_system fs = world();
-        fs.fail_call(static_cast<std::size_t>(at - clean.calls.begin()) + 1, io_status::failed);
+        fs.fail_call(call, io_status::failed);
         EXPECT_EQ(run(fs), exit_reported);
         EXPECT_EQ(fs.console, c.console);
         EXPECT_EQ(file(fs, "out.txt"), "L\r\ntext\r\n");
@@ -95,7 +96,7 @@ TEST(run, interrupted_calls_are_made_again) {
     fs.add("in.txt", "text\n");
     for (std::size_t call = 1; call <= 8; ++call)
         fs.fail_call(call * 2 - 1, io_status::interrupted);
-    EXPECT_EQ(run(fs), exit_stamped);
+    EXPECT_EQ(run(fs), exit_ok);
     EXPECT_EQ(file(fs, "out.txt"), "L\r\ntext\r\n");
     EXPECT_EQ(fs.console, "");
 }
@@ -129,7 +130,7 @@ TEST(run, without_a_standard_output_only_a_message_fails_the_run) {
         fs.add("specfil.lst",
                with_message ? "L in.txt out.txt missing.txt o2" : "L in.txt out.txt");
         fs.add("in.txt", "text\n");
-        EXPECT_EQ(run(fs), with_message ? exit_reported : exit_stamped);
+        EXPECT_EQ(run(fs), with_message ? exit_reported : exit_ok);
         EXPECT_EQ(file(fs, "out.txt"), "L\r\ntext\r\n");
     }
 }
@@ -144,7 +145,7 @@ TEST(run, the_worst_status_of_the_run_wins) {
         {nullptr, true, exit_no_run},
         {"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL in.txt out.txt", true, exit_no_run},
         {"L missing.txt out.txt", true, exit_reported},
-        {"L in.txt out.txt", true, exit_stamped},
+        {"L in.txt out.txt", true, exit_ok},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list != nullptr ? c.list : "no list");
@@ -173,11 +174,11 @@ TEST(run, the_close_of_the_list_is_checked_after_any_list) {
         fake_file_system clean;
         clean.add("specfil.lst", c.list);
         run(clean);
-        const auto close = std::find(clean.calls.begin(), clean.calls.end(), "close specfil.lst");
-        ASSERT_NE(close, clean.calls.end());
+        const std::size_t close = fake_file_system::number_of(clean.calls, "close specfil.lst");
+        ASSERT_NE(close, 0U);
         fake_file_system fs;
         fs.add("specfil.lst", c.list);
-        fs.fail_call(static_cast<std::size_t>(close - clean.calls.begin()) + 1, io_status::failed);
+        fs.fail_call(close, io_status::failed);
         EXPECT_EQ(run(fs), c.status);
         EXPECT_EQ(fs.console, c.console);
     }
@@ -206,7 +207,7 @@ TEST(run, an_input_that_cannot_be_opened_is_still_never_cut_as_its_output) {
               "missing.txt Not Found\r\n");
     EXPECT_EQ(file(fs, "locked.txt"), "keep");
     // A name that leads to no file is not looked up again: nothing can be cut.
-    EXPECT_FALSE(was_called(fs, "identify missing.txt"));
+    EXPECT_FALSE(was_called(fs, "look missing.txt"));
     EXPECT_EQ(file(fs, "missing.txt"), "");
 }
 
@@ -220,11 +221,11 @@ TEST(run, an_input_whose_identity_cannot_be_found_leaves_its_output_as_usual) {
     };
     fake_file_system clean = world();
     run(clean);
-    const auto identify = std::find(clean.calls.begin(), clean.calls.end(), "identify locked.txt");
-    ASSERT_NE(identify, clean.calls.end());
+    const std::size_t look = fake_file_system::number_of(clean.calls, "look locked.txt");
+    ASSERT_NE(look, 0U);
     for (const io_status status : {io_status::failed, io_status::not_found}) {
         fake_file_system fs = world();
-        fs.fail_call(static_cast<std::size_t>(identify - clean.calls.begin()) + 1, status);
+        fs.fail_call(look, status);
         EXPECT_EQ(run(fs), exit_reported);
         EXPECT_EQ(fs.console, "locked.txt Not Found\r\n");
         EXPECT_EQ(file(fs, "out.txt"), "");
@@ -250,7 +251,7 @@ TEST(run, a_new_output_costs_seven_calls_and_an_existing_one_the_lookups) {
     fs.add("specfil.lst", "L in.txt new.txt in.txt old.txt");
     fs.add("in.txt", "text\n");
     fs.add("old.txt", "old");
-    EXPECT_EQ(run(fs), exit_stamped);
+    EXPECT_EQ(run(fs), exit_ok);
     EXPECT_EQ(file(fs, "new.txt"), "L\r\ntext\r\n");
     EXPECT_EQ(file(fs, "old.txt"), "L\r\ntext\r\n");
 
@@ -261,7 +262,7 @@ TEST(run, a_new_output_costs_seven_calls_and_an_existing_one_the_lookups) {
                               "open_read in.txt", "read in.txt", "open_write new.txt",
                               "read in.txt", "close in.txt", "write new.txt", "close new.txt"}));
     const std::vector<std::string> existing_output(first_pair + 7, fs.calls.end());
-    for (const char* call : {"identify_open specfil.lst", "identify_open in.txt", "cut old.txt"}) {
+    for (const char* call : {"identify specfil.lst", "identify in.txt", "cut old.txt"}) {
         EXPECT_EQ(std::count(existing_output.begin(), existing_output.end(), call), 1) << call;
     }
 }
@@ -321,7 +322,7 @@ TEST(run, the_list_is_found_under_its_dos_name_only_when_absent) {
         fs.add("in.txt");
         const int status = run(fs);
         EXPECT_EQ(fs.console, c.console);
-        EXPECT_EQ(status, *c.console == '\0' ? exit_stamped : exit_no_run);
+        EXPECT_EQ(status, *c.console == '\0' ? exit_ok : exit_no_run);
         const std::string out = file(fs, "out.txt");
         EXPECT_EQ(out.substr(0, out.find('\r')), c.out);
     }
@@ -341,39 +342,111 @@ TEST(run, an_output_that_is_the_list_or_its_own_input_under_another_name_is_kept
     EXPECT_EQ(fs.open_handles(), 0U);
 }
 
-// A dry run opens no file for writing, and judges each output as a run
-// would find it, read-only files and refused judgements alike.
-TEST(run, a_dry_run_writes_nothing_and_says_what_a_run_would) {
+// A dry run changes nothing and opens nothing: it only looks at names, and
+// says what a run would, read-only files, directories, missing directories
+// and refused looks alike.
+TEST(run, a_dry_run_only_looks_and_says_what_a_run_would) {
     const auto world = [] {
         fake_file_system fs;
         fs.add("specfil.lst",
-               "L in.txt out.txt in.txt locked.txt in.txt dir in.txt in.txt in.txt o5");
+               "L in.txt out.txt in.txt locked.txt in.txt dir in.txt in.txt in.txt o5 "
+               "in.txt nodir/o6 secret.txt o7 dir o8");
         fs.add("in.txt", "text\n");
         fs.add("locked.txt", "keep").read_only = true;
-        fs.add("dir").directory = true;
+        fs.add("secret.txt", "secret").unreadable = true;
+        fs.add_directory("dir");
         return fs;
     };
+    const std::string said =
+        "in.txt -> out.txt\r\nlocked.txt Cannot be Written\r\ndir Cannot be Written\r\n"
+        "in.txt Cannot be Written\r\nin.txt -> o5\r\nnodir/o6 Cannot be Written\r\n"
+        "secret.txt Not Found\r\ndir Not Found\r\n";
     fake_file_system clean = world();
     EXPECT_EQ(run(clean, run_mode::dry_run), exit_reported);
-    EXPECT_EQ(clean.console,
-              "in.txt -> out.txt\r\nlocked.txt Cannot be Written\r\ndir Cannot be Written\r\n"
-              "in.txt Cannot be Written\r\nin.txt -> o5\r\n");
+    EXPECT_EQ(clean.console, said);
     EXPECT_EQ(clean.contents(), world().contents());
-    EXPECT_EQ(std::count_if(clean.calls.begin(), clean.calls.end(),
-                            [](const std::string& call) {
-                                return call.starts_with("open_write") ||
-                                       call.starts_with("write") || call.starts_with("cut") ||
-                                       call == "read in.txt";
-                            }),
-              1);  // the one write to the console
+    // The list alone is opened: read, and closed.
+    for (const std::string& call : clean.calls) {
+        const bool the_list = call.ends_with(" specfil.lst");
+        EXPECT_TRUE(call.starts_with("look ") || call.ends_with(" console") || the_list) << call;
+    }
 
-    // A judgement that fails is an output that cannot be written.
-    const auto judged = std::find(clean.calls.begin(), clean.calls.end(), "judge_write o5");
-    ASSERT_NE(judged, clean.calls.end());
+    // The run says the same, and makes what the dry run said it would.
+    fake_file_system real = world();
+    EXPECT_EQ(run(real), exit_reported);
+    std::string messages = said;
+    for (const char* stamped : {"in.txt -> out.txt\r\n", "in.txt -> o5\r\n"})
+        messages.erase(messages.find(stamped), std::string_view(stamped).size());
+    EXPECT_EQ(real.console, messages);
+    EXPECT_EQ(file(real, "out.txt"), "L\r\ntext\r\n");
+    EXPECT_EQ(file(real, "o7"), "");
+
+    // A look that fails is an output that cannot be written.
+    const std::size_t looked = fake_file_system::number_of(clean.calls, "look o5");
+    ASSERT_NE(looked, 0U);
     fake_file_system fs = world();
-    fs.fail_call(static_cast<std::size_t>(judged - clean.calls.begin()) + 1, io_status::failed);
+    fs.fail_call(looked, io_status::failed);
     EXPECT_EQ(run(fs, run_mode::dry_run), exit_reported);
-    EXPECT_TRUE(fs.console.ends_with("in.txt Cannot be Written\r\no5 Cannot be Written\r\n"));
+    EXPECT_NE(fs.console.find("in.txt Cannot be Written\r\no5 Cannot be Written\r\n"),
+              std::string::npos);
+}
+
+// A file that an earlier pair would make is the same file under every
+// spelling, and can be read by a later pair, or kept as its input.
+TEST(run, a_dry_run_knows_the_files_earlier_pairs_would_make_by_identity) {
+    const struct {
+        const char* list;
+        const char* said;
+    } cases[] = {
+        {"L src.txt new.txt new.txt ./new.txt",
+         "src.txt -> new.txt\r\n./new.txt Cannot be Written\r\n"},
+        {"L src.txt sub/new.txt sub/../sub/new.txt copy.txt",
+         "src.txt -> sub/new.txt\r\nsub/../sub/new.txt -> copy.txt\r\n"},
+        {"L src.txt new.txt sub/new.txt o2", "src.txt -> new.txt\r\nsub/new.txt Not Found\r\n"},
+        {"L new.txt o1 src.txt new.txt", "new.txt Not Found\r\nsrc.txt -> new.txt\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const auto world = [&] {
+            fake_file_system fs;
+            fs.add("specfil.lst", c.list);
+            fs.add("src.txt", "text\n");
+            fs.add_directory("sub");
+            return fs;
+        };
+        fake_file_system dry = world();
+        run(dry, run_mode::dry_run);
+        EXPECT_EQ(dry.console, c.said);
+        EXPECT_EQ(dry.contents(), world().contents());
+
+        // What the run says is what the dry run said, but for the stamps.
+        fake_file_system real = world();
+        run(real);
+        std::string messages;
+        std::istringstream lines(dry.console);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(" -> ") == std::string::npos) messages += line + "\n";
+        }
+        EXPECT_EQ(real.console, messages);
+    }
+}
+
+// The dry run remembers a fixed number of made files; past that, a missing
+// input may be one of them, so it is taken as found, and an output that
+// exists is kept, as the input's id is unknown.
+TEST(run, a_dry_run_past_its_memory_takes_a_missing_file_as_made) {
+    std::string list = "L";
+    for (std::size_t i = 0; i <= textio::platform::dry_run_files_made; ++i)
+        list += " src.txt o" + std::to_string(i);
+    list += " missing.txt o1";
+    fake_file_system fs;
+    fs.add("specfil.lst", list);
+    fs.add("src.txt", "text\n");
+    EXPECT_EQ(run(fs, run_mode::dry_run), exit_reported);
+    EXPECT_TRUE(fs.console.ends_with("src.txt -> o1024\r\no1 Cannot be Written\r\n"))
+        << fs.console.substr(fs.console.size() - 80);
+    EXPECT_EQ(fs.console.find("Not Found"), std::string::npos);
+    EXPECT_EQ(fs.contents().size(), 2U);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "textio/text_reader.h"
 #include "fake_file_system.h"
 #include "text_model.h"
-#include "textio/buffer_size.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +37,10 @@ reading read_by_byte(text_reader& reader) {
 // its text exactly, and gives that text with its CRs dropped.
 std::string read_by_take(text_reader& reader) {
     std::string text;
-    for (text_run run = reader.take(); !run.bytes.empty(); run = reader.take()) {
-        std::string bytes(run.bytes.data(), run.bytes.size());
-        if (run.stored) {
-            EXPECT_TRUE(testing::is_stored_form(bytes)) << "a stored run that is not stored text";
+    for (text_piece piece = reader.take(); !piece.bytes.empty(); piece = reader.take()) {
+        std::string bytes(piece.bytes.data(), piece.bytes.size());
+        if (piece.stored) {
+            EXPECT_TRUE(testing::is_stored_form(bytes)) << "a stored piece that is not stored text";
             bytes = testing::without_crs(bytes);
         }
         text += bytes;
@@ -57,7 +56,7 @@ struct test_reader {
     static text_reader open(fake_file_system& fs, std::vector<char>& load,
                             std::vector<char>& spare) {
         auto opened = open_text_reader(fs, "in.txt", load, spare);
-        EXPECT_EQ(opened.status, io_status::ok);
+        EXPECT_TRUE(opened.result.ok());
         return std::move(*opened.stream);
     }
 
@@ -66,7 +65,7 @@ struct test_reader {
     text_reader reader;
 };
 
-constexpr std::size_t load_sizes[] = {1, 2, 511, 512, 513, default_buffer_size};
+constexpr std::size_t load_sizes[] = {1, 2, 511, 512, 513, platform::pair_buffer_size};
 
 // The file's bytes are made for the load size, so that the byte that matters
 // falls at the end of the first load.
@@ -262,8 +261,8 @@ TEST(text_reader, open_tells_absent_from_refused) {
     fs.add("dir").directory = true;
     std::vector<char> load(8);
     std::vector<char> spare(8);
-    EXPECT_EQ(open_text_reader(fs, "absent", load, spare).status, io_status::not_found);
-    EXPECT_EQ(open_text_reader(fs, "dir", load, spare).status, io_status::failed);
+    EXPECT_EQ(open_text_reader(fs, "absent", load, spare).result.status, io_status::not_found);
+    EXPECT_EQ(open_text_reader(fs, "dir", load, spare).result.status, io_status::directory);
     EXPECT_FALSE(open_text_reader(fs, "dir", load, spare).stream.has_value());
 }
 

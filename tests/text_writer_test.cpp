@@ -1,6 +1,6 @@
 #include "textio/text_writer.h"
 #include "fake_file_system.h"
-#include "textio/buffer_size.h"
+#include "writer_opening.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,9 @@ namespace layerstamp::textio {
 namespace {
 
 using testing::fake_file_system;
+using testing::open_text_writer;
 
-constexpr std::size_t buffer_sizes[] = {1, 2, 3, 511, 512, 513, default_buffer_size};
+constexpr std::size_t buffer_sizes[] = {1, 2, 3, 511, 512, 513, platform::pair_buffer_size};
 
 // A writer of "out.txt" with a buffer of its own.
 struct test_writer {
@@ -56,7 +57,7 @@ TEST_P(text_writer_at_buffer_size, writes_lf_as_cr_lf_and_all_else_unchanged) {
         const std::size_t half = c.written.size() / 2;
         EXPECT_TRUE(writer.write(std::string_view(c.written).substr(0, half)));
         EXPECT_TRUE(writer.write(std::string_view(c.written).substr(half)));
-        EXPECT_TRUE(writer.close());
+        EXPECT_TRUE(writer.close().ok());
         EXPECT_EQ(fs.find("out.txt")->bytes, c.stored);
     }
 }
@@ -68,7 +69,7 @@ TEST_P(text_writer_at_buffer_size, short_and_interrupted_writes_lose_nothing) {
     fs.most_per_transfer = 3;
     fs.fail_call(1, io_status::interrupted);
     EXPECT_TRUE(writer.write(std::string_view("line one\nline two\n")));
-    EXPECT_TRUE(writer.close());
+    EXPECT_TRUE(writer.close().ok());
     EXPECT_EQ(fs.find("out.txt")->bytes, "line one\r\nline two\r\n");
 }
 
@@ -83,7 +84,7 @@ TEST_P(text_writer_at_buffer_size, a_failed_write_is_reported_and_stops_writing)
     EXPECT_TRUE(writer.failed());
     EXPECT_FALSE(writer.write(text));
     EXPECT_FALSE(writer.write_stored(text));
-    EXPECT_FALSE(writer.close());
+    EXPECT_FALSE(writer.close().ok());
 }
 
 TEST_P(text_writer_at_buffer_size, stored_text_is_written_as_it_is) {
@@ -92,7 +93,7 @@ TEST_P(text_writer_at_buffer_size, stored_text_is_written_as_it_is) {
     text_writer& writer = writer_file.writer;
     EXPECT_TRUE(writer.write(std::string_view("a\n")));
     EXPECT_TRUE(writer.write_stored(std::string_view("b\r\nc\r\n")));
-    EXPECT_TRUE(writer.close());
+    EXPECT_TRUE(writer.close().ok());
     EXPECT_EQ(fs.find("out.txt")->bytes, "a\r\nb\r\nc\r\n");
 }
 
@@ -109,7 +110,7 @@ TEST_P(text_writer_at_buffer_size, the_file_gets_whole_loads_only) {
     EXPECT_TRUE(writer.write_stored(stored));
     EXPECT_TRUE(writer.write(text));
     EXPECT_TRUE(writer.write_stored(stored));
-    EXPECT_TRUE(writer.close());
+    EXPECT_TRUE(writer.close().ok());
     const testing::fake_file& file = *fs.find("out.txt");
     EXPECT_EQ(file.bytes, "L\r\n" + stored + std::string(size * 2 + 7, 't') + "\r\n" + stored);
     ASSERT_FALSE(file.writes.empty());
@@ -125,7 +126,7 @@ TEST(text_writer, a_write_interrupted_again_and_again_is_made_again) {
     test_writer writer_file(fs, 64);
     EXPECT_TRUE(writer_file.writer.write(std::string_view("text\n")));
     for (std::size_t call = 1; call <= 3; ++call) fs.fail_call(call, io_status::interrupted);
-    EXPECT_TRUE(writer_file.writer.close());
+    EXPECT_TRUE(writer_file.writer.close().ok());
     EXPECT_EQ(fs.find("out.txt")->bytes, "text\r\n");
 }
 
@@ -135,7 +136,7 @@ TEST(text_writer, a_write_that_moves_nothing_is_a_failure) {
     test_writer writer_file(fs, 64);
     EXPECT_TRUE(writer_file.writer.write(std::string_view("text\n")));
     fs.shorten_call(1, 0);
-    EXPECT_FALSE(writer_file.writer.close());
+    EXPECT_FALSE(writer_file.writer.close().ok());
     EXPECT_TRUE(writer_file.writer.failed());
     EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "write out.txt"), 1);
 }
@@ -146,7 +147,7 @@ TEST(text_writer, a_failed_close_is_reported) {
     text_writer& writer = writer_file.writer;
     EXPECT_TRUE(writer.write(std::string_view("text")));
     fs.fail_call(2, io_status::failed);  // the write succeeds, the close fails
-    EXPECT_FALSE(writer.close());
+    EXPECT_FALSE(writer.close().ok());
     EXPECT_EQ(fs.find("out.txt")->bytes, "text");
 }
 
@@ -162,23 +163,38 @@ TEST(text_writer, open_cuts_an_existing_file_and_keeps_a_device_whole) {
     EXPECT_EQ(fs.open_handles(), 0U);
 }
 
-TEST(text_writer, open_refuses_without_changing_anything) {
+TEST(text_writer, open_refuses_without_changing_anything_and_says_why) {
     fake_file_system fs;
     fs.add("read-only.txt", "keep").read_only = true;
-    fs.add("dir").directory = true;
-    fs.add("kept.txt", "keep me");
+    fs.add_directory("dir");
     fs.add("cut-fails.txt", "keep me too");
-    const auto keep = [&](const file_id& id) { return id == file_id{0, fs.find("kept.txt")->id}; };
-
-    EXPECT_FALSE(open_text_writer(fs, "read-only.txt", some_buffer, keep).has_value());
-    EXPECT_FALSE(open_text_writer(fs, "dir", some_buffer, keep).has_value());
-    EXPECT_FALSE(open_text_writer(fs, "kept.txt", some_buffer, keep).has_value());
-    fs.fail_call(2, io_status::failed);
-    EXPECT_FALSE(open_text_writer(fs, "cut-fails.txt", some_buffer, keep).has_value());
+    const struct {
+        const char* name;
+        io_status status;
+    } cases[] = {
+        {"read-only.txt", io_status::refused},
+        {"dir", io_status::directory},
+        {"nodir/new.txt", io_status::not_found},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const writable_file opened = open_for_writing(fs, c.name);
+        EXPECT_EQ(opened.result.status, c.status);
+        EXPECT_NE(opened.result.code, 0);
+    }
+    // Opened, but the cut fails: the bytes stay.
+    writable_file opened = open_for_writing(fs, "cut-fails.txt");
+    ASSERT_TRUE(opened.result.ok());
+    EXPECT_FALSE(opened.created);
+    EXPECT_EQ(opened.existing, file_identity::of(file_id::of(0, fs.find("cut-fails.txt")->id)));
+    fs.fail_call(1, io_status::no_space);
+    const opened_writer started = start_text_writer(std::move(opened), some_buffer);
+    EXPECT_EQ(started.result.status, io_status::no_space);
+    EXPECT_FALSE(started.stream.has_value());
 
     EXPECT_EQ(fs.find("read-only.txt")->bytes, "keep");
-    EXPECT_EQ(fs.find("kept.txt")->bytes, "keep me");
     EXPECT_EQ(fs.find("cut-fails.txt")->bytes, "keep me too");
+    EXPECT_EQ(fs.find("nodir/new.txt"), nullptr);
     EXPECT_EQ(fs.open_handles(), 0U);
 }
 
@@ -190,7 +206,7 @@ TEST(text_writer, console_is_written_at_once_only_on_a_terminal) {
         console.write(std::string_view("first\n"));
         EXPECT_EQ(fs.console, terminal ? "first\r\n" : "");
         console.write(std::string_view("second\n"));
-        EXPECT_TRUE(console.close());
+        EXPECT_TRUE(console.close().ok());
         EXPECT_EQ(fs.console, "first\r\nsecond\r\n");
         EXPECT_EQ(fs.console_writes, terminal ? 2U : 1U);
     }

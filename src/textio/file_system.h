@@ -1,15 +1,38 @@
-// The one seam between layerstamp and the operating system's files.
+// The one seam between layerstamp and the operating system's files. Each
+// platform answers it in a file of its own (posix/, windows/); a test puts
+// files in memory in its place.
 #pragma once
 
+#include "platform_config.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <cstring>
 #include <span>
 
 namespace layerstamp::textio {
 
-/// What a platform call did. `interrupted` asks the caller to try again.
-enum class io_status { ok, not_found, interrupted, failed };
+/// What a platform call did: `ok`, or the kind of failure it met.
+enum class io_status {
+    ok,
+    not_found,    // no file of that name, or a directory on its path is missing
+    refused,      // access denied, a read-only file, a read-only file system
+    directory,    // a directory where a file was to be
+    no_space,     // the disk, a quota or the file size limit is full
+    no_reader,    // a pipe that nobody reads
+    interrupted,  // a signal came first: the call is to be made again
+    failed,       // any other failure
+};
+
+/// A call's status and, when it failed, the platform's own code for why
+/// (errno, GetLastError(), a DOS error number), so that a report can say
+/// why without asking the system again.
+struct io_result {
+    io_status status = io_status::failed;
+    int code = 0;
+    bool ok() const { return status == io_status::ok; }
+};
 
 /// An open file as the platform knows it.
 struct file_handle {
@@ -17,53 +40,93 @@ struct file_handle {
     friend bool operator==(file_handle, file_handle) = default;
 };
 
-/// Which file on which device a handle is open on; equal ids are one file,
-/// whatever names, links or spellings led to it.
-struct file_id {
-    std::uint64_t device = 0;
-    std::uint64_t file = 0;
+/// Which file one is, as the platform tells files apart: equal ids are one
+/// file, whatever names, links or spellings led to it. Only a platform
+/// layer makes them, from what it knows of a file.
+class file_id {
+public:
+    /// The id of the `number`-th file on a `volume`: a device and an inode,
+    /// a volume serial number and a file index.
+    static file_id of(std::uint64_t volume, std::uint64_t number) {
+        file_id id;
+        std::memcpy(id.bytes_.data(), &volume, sizeof volume);
+        std::memcpy(id.bytes_.data() + sizeof volume, &number, sizeof number);
+        return id;
+    }
     friend bool operator==(const file_id&, const file_id&) = default;
+
+private:
+    static_assert(platform::file_id_size >= 2 * sizeof(std::uint64_t));
+    std::array<char, platform::file_id_size> bytes_{};
+};
+
+/// What is known of which file something is: a file with its id, nothing
+/// that a file can be (a pipe, a terminal, a device without one), or a file
+/// whose id could not be learnt, which may then be any file at all.
+class file_identity {
+public:
+    static file_identity of(file_id id) { return {state::known, id}; }
+    static file_identity not_a_file() { return {state::none, {}}; }
+    static file_identity unknown() { return {state::unknown, {}}; }
+
+    /// Whether this may be the file `id`: when it is, or when it is unknown.
+    bool may_be(const file_id& id) const {
+        return state_ == state::unknown || (state_ == state::known && id_ == id);
+    }
+    bool is_unknown() const { return state_ == state::unknown; }
+    friend bool operator==(const file_identity&, const file_identity&) = default;
+    /// The id, for a file whose id is known; else none.
+    const file_id* id() const { return state_ == state::known ? &id_ : nullptr; }
+
+private:
+    enum class state { known, none, unknown };
+    file_identity(state s, file_id id) : state_(s), id_(id) {}
+    state state_;
+    file_id id_;
 };
 
 /// The result of an open: on `ok`, the handle and, for writing, either that
-/// the open has just made the file (then it is no file that the run reads or
-/// writes besides, and its id is not looked up) or the file's id and whether
-/// it has bytes in it, which the open must cut. An open for reading looks up
-/// nothing: `identify_open` does, when it is needed.
-struct open_result {
-    io_status status = io_status::failed;
+/// the open has just made the file (then it is no other file of the run, and
+/// is not looked up) or which file it opened and whether it has bytes in it,
+/// which the opener must cut. An open for reading looks up nothing:
+/// `identify` does, when it is needed.
+struct open_result : io_result {
     file_handle handle;
-    file_id id;
-    bool has_content = false;
     bool created = false;
+    file_identity existing = file_identity::unknown();
+    bool has_content = false;
 };
 
-/// The result of looking up a name: on `ok`, the id of the file it leads to.
-struct identity {
-    io_status status = io_status::failed;
-    file_id id;
+/// What a name leads to.
+enum class entry_kind { file, directory, other /* a device, a pipe, a socket */ };
+
+/// What a name leads to, learnt without opening it: `not_found` when
+/// nothing is there. `may_read` and `may_write` tell whether an open for
+/// reading or for writing would be allowed; for a directory, `may_write`
+/// tells whether files may be made in it.
+struct entry : io_result {
+    entry_kind kind = entry_kind::other;
+    file_identity identity = file_identity::unknown();
+    bool may_read = false;
+    bool may_write = false;
 };
 
-/// Whether an open for writing would succeed, judged without opening the
-/// file: on `ok`, the id of the file it would write, if that file exists.
-struct write_judgement {
-    io_status status = io_status::failed;
-    std::optional<file_id> existing;
+/// Which file an open handle is on.
+struct identity : io_result {
+    file_identity id = file_identity::unknown();
 };
 
 /// Standard output as the run finds it: its handle, none when the process
-/// was started without one, and, when it writes to a regular file, that
-/// file's id.
+/// was started without one, and which file it writes to, if a file.
 struct standard_output_info {
     file_handle handle;
     bool terminal = false;
-    std::optional<file_id> file;
+    file_identity file = file_identity::not_a_file();
 };
 
 /// The result of a read or a write: on `ok`, how many bytes moved
 /// (0 on a read is the end of the file).
-struct transfer_result {
-    io_status status = io_status::failed;
+struct transfer_result : io_result {
     std::size_t count = 0;
 };
 
@@ -75,23 +138,20 @@ public:
 
     /// Opens an existing file or device for reading. A directory is refused:
     /// by the open, or, where the system opens one, by its first read and by
-    /// `identify_open`, which then report `not_found`.
+    /// `identify`, which then report `directory`.
     virtual open_result open_read(const char* name) = 0;
     /// Opens a file for writing, creating it if it does not exist, without
     /// cutting it; a directory or an existing read-only file is refused. A
     /// file it creates is always written, whatever its permissions.
     virtual open_result open_write(const char* name) = 0;
-    /// Which file a name leads to, without opening it for reading or writing:
-    /// a file that cannot be read can still be told apart from another.
-    virtual identity identify(const char* name) = 0;
-    /// Which file a handle is open on.
-    virtual identity identify_open(file_handle handle) = 0;
-    /// Judges an open for writing without making it: whether the file is
-    /// refused as `open_write` refuses it, or, when it does not exist,
-    /// whether its directory exists and takes new files.
-    virtual write_judgement judge_write(const char* name) = 0;
+    /// What a name leads to, without opening it for reading or writing: a
+    /// file that cannot be read can still be told apart from another.
+    virtual entry look(const char* name) = 0;
+    /// Which file a handle, opened by `opened_as`, is on: a platform that
+    /// cannot ask the handle asks the name.
+    virtual identity identify(file_handle handle, const char* opened_as) = 0;
     /// Cuts a file opened for writing to zero length.
-    virtual io_status cut(file_handle handle) = 0;
+    virtual io_result cut(file_handle handle) = 0;
     /// Reads up to `into.size()` bytes.
     virtual transfer_result read(file_handle handle, std::span<char> into) = 0;
     /// Writes the bytes of `first` and then those of `second`, in one call
@@ -100,7 +160,7 @@ public:
                                   std::span<const char> second) = 0;
     /// Closes a handle; the handle is gone whatever the result, so a close is
     /// never reported as interrupted.
-    virtual io_status close(file_handle handle) = 0;
+    virtual io_result close(file_handle handle) = 0;
     /// Standard output, open for the whole run if it is open at its start.
     virtual standard_output_info standard_output() = 0;
     /// The handle of standard error, none when the process has none open.

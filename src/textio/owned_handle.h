@@ -6,17 +6,11 @@
 
 namespace layerstamp::textio {
 
-inline io_status status_of(io_status status) { return status; }
-template <class Result>
-io_status status_of(const Result& result) {
-    return result.status;
-}
-
 /// Retries a platform call for as long as it reports `interrupted`.
 template <class Call>
 auto retry_interrupted(Call call) {
     auto result = call();
-    while (status_of(result) == io_status::interrupted) result = call();
+    while (result.status == io_status::interrupted) result = call();
     return result;
 }
 
@@ -34,11 +28,13 @@ public:
     file_system& fs() const { return *fs_; }
     file_handle get() const { return handle_; }
 
-    /// Closes the handle if it is still open; reports whether that succeeded.
-    bool close() {
-        if (handle_ == file_handle{}) return true;
+    /// Closes the handle if it is still open, and says how that went.
+    io_result close() {
+        if (handle_ == file_handle{}) return {io_status::ok, 0};
+        io_result closed = fs_->close(std::exchange(handle_, file_handle{}));
         // An interrupted close has closed the handle all the same.
-        return fs_->close(std::exchange(handle_, file_handle{})) != io_status::failed;
+        if (closed.status == io_status::interrupted) closed = {io_status::ok, 0};
+        return closed;
     }
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textio/buffer_size.h"
+#include "platform_config.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,7 @@ namespace layerstamp::textio {
 /// long the header line before the text.
 class stream_buffers {
 public:
-    static constexpr std::size_t page = 4096;
+    static constexpr std::size_t page = platform::page_size;
 
     stream_buffers(std::size_t count, std::size_t size, std::size_t half_page_in)
         : stride_((size + page / 2 + page - 1) / page * page),

@@ -7,15 +7,16 @@
 
 namespace layerstamp::textio {
 
-text_reader::text_reader(owned_handle handle, std::span<char> load, std::span<char> spare)
-    : handle_(std::move(handle)), load_(load), spare_(spare) {
+text_reader::text_reader(owned_handle handle, const char* name, std::span<char> load,
+                         std::span<char> spare)
+    : handle_(std::move(handle)), name_(name), load_(load), spare_(spare) {
     assert(!load.empty() && spare.size() >= load.size());
 }
 
 int text_reader::get() {
     if (pos_ == len_ && !fetch()) return end;
     if (stored_) {  // a load is taken whole or read byte by byte, so none of it is gone yet
-        const std::span<const char> text = strip_load({ready_, len_}, spare_.data());
+        const std::span<const char> text = drop_carriage_returns({ready_, len_}, spare_.data());
         ready_ = text.data();
         len_ = text.size();
         stored_ = false;
@@ -28,11 +29,11 @@ void text_reader::unget() {
     --pos_;
 }
 
-text_run text_reader::take() {
+text_piece text_reader::take() {
     if (pos_ == len_ && !fetch()) return {};
-    const text_run run{{ready_ + pos_, len_ - pos_}, stored_};
+    const text_piece piece{{ready_ + pos_, len_ - pos_}, stored_};
     pos_ = len_;
-    return run;
+    return piece;
 }
 
 // Loads the next bytes that the text has to deliver. A load of nothing but
@@ -43,9 +44,9 @@ bool text_reader::fetch() {
     while (!exhausted_) {
         const auto loaded =
             retry_interrupted([&] { return handle_.fs().read(handle_.get(), load_); });
-        if (loaded.status != io_status::ok) {
-            failed_ = exhausted_ = true;
-            on_directory_ = loaded.status == io_status::not_found;
+        if (!loaded.ok()) {
+            read_error_ = loaded;
+            exhausted_ = true;
             break;
         }
         if (loaded.count == 0) {
@@ -63,7 +64,7 @@ bool text_reader::fetch() {
             has_cr = first < bytes.size();  // what came first was a CR, not the Ctrl-Z
         }
         stored_ = has_cr && is_stored_text(bytes);
-        if (has_cr && !stored_) bytes = strip_load(bytes, spare_.data());
+        if (has_cr && !stored_) bytes = drop_carriage_returns(bytes, spare_.data());
         if (!bytes.empty()) {
             ready_ = bytes.data();
             pos_ = 0;
@@ -73,17 +74,19 @@ bool text_reader::fetch() {
         }
     }
     pos_ = len_ = 0;
-    eof_ = !failed_;
+    eof_ = !failed();
     return false;
 }
 
-std::optional<file_id> text_reader::id() {
-    if (!id_) {
-        const identity found =
-            retry_interrupted([&] { return handle_.fs().identify_open(handle_.get()); });
-        if (found.status == io_status::ok) id_ = found.id;
+file_identity text_reader::identity() {
+    if (!identity_) {
+        const textio::identity found =
+            retry_interrupted([&] { return handle_.fs().identify(handle_.get(), name_); });
+        // One that cannot be learnt now is asked for again next time.
+        if (!found.ok()) return file_identity::unknown();
+        identity_ = found.id;
     }
-    return id_;
+    return *identity_;
 }
 
 // The first load is taken at once: where a directory opens for reading, only
@@ -92,10 +95,11 @@ std::optional<file_id> text_reader::id() {
 opened_reader open_text_reader(file_system& fs, const char* name, std::span<char> load,
                                std::span<char> spare) {
     const open_result opened = retry_interrupted([&] { return fs.open_read(name); });
-    if (opened.status != io_status::ok) return {opened.status, std::nullopt};
-    text_reader reader(owned_handle(fs, opened.handle), load, spare);
-    if (!reader.fetch() && reader.on_directory_) return {io_status::failed, std::nullopt};
-    return {io_status::ok, std::move(reader)};
+    if (!opened.ok()) return {opened, std::nullopt};
+    text_reader reader(owned_handle(fs, opened.handle), name, load, spare);
+    if (!reader.fetch() && reader.read_error_.status == io_status::directory)
+        return {reader.read_error_, std::nullopt};
+    return {{io_status::ok, 0}, std::move(reader)};
 }
 
 }  // namespace layerstamp::textio

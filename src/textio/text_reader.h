@@ -9,10 +9,10 @@
 
 namespace layerstamp::textio {
 
-/// A run of text as `take` hands it over: either the text itself, or, when
+/// A piece of text as `take` hands it over: either the text itself, or, when
 /// `stored`, bytes that are already that text's stored form, CR LF line ends
 /// and all, so that a writer can pass them on as they are.
-struct text_run {
+struct text_piece {
     std::span<const char> bytes;
     bool stored = false;
 };
@@ -26,25 +26,28 @@ public:
     /// What `get` returns at the end of the data.
     static constexpr int end = -1;
 
-    /// Reads in loads of `load.size()` bytes; `spare` is as large or larger.
-    text_reader(owned_handle handle, std::span<char> load, std::span<char> spare);
+    /// Reads the file opened as `name` in loads of `load.size()` bytes;
+    /// `spare` is as large or larger. `name` lives as long as the stream.
+    text_reader(owned_handle handle, const char* name, std::span<char> load,
+                std::span<char> spare);
 
     /// The next byte (0 to 255), or `end`; the end of the data raises `eof`.
     int get();
     /// Gives back the byte that the last `get` delivered.
     void unget();
     /// All the text that is ready, at least one byte; empty at the end of the data.
-    text_run take();
+    text_piece take();
 
     /// Whether a read has found the end of the data.
     bool eof() const { return eof_; }
     /// Whether the file reported a read error; a failed stream delivers nothing more.
-    bool failed() const { return failed_; }
-    /// The file that the stream reads, looked up the first time it is asked
-    /// for; none if that failed.
-    std::optional<file_id> id();
-    /// Closes the file; false if that failed.
-    bool close() { return handle_.close(); }
+    bool failed() const { return !read_error_.ok(); }
+    /// The read error, if the file reported one.
+    io_result read_error() const { return read_error_; }
+    /// Which file the stream reads, looked up the first time it is asked for.
+    file_identity identity();
+    /// Closes the file, and says how that went.
+    io_result close() { return handle_.close(); }
 
 private:
     friend opened_reader open_text_reader(file_system&, const char*, std::span<char>,
@@ -52,7 +55,8 @@ private:
     bool fetch();
 
     owned_handle handle_;
-    std::optional<file_id> id_;
+    const char* name_;
+    std::optional<file_identity> identity_;
     std::span<char> load_;         // the file's bytes, as read
     std::span<char> spare_;        // their text, when it differs from them
     const char* ready_ = nullptr;  // what is being delivered: in `load_` or `spare_`
@@ -61,13 +65,12 @@ private:
     bool stored_ = false;     // `ready_` holds stored bytes, not yet their text
     bool exhausted_ = false;  // the file or a Ctrl-Z has ended the data: read no more
     bool eof_ = false;
-    bool failed_ = false;
-    bool on_directory_ = false;  // a read found a directory where a file was to be
+    io_result read_error_{io_status::ok, 0};
 };
 
 /// The outcome of an open for reading: the stream, or why there is none.
 struct opened_reader {
-    io_status status = io_status::failed;
+    io_result result;
     std::optional<text_reader> stream;
 };
 

@@ -15,7 +15,7 @@ text_writer::text_writer(owned_handle handle, std::span<char> buffer, bool immed
 }
 
 bool text_writer::write(std::span<const char> bytes) {
-    while (!bytes.empty() && !failed_) {
+    while (!bytes.empty() && !failed()) {
         if (used_ == buffer_.size()) {
             flush();
             continue;
@@ -34,14 +34,14 @@ bool text_writer::write(std::span<const char> bytes) {
         }
     }
     if (immediate_) flush();
-    return !failed_;
+    return !failed();
 }
 
 // Bytes that fill the buffer are not copied into it: as many of them as
 // make whole loads with what the buffer holds go out from where they are,
 // in the same call, and only the rest is kept.
 bool text_writer::write_stored(std::span<const char> bytes) {
-    while (!bytes.empty() && !failed_) {
+    while (!bytes.empty() && !failed()) {
         if (bytes.size() < buffer_.size() - used_) {
             std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
             used_ += bytes.size();
@@ -53,7 +53,7 @@ bool text_writer::write_stored(std::span<const char> bytes) {
         bytes = bytes.subspan(direct);
     }
     if (immediate_) flush();
-    return !failed_;
+    return !failed();
 }
 
 bool text_writer::flush() { return flush_with({}); }
@@ -63,38 +63,41 @@ bool text_writer::flush() { return flush_with({}); }
 bool text_writer::flush_with(std::span<const char> after) {
     std::span<const char> pending = buffer_.first(used_);
     used_ = 0;
-    while ((!pending.empty() || !after.empty()) && !failed_) {
+    while ((!pending.empty() || !after.empty()) && !failed()) {
         const auto written =
             retry_interrupted([&] { return handle_.fs().write(handle_.get(), pending, after); });
-        if (written.status != io_status::ok || written.count == 0) {
-            failed_ = true;
+        if (!written.ok()) {
+            write_error_ = written;
+        } else if (written.count == 0) {
+            write_error_ = {io_status::failed, 0};  // the system took nothing, nor said why
         } else {
             const std::size_t from_pending = std::min(written.count, pending.size());
             pending = pending.subspan(from_pending);
             after = after.subspan(std::min(written.count - from_pending, after.size()));
         }
     }
-    return !failed_;
+    return !failed();
 }
 
-bool text_writer::close() {
-    const bool flushed = flush();
-    const bool closed = handle_.close();
-    return flushed && closed;
+io_result text_writer::close() {
+    flush();
+    const io_result closed = handle_.close();
+    return failed() ? write_error_ : closed;
 }
 
-std::optional<text_writer> open_text_writer(file_system& fs, const char* name,
-                                            std::span<char> buffer,
-                                            const kept_file_check& is_kept) {
+writable_file open_for_writing(file_system& fs, const char* name) {
     const open_result opened = retry_interrupted([&] { return fs.open_write(name); });
-    if (opened.status != io_status::ok) return std::nullopt;
-    owned_handle handle(fs, opened.handle);
-    if (!opened.created && is_kept && is_kept(opened.id)) return std::nullopt;
-    if (opened.has_content &&
-        retry_interrupted([&] { return fs.cut(opened.handle); }) != io_status::ok) {
-        return std::nullopt;
+    if (!opened.ok()) return {opened, owned_handle(fs, {})};
+    return {opened, owned_handle(fs, opened.handle), opened.created, opened.existing,
+            opened.has_content};
+}
+
+opened_writer start_text_writer(writable_file file, std::span<char> buffer) {
+    if (file.has_content) {
+        const io_result cut = retry_interrupted([&] { return file.handle.fs().cut(file.handle.get()); });
+        if (!cut.ok()) return {cut, std::nullopt};
     }
-    return text_writer(std::move(handle), buffer);
+    return {{io_status::ok, 0}, text_writer(std::move(file.handle), buffer)};
 }
 
 console_stream open_console(file_system& fs, std::span<char> buffer) {

@@ -4,7 +4,6 @@
 #include "textio/owned_handle.h"
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <span>
 
@@ -27,37 +26,50 @@ public:
     bool write_stored(std::span<const char> bytes);
     /// Writes out what the buffer holds; false once any write has failed.
     bool flush();
-    /// Flushes and closes the file; false if any write, the flush or the close failed.
-    bool close();
+    /// Flushes and closes the file, and says how that went: the first
+    /// failure of a write, the flush or the close.
+    io_result close();
 
     /// Whether a write to the file has failed.
-    bool failed() const { return failed_; }
+    bool failed() const { return !write_error_.ok(); }
 
 private:
     owned_handle handle_;
     std::span<char> buffer_;
     bool immediate_;
     std::size_t used_ = 0;
-    bool failed_ = false;
+    io_result write_error_{io_status::ok, 0};
 
     bool flush_with(std::span<const char> after);
 };
 
-/// Which files an output must not be. It is asked only of a file that
-/// existed before the open: one the open has just made is none of them.
-using kept_file_check = std::function<bool(const file_id&)>;
+/// A file opened for writing and not cut yet: which file it is, so that
+/// the opener can still leave it as it was.
+struct writable_file {
+    io_result result;
+    owned_handle handle;
+    bool created = false;  // the open made it: it is no other file of the run
+    file_identity existing = file_identity::unknown();
+    bool has_content = false;
+};
 
-/// Opens a file for writing as DOS text, creating it or cutting it to zero
-/// length, with the buffer given. An existing file that `is_kept` names is
-/// neither opened nor cut.
-std::optional<text_writer> open_text_writer(file_system& fs, const char* name,
-                                            std::span<char> buffer,
-                                            const kept_file_check& is_kept = nullptr);
+/// Opens a file for writing, or creates it, without cutting it.
+writable_file open_for_writing(file_system& fs, const char* name);
 
-/// Standard output as DOS text, and the regular file it writes to, if any.
+/// The outcome of making a text stream: the stream, or why there is none.
+struct opened_writer {
+    io_result result;
+    std::optional<text_writer> stream;
+};
+
+/// Cuts an opened file to zero length, if it has bytes, and writes it as
+/// DOS text with the buffer given.
+opened_writer start_text_writer(writable_file file, std::span<char> buffer);
+
+/// Standard output as DOS text, and the file it writes to, if a file.
 struct console_stream {
     text_writer stream;
-    std::optional<file_id> file;
+    file_identity file;
 };
 
 /// Standard output as DOS text: written at once on a terminal, else buffered.

@@ -8,6 +8,7 @@
 // then writes, each a byte (odd: bytes in stored form), two bytes of length
 // and as many bytes as there are left, up to that length.
 #include "fake_file_system.h"
+#include "writer_opening.h"
 #include "guarded_memory.h"
 #include "text_model.h"
 #include "textio/text_writer.h"
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::fake_file_system fs;
     if (most_per_call != 0) fs.most_per_transfer = most_per_call;
     const testing::guarded_memory memory(buffer_size);
-    auto writer = textio::open_text_writer(fs, "out", memory.flush(buffer_size, against_end));
+    auto writer = testing::open_text_writer(fs, "out", memory.flush(buffer_size, against_end));
     if (!writer) std::abort();
 
     std::string expected;
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(stored ? writer->write_stored(bytes) : writer->write(bytes))) std::abort();
         expected += stored ? std::string(bytes) : testing::stored_form(bytes);
     }
-    if (!writer->close()) std::abort();
+    if (!writer->close().ok()) std::abort();
     if (fs.find("out")->bytes != expected) std::abort();
     return 0;
 }

@@ -1,8 +1,9 @@
 // Runs of bytes looked at several at a time: the text streams' hot loops
-// find CR and LF a block at once instead of a byte at once.
+// find CR and LF a block at once instead of a byte at once. Like the
+// translations, these lie in the namespace of the instruction set that the
+// including file is built for (see dos_text_kernels.h).
 #pragma once
 
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,12 @@
 #include <emmintrin.h>
 #endif
 
-namespace layerstamp::textio {
+namespace layerstamp::textio::LAYERSTAMP_KERNEL_ISA {
+
+/// The offset of the lowest set bit, 64 for none.
+inline std::size_t lowest_set_bit(std::uint64_t bits) {
+    return bits == 0 ? 64 : static_cast<std::size_t>(__builtin_ctzll(bits));
+}
 
 // A block type has a `width` in bytes, loads from and stores to any address,
 // and marks the bytes equal to a value: `position` of a mark is the byte's
@@ -41,7 +47,7 @@ struct word_block {
         return ~(((x & lows) + lows) | x) & highs;
     }
     static std::size_t position(std::uint64_t marks) {
-        return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+        return lowest_set_bit(marks) / 8;
     }
 
 private:
@@ -71,7 +77,7 @@ struct sse2_block {
             _mm_cmpeq_epi8(bits, _mm_set1_epi8(c)), _mm_cmpeq_epi8(bits, _mm_set1_epi8(d)))));
     }
     static std::size_t position(std::uint64_t marks) {
-        return static_cast<std::size_t>(std::countr_zero(marks | (std::uint64_t{1} << width)));
+        return lowest_set_bit(marks | (std::uint64_t{1} << width));
     }
 };
 #endif
@@ -82,14 +88,14 @@ struct sse2_block {
 /// past the spread ones are left zero), and how many bytes that makes: a
 /// table, as a processor with SSSE3 may have no popcnt instruction.
 struct spreading_table {
-    std::array<std::array<char, 16>, 256> shuffles{};
-    std::array<std::uint8_t, 256> sizes{};
+    char shuffles[256][16]{};
+    std::uint8_t sizes[256]{};
 };
 
 constexpr spreading_table make_spreading_table() {
     spreading_table table;
     for (std::size_t marks = 0; marks < 256; ++marks) {
-        std::array<char, 16>& shuffle = table.shuffles[marks];
+        char* const shuffle = table.shuffles[marks];
         std::size_t to = 0;
         for (std::size_t from = 0; from < 8; ++from) {
             if (((marks >> from) & 1) != 0) shuffle[to++] = 8;
@@ -115,10 +121,10 @@ std::size_t spread_by_table(const char* from, char* to, std::uint64_t marks, cha
         const __m128i bytes =
             _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + at)), high_c);
         const __m128i shuffle =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(spreading.shuffles[eight].data()));
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(spreading.shuffles[eight]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + made), _mm_shuffle_epi8(bytes, shuffle));
 #if defined(__POPCNT__)
-        made += 8 + static_cast<std::size_t>(std::popcount(eight));
+        made += 8 + static_cast<std::size_t>(__builtin_popcountll(eight));
 #else
         made += spreading.sizes[eight];
 #endif
@@ -157,7 +163,7 @@ struct avx2_block {
                                                  _mm256_cmpeq_epi8(bits, _mm256_set1_epi8(d)))));
     }
     static std::size_t position(std::uint64_t marks) {
-        return static_cast<std::size_t>(std::countr_zero(marks | (std::uint64_t{1} << width)));
+        return lowest_set_bit(marks | (std::uint64_t{1} << width));
     }
 
     /// Stores the block at `to` with `c` put before each marked byte;
@@ -168,4 +174,4 @@ struct avx2_block {
 };
 #endif
 
-}  // namespace layerstamp::textio
+}  // namespace layerstamp::textio::LAYERSTAMP_KERNEL_ISA

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "textio/stream_buffer.h"
+
+#include <cstddef>
+#include <span>
+
+namespace layerstamp {
+
+/// Every buffer of the run, taken once at its start and lent to its
+/// streams, in the sizes that the platform chose.
+class buffer_plan {
+public:
+    std::span<char> console() const { return small_.at(0); }
+    std::span<char> list_load() const { return small_.at(1); }
+    std::span<char> list_spare() const { return small_.at(2); }
+    std::span<char> input_load() const { return pair_.at(input_load_index); }
+    std::span<char> input_spare() const { return pair_.at(1); }
+    std::span<char> output() const { return pair_.at(2); }
+
+private:
+    static constexpr std::size_t input_load_index = 0;
+    static constexpr std::size_t none = 3;
+    textio::stream_buffers small_{3, textio::platform::small_buffer_size, none};
+    textio::stream_buffers pair_{3, textio::platform::pair_buffer_size, input_load_index};
+};
+
+}  // namespace layerstamp

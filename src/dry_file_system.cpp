@@ -1,0 +1,174 @@
+#include "dry_file_system.h"
+
+#include "textio/owned_handle.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace layerstamp {
+namespace {
+
+using textio::entry;
+using textio::entry_kind;
+using textio::file_handle;
+using textio::file_identity;
+using textio::io_result;
+using textio::io_status;
+using textio::open_result;
+
+constexpr io_result success{io_status::ok, 0};
+// The dry run's own handles, far from any the real system gives.
+constexpr std::intptr_t first_handle = 1 << 20;
+
+template <class Result>
+Result failed_with(io_result why) {
+    Result result;
+    static_cast<io_result&>(result) = why;
+    return result;
+}
+
+char folded(char c) {
+    if (!textio::platform::names_ignore_case) return c;
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return folded(x) == folded(y); });
+}
+
+// The id of the `index`-th file that the dry run made: no real file's.
+textio::file_id made_id(std::size_t index) {
+    return textio::file_id::of(~std::uint64_t{0}, index);
+}
+
+}  // namespace
+
+// "sub/a.txt" is "a.txt" in "sub/", "a.txt" is in ".", and "C:a.txt" in "C:.".
+bool dry_file_system::part(const char* name, parted_name& parted) {
+    const std::string_view whole = name;
+    const std::size_t separator = whole.find_last_of(textio::platform::path_separators);
+    const std::string_view directory =
+        separator == std::string_view::npos ? "." : whole.substr(0, separator + 1);
+    const bool drive = !directory.empty() && directory.back() == ':';
+    if (directory.size() + 2 > parted.directory.size()) return false;
+    std::memcpy(parted.directory.data(), directory.data(), directory.size());
+    parted.directory[directory.size()] = drive ? '.' : '\0';
+    parted.directory[directory.size() + 1] = '\0';
+    parted.last = separator == std::string_view::npos ? whole : whole.substr(separator + 1);
+    return !parted.last.empty() && parted.last.size() <= longest_name;
+}
+
+dry_file_system::made_lookup dry_file_system::find_made(const char* name) {
+    parted_name parted;
+    if (!part(name, parted)) return {};
+    const entry directory =
+        textio::retry_interrupted([&] { return real_.look(parted.directory.data()); });
+    const textio::file_id* id = directory.identity.id();
+    if (directory.ok() && id != nullptr) {
+        for (std::size_t i = 0; i < made_count_; ++i) {
+            if (made_[i].directory == *id && same_name(name_of(made_[i].last_name), parted.last))
+                return {true, file_identity::of(made_id(i))};
+        }
+    }
+    return {forgot_, file_identity::unknown()};
+}
+
+open_result dry_file_system::open_as(file_identity identity, bool created) {
+    const auto free = std::find(handle_open_.begin(), handle_open_.end(), false);
+    if (free == handle_open_.end()) return failed_with<open_result>({io_status::failed, 0});
+    const auto index = static_cast<std::size_t>(free - handle_open_.begin());
+    handle_open_[index] = true;
+    handle_identity_[index] = identity;
+    open_result opened;
+    opened.status = io_status::ok;
+    opened.handle = file_handle{first_handle + static_cast<std::intptr_t>(index)};
+    opened.created = created;
+    opened.existing = identity;
+    return opened;
+}
+
+open_result dry_file_system::open_read(const char* name) {
+    const entry found = look(name);
+    if (!found.ok()) return failed_with<open_result>(found);
+    if (found.kind == entry_kind::directory)
+        return failed_with<open_result>({io_status::directory, 0});
+    if (!found.may_read) return failed_with<open_result>({io_status::refused, 0});
+    return open_as(found.identity, false);
+}
+
+open_result dry_file_system::open_write(const char* name) {
+    const entry found = look(name);
+    if (found.ok()) {
+        if (found.kind == entry_kind::directory)
+            return failed_with<open_result>({io_status::directory, 0});
+        if (!found.may_write) return failed_with<open_result>({io_status::refused, 0});
+        return open_as(found.identity, false);  // not cut: it has no bytes here
+    }
+    if (found.status != io_status::not_found) return failed_with<open_result>(found);
+
+    // A new file, in a directory that must exist and take it.
+    parted_name parted;
+    if (!part(name, parted)) return failed_with<open_result>({io_status::not_found, 0});
+    const entry directory =
+        textio::retry_interrupted([&] { return real_.look(parted.directory.data()); });
+    if (!directory.ok()) return failed_with<open_result>(directory);
+    if (directory.kind != entry_kind::directory)
+        return failed_with<open_result>({io_status::not_found, 0});
+    if (!directory.may_write) return failed_with<open_result>({io_status::refused, 0});
+    const textio::file_id* directory_id = directory.identity.id();
+    if (made_count_ == made_.size() || directory_id == nullptr) {
+        forgot_ = true;
+        return open_as(file_identity::unknown(), true);
+    }
+    made_file& made = made_[made_count_];
+    made.directory = *directory_id;
+    std::copy(parted.last.begin(), parted.last.end(), made.last_name.begin());
+    made.last_name[parted.last.size()] = '\0';
+    return open_as(file_identity::of(made_id(made_count_++)), true);
+}
+
+entry dry_file_system::look(const char* name) {
+    const entry found = textio::retry_interrupted([&] { return real_.look(name); });
+    if (found.status != io_status::not_found) return found;
+    const made_lookup made = find_made(name);
+    if (!made.found) return found;
+    entry file;
+    file.status = io_status::ok;
+    file.kind = entry_kind::file;
+    file.identity = made.identity;
+    file.may_read = true;
+    file.may_write = true;
+    return file;
+}
+
+textio::identity dry_file_system::identify(file_handle handle, const char*) {
+    textio::identity found;
+    found.status = io_status::ok;
+    found.id = handle_identity_.at(static_cast<std::size_t>(handle.value - first_handle));
+    return found;
+}
+
+io_result dry_file_system::cut(file_handle) { return success; }
+
+textio::transfer_result dry_file_system::read(file_handle, std::span<char>) {
+    textio::transfer_result nothing;
+    nothing.status = io_status::ok;
+    return nothing;
+}
+
+textio::transfer_result dry_file_system::write(file_handle, std::span<const char> first,
+                                               std::span<const char> second) {
+    textio::transfer_result taken;
+    taken.status = io_status::ok;
+    taken.count = first.size() + second.size();
+    return taken;
+}
+
+io_result dry_file_system::close(file_handle handle) {
+    handle_open_.at(static_cast<std::size_t>(handle.value - first_handle)) = false;
+    return success;
+}
+
+}  // namespace layerstamp

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "name_buffer.h"
+#include "textio/file_system.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace layerstamp {
+
+/// The files as a dry run meets them: every name is looked at through the
+/// real file system, and nothing is opened, created, cut or written there,
+/// so that no one can notice the dry run and nothing can make it wait. An
+/// open succeeds where the real one would be allowed to, on a handle of its
+/// own that reads as an empty file and takes every write. A file that an
+/// earlier open for writing would have made is remembered by its
+/// directory's id and its last name, in a table of a fixed size; past its
+/// end, a missing file may be one that was made.
+class dry_file_system final : public textio::file_system {
+public:
+    explicit dry_file_system(textio::file_system& real) : real_(real) {}
+
+    textio::open_result open_read(const char* name) override;
+    textio::open_result open_write(const char* name) override;
+    textio::entry look(const char* name) override;
+    textio::identity identify(textio::file_handle handle, const char* opened_as) override;
+    textio::io_result cut(textio::file_handle handle) override;
+    textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;
+    textio::transfer_result write(textio::file_handle handle, std::span<const char> first,
+                                  std::span<const char> second) override;
+    textio::io_result close(textio::file_handle handle) override;
+    textio::standard_output_info standard_output() override { return real_.standard_output(); }
+    textio::file_handle standard_error() override { return real_.standard_error(); }
+
+private:
+    /// A name parted into its directory's name and its last name.
+    struct parted_name {
+        std::array<char, 2 * name_buffer_size> directory{};  // NUL-terminated
+        std::string_view last;
+    };
+    struct made_file {
+        textio::file_id directory;
+        name_buffer last_name{};
+    };
+    /// What a missing name may be: a file made earlier, or unknown.
+    struct made_lookup {
+        bool found = false;
+        textio::file_identity identity = textio::file_identity::unknown();
+    };
+
+    static bool part(const char* name, parted_name& parted);
+    made_lookup find_made(const char* name);
+    textio::open_result open_as(textio::file_identity identity, bool created);
+    textio::entry look_at_made(const char* name, const textio::entry& missing);
+
+    textio::file_system& real_;
+    std::array<made_file, textio::platform::dry_run_files_made> made_{};
+    std::size_t made_count_ = 0;
+    bool forgot_ = false;  // more files were made than the table holds
+    std::array<bool, 4> handle_open_{};
+    std::array<textio::file_identity, 4> handle_identity_{
+        textio::file_identity::unknown(), textio::file_identity::unknown(),
+        textio::file_identity::unknown(), textio::file_identity::unknown()};
+};
+
+}  // namespace layerstamp

@@ -1,0 +1,109 @@
+#include "pair.h"
+
+#include "textio/owned_handle.h"
+#include "textio/text_writer.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace layerstamp {
+namespace {
+
+using textio::file_identity;
+using textio::io_result;
+using textio::io_status;
+using textio::text_reader;
+using textio::text_writer;
+
+constexpr std::string_view line_end = "\n";
+
+// The files that the pair's output must not be. An input that could not be
+// opened keeps the file its name leads to all the same, if the name leads
+// to one: it may only be unreadable.
+kept_files files_to_keep(const pair_context& run, const pair_names& pair,
+                         textio::opened_reader& input) {
+    kept_files keep;
+    keep.add(kept_file::list, run.files.identity());
+    if (input.stream) {
+        keep.add(kept_file::input, input.stream->identity());
+    } else if (input.result.status != io_status::not_found) {
+        const textio::entry found =
+            textio::retry_interrupted([&] { return run.fs.look(pair.infile.name.data()); });
+        if (found.ok()) keep.add(kept_file::input, found.identity);
+    }
+    keep.add(kept_file::standard_output, run.standard_output);
+    return keep;
+}
+
+// The pair's output, opened and cut, or why there is none. Only an output
+// that exists already has the files to keep looked up: a file that the open
+// has just made is none of them.
+struct decided_output {
+    std::optional<text_writer> stream;
+    pair_outcome outcome;
+};
+
+decided_output open_output(const pair_context& run, const pair_names& pair,
+                           textio::opened_reader& input) {
+    pair_outcome outcome;
+    const auto refused = [&](output_fate fate, io_result reason) {
+        outcome.output = fate;
+        outcome.output_reason = reason;
+        return decided_output{std::nullopt, outcome};
+    };
+    if (pair.outfile.too_long) return refused(output_fate::name_too_long, {io_status::ok, 0});
+    textio::writable_file opened = textio::open_for_writing(run.fs, pair.outfile.name.data());
+    if (!opened.result.ok()) return refused(output_fate::not_opened, opened.result);
+    if (!opened.created) {
+        outcome.kept = files_to_keep(run, pair, input).which_may_be(opened.existing);
+        // Closed uncut.
+        if (outcome.kept != kept_file::none) return refused(output_fate::kept, {io_status::ok, 0});
+    }
+    textio::opened_writer started =
+        textio::start_text_writer(std::move(opened), run.buffers.output());
+    if (!started.result.ok()) return refused(output_fate::not_opened, started.result);
+    return {std::move(started.stream), outcome};
+}
+
+}  // namespace
+
+pair_outcome stamp_pair(const pair_context& run, const pair_names& pair) {
+    if (pair.infile.too_long) {
+        pair_outcome not_run;
+        not_run.input = input_fate::name_too_long;
+        not_run.output = output_fate::not_tried;
+        return not_run;
+    }
+
+    textio::opened_reader input = textio::open_text_reader(
+        run.fs, pair.infile.name.data(), run.buffers.input_load(), run.buffers.input_spare());
+    decided_output output = open_output(run, pair, input);
+    pair_outcome outcome = output.outcome;
+    if (!input.stream) {
+        outcome.input = input_fate::not_opened;
+        outcome.input_reason = input.result;
+    }
+    if (!output.stream) return outcome;  // an input that is open is closed unread
+
+    std::optional<text_reader>& input_file = input.stream;
+    text_writer& output_file = *output.stream;
+    if (input_file) {
+        output_file.write(name_of(run.layer_name));
+        output_file.write(line_end);
+        run.copy.copy(*input_file, output_file);
+        const io_result read = input_file->failed() ? input_file->read_error() : input_file->close();
+        if (!read.ok()) {
+            outcome.input = input_fate::read_failed;
+            outcome.input_reason = read;
+        }
+    }
+    const io_result written = output_file.close();
+    if (!written.ok()) {
+        outcome.output = output_fate::write_failed;
+        outcome.output_reason = written;
+    }
+    return outcome;
+}
+
+}  // namespace layerstamp

@@ -1,0 +1,201 @@
+// The file system of a POSIX system: files are bytes, so no text mode is
+// involved and every translation stays in the text streams. A file's id is
+// its device and inode number, which fstat gives from an open descriptor.
+#include "textio/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+namespace layerstamp::textio {
+namespace {
+
+io_status kind_of(int error) {
+    switch (error) {
+    case EINTR: return io_status::interrupted;
+    case ENOENT:
+    case ENOTDIR: return io_status::not_found;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return io_status::refused;
+    case EISDIR: return io_status::directory;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return io_status::no_space;
+    case EPIPE: return io_status::no_reader;
+    default: return io_status::failed;
+    }
+}
+
+// The kind and the code of the failure that errno holds.
+io_result failure() { return {kind_of(errno), errno}; }
+
+template <class Result>
+Result failed_with(io_result why) {
+    Result result;
+    static_cast<io_result&>(result) = why;
+    return result;
+}
+
+int descriptor(file_handle handle) { return static_cast<int>(handle.value); }
+
+file_id id_of(const struct stat& st) {
+    return file_id::of(static_cast<std::uint64_t>(st.st_dev),
+                       static_cast<std::uint64_t>(st.st_ino));
+}
+
+// A file without any write permission bit is read-only even for a user who
+// could write it.
+bool read_only(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0; }
+
+// A process started with standard input, output or error closed gives their
+// numbers to the first files it opens. A file there would take whatever is
+// written to standard output, so it is moved above them.
+int above_standard_streams(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return moved;
+}
+
+int open_above_standard_streams(const char* name, int flags) {
+    return above_standard_streams(::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666));
+}
+
+// Whether the process may open a name in `mode`, by its effective ids.
+bool may(const char* name, int mode) { return ::faccessat(AT_FDCWD, name, mode, AT_EACCESS) == 0; }
+
+class posix_file_system final : public file_system {
+public:
+    // A write to a pipe whose reader has gone then fails with EPIPE. Setting
+    // the action of a valid signal cannot fail.
+    posix_file_system() { static_cast<void>(std::signal(SIGPIPE, SIG_IGN)); }
+
+    open_result open_read(const char* name) override {
+        const int fd = open_above_standard_streams(name, O_RDONLY);
+        if (fd < 0) return failed_with<open_result>(failure());
+        open_result opened;
+        opened.status = io_status::ok;
+        opened.handle = file_handle{fd};
+        return opened;
+    }
+
+    // A new file is made in one call; only one that exists already needs
+    // looking at, and may have to be cut.
+    open_result open_write(const char* name) override {
+        open_result opened;
+        opened.status = io_status::ok;
+        const int made = open_above_standard_streams(name, O_WRONLY | O_CREAT | O_EXCL);
+        if (made >= 0) {
+            opened.handle = file_handle{made};
+            opened.created = true;
+            return opened;
+        }
+        if (errno != EEXIST) return failed_with<open_result>(failure());
+        const int fd = open_above_standard_streams(name, O_WRONLY | O_CREAT);
+        if (fd < 0) return failed_with<open_result>(failure());
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || read_only(st)) {
+            const io_result why = read_only(st) ? io_result{io_status::refused, EACCES} : failure();
+            ::close(fd);
+            return failed_with<open_result>(why);
+        }
+        opened.handle = file_handle{fd};
+        opened.existing = file_identity::of(id_of(st));
+        opened.has_content = S_ISREG(st.st_mode) && st.st_size > 0;
+        return opened;
+    }
+
+    entry look(const char* name) override {
+        struct stat st {};
+        if (::stat(name, &st) != 0) return failed_with<entry>(failure());
+        entry found;
+        found.status = io_status::ok;
+        found.identity = file_identity::of(id_of(st));
+        if (S_ISDIR(st.st_mode)) {
+            found.kind = entry_kind::directory;
+            found.may_write = may(name, W_OK | X_OK);
+        } else {
+            found.kind = S_ISREG(st.st_mode) ? entry_kind::file : entry_kind::other;
+            found.may_read = may(name, R_OK);
+            found.may_write = !read_only(st) && may(name, W_OK);
+        }
+        return found;
+    }
+
+    identity identify(file_handle handle, const char*) override {
+        struct stat st {};
+        if (::fstat(descriptor(handle), &st) != 0) return failed_with<identity>(failure());
+        if (S_ISDIR(st.st_mode)) return failed_with<identity>({io_status::directory, EISDIR});
+        identity found;
+        found.status = io_status::ok;
+        found.id = file_identity::of(id_of(st));
+        return found;
+    }
+
+    io_result cut(file_handle handle) override {
+        return ::ftruncate(descriptor(handle), 0) == 0 ? io_result{io_status::ok, 0} : failure();
+    }
+
+    transfer_result read(file_handle handle, std::span<char> into) override {
+        const ssize_t n = ::read(descriptor(handle), into.data(), into.size());
+        if (n < 0) return failed_with<transfer_result>(failure());
+        return moved(n);
+    }
+
+    transfer_result write(file_handle handle, std::span<const char> first,
+                          std::span<const char> second) override {
+        // The buffers are only read; iovec's type has no const.
+        const std::array<iovec, 2> both{{{const_cast<char*>(first.data()), first.size()},
+                                         {const_cast<char*>(second.data()), second.size()}}};
+        const ssize_t n = second.empty() ? ::write(descriptor(handle), first.data(), first.size())
+                                         : ::writev(descriptor(handle), both.data(), 2);
+        if (n < 0) return failed_with<transfer_result>(failure());
+        return moved(n);
+    }
+
+    io_result close(file_handle handle) override {
+        // An interrupted close has still released the descriptor on Linux;
+        // closing it again could close a file opened since by someone else.
+        if (::close(descriptor(handle)) == 0 || errno == EINTR) return {io_status::ok, 0};
+        return failure();
+    }
+
+    standard_output_info standard_output() override {
+        struct stat st {};
+        if (::fstat(STDOUT_FILENO, &st) != 0) return {};  // started without one
+        standard_output_info info{file_handle{STDOUT_FILENO}, ::isatty(STDOUT_FILENO) == 1,
+                                  file_identity::not_a_file()};
+        if (S_ISREG(st.st_mode)) info.file = file_identity::of(id_of(st));
+        return info;
+    }
+
+    file_handle standard_error() override {
+        struct stat st {};
+        return ::fstat(STDERR_FILENO, &st) == 0 ? file_handle{STDERR_FILENO} : file_handle{};
+    }
+
+private:
+    static transfer_result moved(ssize_t count) {
+        transfer_result result;
+        result.status = io_status::ok;
+        result.count = static_cast<std::size_t>(count);
+        return result;
+    }
+};
+
+}  // namespace
+
+file_system& system_file_system() {
+    static posix_file_system instance;
+    return instance;
+}
+
+}  // namespace layerstamp::textio
