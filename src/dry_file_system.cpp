@@ -39,9 +39,7 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 // The id of the `index`-th file that the dry run made: no real file's.
-textio::file_id made_id(std::size_t index) {
-    return textio::file_id::of(~std::uint64_t{0}, index);
-}
+textio::file_id made_id(std::size_t index) { return textio::file_id::of(~std::uint64_t{0}, index); }
 
 }  // namespace
 

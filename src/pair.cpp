@@ -92,7 +92,8 @@ pair_outcome stamp_pair(const pair_context& run, const pair_names& pair) {
         output_file.write(name_of(run.layer_name));
         output_file.write(line_end);
         run.copy.copy(*input_file, output_file);
-        const io_result read = input_file->failed() ? input_file->read_error() : input_file->close();
+        const io_result read =
+            input_file->failed() ? input_file->read_error() : input_file->close();
         if (!read.ok()) {
             outcome.input = input_fate::read_failed;
             outcome.input_reason = read;

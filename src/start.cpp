@@ -52,8 +52,7 @@ int start(std::span<const char* const> args, textio::file_system& fs) {
     case request::stamp: return run(fs, run_mode::stamp);
     case request::dry_run: return run(fs, run_mode::dry_run);
     case request::help: return say(textio::open_console(fs, buffer).stream, usage, exit_ok);
-    case request::version:
-        return say(textio::open_console(fs, buffer).stream, version, exit_ok);
+    case request::version: return say(textio::open_console(fs, buffer).stream, version, exit_ok);
     case request::unknown_option: {
         textio::text_writer error = textio::open_error_console(fs, buffer);
         error.write(std::string_view("layerstamp: unknown option '"));

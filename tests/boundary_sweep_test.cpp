@@ -230,8 +230,8 @@ TEST(stream_sweep, a_writer_fills_its_buffer_exactly_from_every_offset) {
             for (const bool against_end : {true, false}) {
                 for (std::size_t offset = 0; offset <= buffer_size; ++offset) {
                     fake_file_system fs;
-                    auto writer =
-                        testing::open_text_writer(fs, "out", memory.flush(buffer_size, against_end));
+                    auto writer = testing::open_text_writer(fs, "out",
+                                                            memory.flush(buffer_size, against_end));
                     ASSERT_TRUE(writer.has_value());
                     const std::string first(offset, 'f');
                     writer->write(first);
@@ -268,7 +268,8 @@ TEST(stream_sweep, a_reader_keeps_to_its_load_and_spare) {
                         if (by_take) {
                             for (text_piece piece = reader.take(); !piece.bytes.empty();
                                  piece = reader.take()) {
-                                const std::string_view bytes(piece.bytes.data(), piece.bytes.size());
+                                const std::string_view bytes(piece.bytes.data(),
+                                                             piece.bytes.size());
                                 text += piece.stored ? without_crs(bytes) : std::string(bytes);
                             }
                         } else {

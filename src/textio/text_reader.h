@@ -28,8 +28,7 @@ public:
 
     /// Reads the file opened as `name` in loads of `load.size()` bytes;
     /// `spare` is as large or larger. `name` lives as long as the stream.
-    text_reader(owned_handle handle, const char* name, std::span<char> load,
-                std::span<char> spare);
+    text_reader(owned_handle handle, const char* name, std::span<char> load, std::span<char> spare);
 
     /// The next byte (0 to 255), or `end`; the end of the data raises `eof`.
     int get();

@@ -94,7 +94,8 @@ writable_file open_for_writing(file_system& fs, const char* name) {
 
 opened_writer start_text_writer(writable_file file, std::span<char> buffer) {
     if (file.has_content) {
-        const io_result cut = retry_interrupted([&] { return file.handle.fs().cut(file.handle.get()); });
+        const io_result cut =
+            retry_interrupted([&] { return file.handle.fs().cut(file.handle.get()); });
         if (!cut.ok()) return {cut, std::nullopt};
     }
     return {{io_status::ok, 0}, text_writer(std::move(file.handle), buffer)};

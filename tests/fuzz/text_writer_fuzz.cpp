@@ -8,10 +8,10 @@
 // then writes, each a byte (odd: bytes in stored form), two bytes of length
 // and as many bytes as there are left, up to that length.
 #include "fake_file_system.h"
-#include "writer_opening.h"
 #include "guarded_memory.h"
 #include "text_model.h"
 #include "textio/text_writer.h"
+#include "writer_opening.h"
 
 #include <cstdint>
 #include <cstdlib>

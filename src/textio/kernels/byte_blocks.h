@@ -46,9 +46,7 @@ struct word_block {
         const std::uint64_t x = bits ^ (ones * static_cast<unsigned char>(c));
         return ~(((x & lows) + lows) | x) & highs;
     }
-    static std::size_t position(std::uint64_t marks) {
-        return lowest_set_bit(marks) / 8;
-    }
+    static std::size_t position(std::uint64_t marks) { return lowest_set_bit(marks) / 8; }
 
 private:
     static_assert(std::endian::native == std::endian::little);

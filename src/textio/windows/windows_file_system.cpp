@@ -140,9 +140,8 @@ public:
         if (const auto info = disk_file(handle)) {
             if (has(*info, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
                 CloseHandle(handle);
-                return failed_with<open_result>(has(*info, FILE_ATTRIBUTE_DIRECTORY)
-                                                    ? directory_refusal
-                                                    : read_only_refusal);
+                return failed_with<open_result>(
+                    has(*info, FILE_ATTRIBUTE_DIRECTORY) ? directory_refusal : read_only_refusal);
             }
             opened.existing = file_identity::of(id_of(*info));
             opened.has_content = info->nFileSizeHigh != 0 || info->nFileSizeLow != 0;
@@ -180,7 +179,8 @@ public:
         found.status = io_status::ok;
         found.id = file_identity::not_a_file();
         if (const auto info = disk_file(native(handle))) {
-            if (has(*info, FILE_ATTRIBUTE_DIRECTORY)) return failed_with<identity>(directory_refusal);
+            if (has(*info, FILE_ATTRIBUTE_DIRECTORY))
+                return failed_with<identity>(directory_refusal);
             found.id = file_identity::of(id_of(*info));
         }
         return found;

@@ -7,7 +7,8 @@
 namespace layerstamp::textio {
 
 std::span<const named_text_kernels> runnable_text_kernels() {
-    static const named_text_kernels sets[] = {{"word", baseline::text_kernels_by<baseline::word_block>()}};
+    static const named_text_kernels sets[] = {
+        {"word", baseline::text_kernels_by<baseline::word_block>()}};
     return sets;
 }
 

@@ -19,10 +19,11 @@ text_kernels kernels();
 
 std::span<const named_text_kernels> runnable_text_kernels() {
     static const auto sets = [] {
-        std::array<named_text_kernels, 4> found{{{"word", baseline::text_kernels_by<baseline::word_block>()},
-                                                 {"sse2", baseline::text_kernels_by<baseline::sse2_block>()},
-                                                 {},
-                                                 {}}};
+        std::array<named_text_kernels, 4> found{
+            {{"word", baseline::text_kernels_by<baseline::word_block>()},
+             {"sse2", baseline::text_kernels_by<baseline::sse2_block>()},
+             {},
+             {}}};
         std::size_t count = 2;
         if (__builtin_cpu_supports("ssse3")) found[count++] = {"ssse3", ssse3::kernels()};
         if (__builtin_cpu_supports("avx2")) found[count++] = {"avx2", avx2::kernels()};
