@@ -21,11 +21,11 @@
 namespace layerstamp::textio {
 namespace {
 
+using testing::drop_carriage_returns;
 using testing::fake_file_system;
 using testing::guarded_memory;
 using testing::stored_form;
 using testing::text_of;
-using testing::without_crs;
 
 constexpr std::size_t widest_block = 32;
 constexpr std::size_t largest_size = widest_block * 5;
@@ -77,7 +77,7 @@ TEST_P(sweep, dropping_crs_stays_inside_text_and_room) {
                 const std::span<char> room = out.flush(size, against_end);
                 const std::size_t kept =
                     kernels().drop_carriage_returns(in.copy(text, against_end), room.data());
-                ASSERT_EQ(std::string(room.data(), kept), without_crs(text))
+                ASSERT_EQ(std::string(room.data(), kept), drop_carriage_returns(text))
                     << p.name << ", size " << size;
             }
         }
@@ -187,7 +187,7 @@ TEST_P(sweep, telling_stored_text_stays_inside_the_bytes) {
                 // The pattern, and the stored form of its text cut to size,
                 // which is stored text but where the cut splits a CR LF.
                 const std::string raw = bytes_of(p, size);
-                const std::string stored = stored_form(without_crs(raw)).substr(0, size);
+                const std::string stored = stored_form(drop_carriage_returns(raw)).substr(0, size);
                 for (const std::string& bytes : {raw, stored}) {
                     ASSERT_EQ(kernels().is_stored_text(in.copy(bytes, against_end)),
                               testing::is_stored_form(bytes))
@@ -270,7 +270,8 @@ TEST(stream_sweep, a_reader_keeps_to_its_load_and_spare) {
                                  piece = reader.take()) {
                                 const std::string_view bytes(piece.bytes.data(),
                                                              piece.bytes.size());
-                                text += piece.stored ? without_crs(bytes) : std::string(bytes);
+                                text += piece.stored ? drop_carriage_returns(bytes)
+                                                     : std::string(bytes);
                             }
                         } else {
                             for (int c = reader.get(); c != text_reader::end; c = reader.get())

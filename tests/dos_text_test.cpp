@@ -14,8 +14,8 @@
 namespace layerstamp::textio {
 namespace {
 
+using testing::drop_carriage_returns;
 using testing::stored_form;
-using testing::without_crs;
 
 // Random bytes in which one byte in `one_in` is a CR or an LF.
 std::string random_text(std::mt19937& rng, std::size_t size, unsigned one_in) {
@@ -36,7 +36,7 @@ TEST_P(dos_text_by_block, drops_every_carriage_return) {
             const std::string text = random_text(rng, size, one_in);
             std::string out(size, '?');
             const std::size_t kept = GetParam().kernels.drop_carriage_returns(text, out.data());
-            EXPECT_EQ(out.substr(0, kept), without_crs(text))
+            EXPECT_EQ(out.substr(0, kept), drop_carriage_returns(text))
                 << "one in " << one_in << ", size " << size;
         }
     }
@@ -75,7 +75,7 @@ TEST_P(dos_text_by_block, tells_stored_text_from_other_bytes) {
     for (const std::size_t size : {0U, 1U, 2U, 15U, 16U, 17U, 31U, 32U, 33U, 100U, 4099U}) {
         for (int round = 0; round < 20; ++round) {
             // Stored text, then, every other round, one byte of it changed.
-            std::string bytes = stored_form(without_crs(random_text(rng, size, 6)));
+            std::string bytes = stored_form(drop_carriage_returns(random_text(rng, size, 6)));
             if (round % 2 == 1 && !bytes.empty()) {
                 const std::size_t at = rng() % bytes.size();
                 bytes[at] = "\r\nx"[rng() % 3];
@@ -101,7 +101,7 @@ TEST(dos_text, the_fastest_translations_are_the_ones_the_processor_runs) {
 TEST(dos_text, a_load_without_cr_is_its_own_text) {
     const std::string load = "plain\nlines\n";
     std::string spare(load.size(), '?');
-    const std::span<const char> text = drop_carriage_returns(load, spare.data());
+    const std::span<const char> text = textio::drop_carriage_returns(load, spare.data());
     EXPECT_EQ(text.data(), load.data());
     EXPECT_EQ(std::string(text.data(), text.size()), load);
 }

@@ -1,23 +1,12 @@
 // The built tool, run in a fresh directory of real files.
+#include "process_harness.h"
 #include "text_model.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -25,188 +14,8 @@
 
 namespace {
 
+using namespace layerstamp::testing;  // the harness
 namespace fs = std::filesystem;
-
-#if defined(__has_feature)
-constexpr bool built_with_sanitizers =
-    __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer);
-#elif defined(__SANITIZE_ADDRESS__)
-constexpr bool built_with_sanitizers = true;
-#else
-constexpr bool built_with_sanitizers = false;
-#endif
-using files = std::map<std::string, std::string>;
-
-// The program under test: the tool built beside these tests, or the one that
-// LAYERSTAMP_PROGRAM names, run through LAYERSTAMP_LAUNCHER if that is set
-// (as a Windows build is run under Wine).
-std::string program_under_test() {
-    const char* program = std::getenv("LAYERSTAMP_PROGRAM");
-    return program != nullptr ? program : LAYERSTAMP_BINARY;
-}
-
-// The launcher's words, parted by spaces: "qemu-x86_64 -cpu Nehalem".
-std::vector<std::string> launcher_words() {
-    const char* launcher = std::getenv("LAYERSTAMP_LAUNCHER");
-    std::vector<std::string> words;
-    std::istringstream parts(launcher != nullptr ? launcher : "");
-    for (std::string word; parts >> word;) words.push_back(word);
-    return words;
-}
-
-bool testing_windows() { return program_under_test().ends_with(".exe"); }
-
-// Which systems a case holds for.
-enum class systems { any, posix, windows };
-
-bool runs_here(systems where) {
-    return where == systems::any || (where == systems::windows) == testing_windows();
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-struct outcome {
-    std::string console;
-    std::string error;  // what reached standard error
-    int status = -1;
-    int signal = 0;  // the signal that ended the run, if one did
-};
-
-// A directory of its own for each test, with the tool run inside it.
-class scratch : public ::testing::Test {
-protected:
-    scratch() {
-        std::string name = (fs::temp_directory_path() / "layerstamp-test-XXXXXX").string();
-        dir_ = ::mkdtemp(name.data());
-    }
-    ~scratch() override {
-        std::error_code ignored;
-        for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {
-            ::chmod(entry.path().c_str(), 0700);  // so that every file can be removed
-        }
-        fs::remove_all(dir_, ignored);
-        fs::remove(console_path(), ignored);
-        fs::remove(error_path(), ignored);
-    }
-
-    fs::path path(const std::string& name) const { return dir_ / name; }
-    void add(const files& contents) const {
-        for (const auto& [name, bytes] : contents) write_file(path(name), bytes);
-    }
-
-    struct launch {
-        std::vector<std::string> args;
-        int stdout_fd = -1;          // -1: to a file whose bytes are returned
-        rlim_t open_file_limit = 0;  // 0: as the test runs
-        std::string program = program_under_test();
-        bool as_nobody = false;               // run as the user nobody, through setpriv
-        bool without_standard_files = false;  // started with descriptors 0, 1 and 2 closed
-        std::optional<mode_t> umask;          // none: as the test runs
-    };
-
-    outcome run(const std::vector<std::string>& args = {}, int stdout_fd = -1) const {
-        launch how;
-        how.args = args;
-        how.stdout_fd = stdout_fd;
-        return run(how);
-    }
-
-    // Runs the tool in the directory, as `how` says.
-    outcome run(const launch& how) const { return finish(how, start(how)); }
-
-    struct started {
-        pid_t child;
-        int console;
-    };
-
-    // Starts the tool in the directory as `how` says, with every signal as
-    // a shell leaves it, and returns without waiting for it.
-    started start(const launch& how) const {
-        const int console =
-            how.stdout_fd >= 0
-                ? how.stdout_fd
-                : ::open(console_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const int error =
-            ::open(error_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        std::vector<std::string> words;
-        if (how.as_nobody) {
-            words = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-        }
-        const std::vector<std::string> launched_by = launcher_words();
-        words.insert(words.end(), launched_by.begin(), launched_by.end());
-        words.push_back(how.program);
-        words.insert(words.end(), how.args.begin(), how.args.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::chdir(dir_.c_str()) != 0 || ::dup2(console, STDOUT_FILENO) < 0 ||
-                ::dup2(error, STDERR_FILENO) < 0) {
-                ::_exit(127);
-            }
-            ::close_range(3, ~0U, 0);
-            ::signal(SIGPIPE, SIG_DFL);
-            if (how.open_file_limit != 0) {
-                const rlimit limit{how.open_file_limit, how.open_file_limit};
-                if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
-            }
-            if (how.umask) ::umask(*how.umask);
-            if (how.without_standard_files) ::close_range(0, 2, 0);
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(error);
-        return {child, console};
-    }
-
-    // Waits for a started tool to end.
-    outcome finish(const launch& how, started run) const {
-        int wait_status = 0;
-        ::waitpid(run.child, &wait_status, 0);
-        outcome result;
-        result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-        if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
-        if (how.stdout_fd < 0) {
-            ::close(run.console);
-            result.console = read_file(console_path());
-        }
-        result.error = read_file(error_path());
-        return result;
-    }
-
-    // Every entry below the directory: files with their bytes, links with their target.
-    files snapshot() const {
-        files found;
-        for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-            const std::string name = fs::relative(entry.path(), dir_).string();
-            if (entry.is_symlink()) {
-                found[name] = "-> " + fs::read_symlink(entry.path()).string();
-            } else if (entry.is_directory()) {
-                found[name] = "<directory>";
-            } else {
-                found[name] = read_file(entry.path());
-            }
-        }
-        return found;
-    }
-
-private:
-    fs::path console_path() const { return dir_.string() + ".console"; }
-    fs::path error_path() const { return dir_.string() + ".error"; }
-
-    fs::path dir_;
-};
 
 // What a run starts with, what it must leave changed or new (every other
 // file stays exactly as it was, and no other file appears), and what it says.
@@ -565,17 +374,6 @@ TEST_F(stamp_files, a_standard_output_that_cannot_be_written_fails_the_run) {
     EXPECT_EQ(run({}, full).status, 1);
     ::close(full);
     EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
-}
-
-// A terminal that adds no CR of its own: its controller's side and the
-// tool's. False when the machine gives none.
-bool open_raw_terminal(int& controller, int& terminal) {
-    if (::openpty(&controller, &terminal, nullptr, nullptr, nullptr) != 0) return false;
-    termios raw{};
-    ::tcgetattr(terminal, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(terminal, TCSANOW, &raw);
-    return true;
 }
 
 TEST_F(stamp_files, a_terminal_gets_the_same_bytes) {

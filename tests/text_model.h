@@ -9,7 +9,7 @@
 namespace layerstamp::testing {
 
 /// The bytes with every CR dropped.
-inline std::string without_crs(std::string_view bytes) {
+inline std::string drop_carriage_returns(std::string_view bytes) {
     std::string out;
     for (const char c : bytes) {
         if (c != '\r') out += c;
@@ -19,7 +19,7 @@ inline std::string without_crs(std::string_view bytes) {
 
 /// The text of stored bytes: CRs dropped, nothing from the first Ctrl-Z on.
 inline std::string text_of(std::string_view stored) {
-    return without_crs(stored.substr(0, std::min(stored.find('\x1a'), stored.size())));
+    return drop_carriage_returns(stored.substr(0, std::min(stored.find('\x1a'), stored.size())));
 }
 
 /// The stored form of text: every LF written as CR LF.
@@ -34,7 +34,7 @@ inline std::string stored_form(std::string_view text) {
 
 /// Whether bytes are the stored form of their own text.
 inline bool is_stored_form(std::string_view bytes) {
-    return stored_form(without_crs(bytes)) == bytes;
+    return stored_form(drop_carriage_returns(bytes)) == bytes;
 }
 
 }  // namespace layerstamp::testing

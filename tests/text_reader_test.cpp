@@ -41,7 +41,7 @@ std::string read_by_take(text_reader& reader) {
         std::string bytes(piece.bytes.data(), piece.bytes.size());
         if (piece.stored) {
             EXPECT_TRUE(testing::is_stored_form(bytes)) << "a stored piece that is not stored text";
-            bytes = testing::without_crs(bytes);
+            bytes = testing::drop_carriage_returns(bytes);
         }
         text += bytes;
     }
