@@ -1,9 +1,11 @@
 #!/bin/sh
 # Each object file built for an instruction set of its own (dos_text_ssse3,
-# dos_text_avx2) may define weak symbols, the copies of inline functions
-# that the linker keeps one of, only inside that instruction set's
-# namespace: one outside it could be linked in place of the copy that the
-# rest of the program calls, and run on a processor without that set.
+# dos_text_avx2) may define weak code, the copies of inline functions that
+# the linker keeps one of, only inside that instruction set's namespace: a
+# copy outside it could be linked in place of the one that the rest of the
+# program calls, and run on a processor without that set. Weak data (the
+# type information a sanitizer adds) holds no instruction, and may be
+# shared.
 # Arguments: nm, then the library's object files.
 nm=$1
 shift
@@ -16,7 +18,7 @@ for object in "$@"; do
     *) continue ;;
     esac
     checked=$((checked + 1))
-    outside=$("$nm" -C --defined-only "$object" | awk '$2 ~ /^[WVu]$/' | grep -v "layerstamp::textio::$isa::")
+    outside=$("$nm" -C --defined-only "$object" | awk '$2 == "W"' | grep -v "layerstamp::textio::$isa::")
     if [ -n "$outside" ]; then
         echo "$object defines, outside layerstamp::textio::$isa:"
         echo "$outside"
