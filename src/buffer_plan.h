@@ -11,6 +11,8 @@ namespace layerstamp {
 /// streams, in the sizes that the platform chose.
 class buffer_plan {
 public:
+    /// Whether the system had the memory for them.
+    bool taken() const { return small_.taken() && pair_.taken(); }
     std::span<char> console() const { return small_.at(0); }
     std::span<char> list_load() const { return small_.at(1); }
     std::span<char> list_spare() const { return small_.at(2); }

@@ -20,7 +20,8 @@ constexpr std::string_view line_end = "\n";
 
 // The files that the pair's output must not be. An input that could not be
 // opened keeps the file its name leads to all the same, if the name leads
-// to one: it may only be unreadable.
+// to one: it may only be unreadable. When the name cannot be looked at
+// either, it may lead to any file, so every file is kept.
 kept_files files_to_keep(const pair_context& run, const pair_names& pair,
                          textio::opened_reader& input) {
     kept_files keep;
@@ -30,7 +31,11 @@ kept_files files_to_keep(const pair_context& run, const pair_names& pair,
     } else if (input.result.status != io_status::not_found) {
         const textio::entry found =
             textio::retry_interrupted([&] { return run.fs.look(pair.infile.name.data()); });
-        if (found.ok()) keep.add(kept_file::input, found.identity);
+        if (found.ok()) {
+            keep.add(kept_file::input, found.identity);
+        } else if (found.status != io_status::not_found) {
+            keep.add(kept_file::input, file_identity::unknown());
+        }
     }
     keep.add(kept_file::standard_output, run.standard_output);
     return keep;
@@ -80,6 +85,19 @@ pair_outcome stamp_pair(const pair_context& run, const pair_names& pair) {
         run.fs, pair.infile.name.data(), run.buffers.input_load(), run.buffers.input_spare());
     decided_output output = open_output(run, pair, input);
     pair_outcome outcome = output.outcome;
+    // Only the output's open gives leave to read the input. Where a
+    // directory opens for reading, its first read tells it from a file, or,
+    // when the output is refused and the input is not to be read, a look.
+    if (input.stream) {
+        const io_result readable = output.stream ? input.stream->take_first_load()
+                                   : input.stream->is_directory()
+                                       ? io_result{io_status::directory, 0}
+                                       : io_result{io_status::ok, 0};
+        if (!readable.ok()) {
+            input.stream.reset();
+            input.result = readable;
+        }
+    }
     if (!input.stream) {
         outcome.input = input_fate::not_opened;
         outcome.input_reason = input.result;

@@ -3,6 +3,7 @@
 #include "exit_status.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace layerstamp {
@@ -20,6 +21,21 @@ constexpr std::string_view would_stamp = " -> ";
 constexpr std::string_view line_end = "\n";
 // Follows a name that was too long for its buffer and shows elided.
 constexpr std::string_view elision = "...";
+
+constexpr std::string_view no_memory =
+    "layerstamp: not enough memory for the buffers of a run; nothing done\n";
+constexpr std::string_view list_is_standard_output =
+    "layerstamp: standard output is the list itself, which would read its own "
+    "messages as pairs; nothing done\n";
+
+// One line on standard error, written at once.
+int refuse_run(textio::file_system& fs, std::string_view line) {
+    std::array<char, 256> buffer{};
+    textio::text_writer error = textio::open_error_console(fs, buffer);
+    error.write(line);
+    error.close();
+    return exit_no_run;
+}
 
 }  // namespace
 
@@ -75,5 +91,11 @@ void console::say(list_word name, std::string_view message, int status) {
 }
 
 void console::raise(int status) { status_ = std::max(status_, status); }
+
+int report_no_memory(textio::file_system& fs) { return refuse_run(fs, no_memory); }
+
+int report_list_is_standard_output(textio::file_system& fs) {
+    return refuse_run(fs, list_is_standard_output);
+}
 
 }  // namespace layerstamp

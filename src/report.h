@@ -39,4 +39,12 @@ private:
     int status_;
 };
 
+/// Says on standard error that no run took place because the memory for
+/// its buffers could not be had; returns the exit status.
+int report_no_memory(textio::file_system& fs);
+
+/// Says on standard error that no run took place because standard output
+/// writes to the list itself; returns the exit status.
+int report_list_is_standard_output(textio::file_system& fs);
+
 }  // namespace layerstamp

@@ -20,13 +20,23 @@ using textio::text_reader;
 constexpr const char* list_name = "specfil.lst";
 constexpr const char* list_name_on_dos_disk = "SPECFIL.LST";
 
+// The list under its own name, or else under its name on a DOS disk: a
+// name that leads to no file that can be read, be it a directory or a link
+// that loops, is no list.
 std::optional<text_reader> open_list(textio::file_system& fs, const buffer_plan& buffers) {
-    const auto open = [&](const char* name) {
-        return textio::open_text_reader(fs, name, buffers.list_load(), buffers.list_spare());
-    };
-    textio::opened_reader opened = open(list_name);
-    if (opened.result.status != textio::io_status::not_found) return std::move(opened.stream);
-    return std::move(open(list_name_on_dos_disk).stream);
+    for (const char* name : {list_name, list_name_on_dos_disk}) {
+        textio::opened_reader opened =
+            textio::open_text_reader(fs, name, buffers.list_load(), buffers.list_spare());
+        if (opened.stream && opened.stream->take_first_load().ok()) return std::move(opened.stream);
+    }
+    return std::nullopt;
+}
+
+// Whether standard output writes to the list (as `layerstamp >> specfil.lst`
+// does): the run would read its own messages as pairs.
+bool writes_to_the_list(const console& out, text_reader& files) {
+    const textio::file_id* output = out.file().id();
+    return output != nullptr && files.identity().may_be(*output);
 }
 
 // Reads the layer name, then pair after pair, to the end of the list, and
@@ -77,18 +87,22 @@ bool stamp_list(textio::file_system& pair_fs, const buffer_plan& buffers, text_r
 
 int run(textio::file_system& fs, run_mode mode) {
     const buffer_plan buffers;
+    if (!buffers.taken()) return report_no_memory(fs);
     console out(fs, buffers.console());
-    if (std::optional<text_reader> files = open_list(fs, buffers)) {
-        // A dry run reads the list and writes its messages as a run does;
-        // its pairs meet files that are only looked at.
-        std::optional<dry_file_system> dry;
-        if (mode == run_mode::dry_run) dry.emplace(fs);
-        textio::file_system& pair_fs = dry ? static_cast<textio::file_system&>(*dry) : fs;
-        if (stamp_list(pair_fs, buffers, *files, out, mode) && !files->close().ok()) {
-            out.list_unreadable();
-        }
-    } else {
+    std::optional<text_reader> files = open_list(fs, buffers);
+    if (!files) {
         out.list_not_found();
+        return out.finish();
+    }
+    if (writes_to_the_list(out, *files)) return report_list_is_standard_output(fs);
+
+    // A dry run reads the list and writes its messages as a run does; its
+    // pairs meet files that are only looked at.
+    std::optional<dry_file_system> dry;
+    if (mode == run_mode::dry_run) dry.emplace(fs);
+    textio::file_system& pair_fs = dry ? static_cast<textio::file_system&>(*dry) : fs;
+    if (stamp_list(pair_fs, buffers, *files, out, mode) && !files->close().ok()) {
+        out.list_unreadable();
     }
     return out.finish();
 }

@@ -165,10 +165,10 @@ textio::identity fake_file_system::identify(file_handle handle, const char*) {
     if (auto failure = injected_failure("identify " + name_of(handle)))
         return failed_with<textio::identity>(*failure);
     const fake_file& file = *handles_.at(handle.value).file;
-    if (file.directory) return failed_with<textio::identity>(a_directory);
     textio::identity found;
     found.status = io_status::ok;
     found.id = file_identity::of(id_of(file));
+    found.directory = file.directory;
     return found;
 }
 

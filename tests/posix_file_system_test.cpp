@@ -129,7 +129,10 @@ TEST_F(posix_files, a_directory_opened_for_reading_is_no_file_to_read_or_identif
     const transfer_result read = system.read(opened.handle, {&byte, 1});
     EXPECT_EQ(read.status, io_status::directory);
     EXPECT_EQ(read.code, EISDIR);
-    EXPECT_EQ(system.identify(opened.handle, path("sub").c_str()).status, io_status::directory);
+    const identity found = system.identify(opened.handle, path("sub").c_str());
+    EXPECT_TRUE(found.ok());
+    EXPECT_TRUE(found.directory);
+    EXPECT_EQ(found.id, system.look(path("sub").c_str()).identity);
     system.close(opened.handle);
     EXPECT_EQ(system.open_write(path("sub").c_str()).status, io_status::directory);
 }

@@ -211,7 +211,10 @@ TEST(run, an_input_that_cannot_be_opened_is_still_never_cut_as_its_output) {
     EXPECT_EQ(file(fs, "missing.txt"), "");
 }
 
-TEST(run, an_input_whose_identity_cannot_be_found_leaves_its_output_as_usual) {
+// An input that cannot be opened, and whose name cannot be looked at either,
+// may be any file: an existing output is kept. Only a name that leads to
+// nothing leaves the output to be cut as usual.
+TEST(run, an_input_whose_identity_cannot_be_found_keeps_every_existing_output) {
     const auto world = [] {
         fake_file_system fs;
         fs.add("specfil.lst", "L locked.txt out.txt");
@@ -223,12 +226,21 @@ TEST(run, an_input_whose_identity_cannot_be_found_leaves_its_output_as_usual) {
     run(clean);
     const std::size_t look = fake_file_system::number_of(clean.calls, "look locked.txt");
     ASSERT_NE(look, 0U);
-    for (const io_status status : {io_status::failed, io_status::not_found}) {
+    const struct {
+        io_status status;
+        const char* console;
+        const char* out;
+    } cases[] = {
+        {io_status::refused, "locked.txt Not Found\r\nout.txt Cannot be Written\r\n", "old"},
+        {io_status::failed, "locked.txt Not Found\r\nout.txt Cannot be Written\r\n", "old"},
+        {io_status::not_found, "locked.txt Not Found\r\n", ""},
+    };
+    for (const auto& c : cases) {
         fake_file_system fs = world();
-        fs.fail_call(look, status);
+        fs.fail_call(look, c.status);
         EXPECT_EQ(run(fs), exit_reported);
-        EXPECT_EQ(fs.console, "locked.txt Not Found\r\n");
-        EXPECT_EQ(file(fs, "out.txt"), "");
+        EXPECT_EQ(fs.console, c.console);
+        EXPECT_EQ(file(fs, "out.txt"), c.out);
     }
 }
 
@@ -259,7 +271,7 @@ TEST(run, a_new_output_costs_seven_calls_and_an_existing_one_the_lookups) {
     ASSERT_GE(fs.calls.end() - first_pair, 7);
     const std::vector<std::string> new_output(first_pair, first_pair + 7);
     EXPECT_EQ(new_output, (std::vector<std::string>{
-                              "open_read in.txt", "read in.txt", "open_write new.txt",
+                              "open_read in.txt", "open_write new.txt", "read in.txt",
                               "read in.txt", "close in.txt", "write new.txt", "close new.txt"}));
     const std::vector<std::string> existing_output(first_pair + 7, fs.calls.end());
     for (const char* call : {"identify specfil.lst", "identify in.txt", "cut old.txt"}) {
@@ -311,7 +323,8 @@ TEST(run, the_list_is_found_under_its_dos_name_only_when_absent) {
     } cases[] = {
         {true, false, true, "", "lower"},
         {false, false, true, "", "upper"},
-        {true, true, true, "SPECFIL.LST not found", "<absent>"},
+        {true, true, true, "", "upper"},
+        {true, true, false, "SPECFIL.LST not found", "<absent>"},
         {false, false, false, "SPECFIL.LST not found", "<absent>"},
     };
     for (const auto& c : cases) {

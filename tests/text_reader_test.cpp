@@ -14,6 +14,11 @@ namespace {
 
 using testing::fake_file_system;
 
+bool was_read(const fake_file_system& fs) {
+    return std::any_of(fs.calls.begin(), fs.calls.end(),
+                       [](const std::string& call) { return call.starts_with("read "); });
+}
+
 // What a reader delivered, byte by byte, and whether the indicator behaved:
 // clear after every delivered byte, raised by the read that found the end.
 struct reading {
@@ -256,14 +261,27 @@ TEST(text_reader, a_read_interrupted_again_and_again_is_made_again) {
     EXPECT_FALSE(reader_file.reader.failed());
 }
 
-TEST(text_reader, open_tells_absent_from_refused) {
+// The open reads nothing; a directory that opens is told by its first
+// load, or by a look at the handle, and any other read error is met later.
+TEST(text_reader, open_reads_nothing_and_the_first_load_tells_a_directory) {
     fake_file_system fs;
-    fs.add("dir").directory = true;
+    fs.add_directory("dir");
+    fs.add("in.txt", "text").read_error_at = 0;
     std::vector<char> load(8);
     std::vector<char> spare(8);
     EXPECT_EQ(open_text_reader(fs, "absent", load, spare).result.status, io_status::not_found);
-    EXPECT_EQ(open_text_reader(fs, "dir", load, spare).result.status, io_status::directory);
-    EXPECT_FALSE(open_text_reader(fs, "dir", load, spare).stream.has_value());
+    opened_reader dir = open_text_reader(fs, "dir", load, spare);
+    ASSERT_TRUE(dir.stream.has_value());
+    EXPECT_FALSE(was_read(fs));
+    EXPECT_TRUE(dir.stream->is_directory());
+    EXPECT_EQ(dir.stream->take_first_load().status, io_status::directory);
+
+    opened_reader bad = open_text_reader(fs, "in.txt", load, spare);
+    ASSERT_TRUE(bad.stream.has_value());
+    EXPECT_FALSE(bad.stream->is_directory());
+    EXPECT_TRUE(bad.stream->take_first_load().ok());
+    EXPECT_TRUE(bad.stream->failed());
+    EXPECT_EQ(bad.stream->read_error().status, io_status::failed);
 }
 
 TEST(text_reader, closes_its_file_when_it_goes_away) {

@@ -103,17 +103,21 @@ enum class entry_kind { file, directory, other /* a device, a pipe, a socket */ 
 /// What a name leads to, learnt without opening it: `not_found` when
 /// nothing is there. `may_read` and `may_write` tell whether an open for
 /// reading or for writing would be allowed; for a directory, `may_write`
-/// tells whether files may be made in it.
+/// tells whether files may be made in it, and `new_files_writable` whether
+/// a file made there would itself be writable afterwards.
 struct entry : io_result {
     entry_kind kind = entry_kind::other;
     file_identity identity = file_identity::unknown();
     bool may_read = false;
     bool may_write = false;
+    bool new_files_writable = true;
 };
 
-/// Which file an open handle is on.
+/// Which file an open handle is on, and whether it is a directory, which
+/// can be opened for reading on some systems but never read.
 struct identity : io_result {
     file_identity id = file_identity::unknown();
+    bool directory = false;
 };
 
 /// Standard output as the run finds it: its handle, none when the process
@@ -137,8 +141,8 @@ public:
     virtual ~file_system() = default;
 
     /// Opens an existing file or device for reading. A directory is refused:
-    /// by the open, or, where the system opens one, by its first read and by
-    /// `identify`, which then report `directory`.
+    /// by the open, or, where the system opens one, by its first read, which
+    /// then reports `directory`, and `identify` tells it.
     virtual open_result open_read(const char* name) = 0;
     /// Opens a file for writing, creating it if it does not exist, without
     /// cutting it; a directory or an existing read-only file is refused. A

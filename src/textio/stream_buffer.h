@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 
 namespace layerstamp::textio {
 
 /// Memory for a run's text streams, taken once and lent to one stream after
-/// another, so that a run of many pairs allocates nothing per pair. It is
+/// another, so that a run of many pairs allocates nothing per pair; when
+/// the system has not that much to give, there is none. It is
 /// one block of whole pages: every buffer begins at a page, except the one
 /// given `half_page_in`, which begins half a page into its own. The system
 /// and the processor copy slowest when a destination lies a few bytes ahead
@@ -25,9 +27,12 @@ public:
         : stride_((size + page / 2 + page - 1) / page * page),
           size_(size),
           half_page_in_(half_page_in),
-          block_(std::make_unique_for_overwrite<char[]>(stride_ * count + page)),
+          block_(new (std::nothrow) char[stride_ * count + page]),
           first_page_(block_.get() +
                       (page - reinterpret_cast<std::uintptr_t>(block_.get()) % page) % page) {}
+
+    /// Whether the memory could be had.
+    bool taken() const { return block_ != nullptr; }
 
     /// The `index`-th buffer, of the size asked.
     std::span<char> at(std::size_t index) const {

@@ -78,28 +78,36 @@ bool text_reader::fetch() {
     return false;
 }
 
-file_identity text_reader::identity() {
-    if (!identity_) {
+// One that cannot be learnt now is asked for again next time.
+const textio::identity* text_reader::look_up() {
+    if (!looked_up_) {
         const textio::identity found =
             retry_interrupted([&] { return handle_.fs().identify(handle_.get(), name_); });
-        // One that cannot be learnt now is asked for again next time.
-        if (!found.ok()) return file_identity::unknown();
-        identity_ = found.id;
+        if (found.ok()) looked_up_ = found;
     }
-    return *identity_;
+    return looked_up_ ? &*looked_up_ : nullptr;
 }
 
-// The first load is taken at once: where a directory opens for reading, only
-// a read tells it from a file, and whoever opens an input must know that it
-// has one before opening anything else for it.
+file_identity text_reader::identity() {
+    const textio::identity* found = look_up();
+    return found != nullptr ? found->id : file_identity::unknown();
+}
+
+bool text_reader::is_directory() {
+    const textio::identity* found = look_up();
+    return found != nullptr && found->directory;
+}
+
+io_result text_reader::take_first_load() {
+    if (!fetch() && read_error_.status == io_status::directory) return read_error_;
+    return {io_status::ok, 0};
+}
+
 opened_reader open_text_reader(file_system& fs, const char* name, std::span<char> load,
                                std::span<char> spare) {
     const open_result opened = retry_interrupted([&] { return fs.open_read(name); });
     if (!opened.ok()) return {opened, std::nullopt};
-    text_reader reader(owned_handle(fs, opened.handle), name, load, spare);
-    if (!reader.fetch() && reader.read_error_.status == io_status::directory)
-        return {reader.read_error_, std::nullopt};
-    return {{io_status::ok, 0}, std::move(reader)};
+    return {{io_status::ok, 0}, text_reader(owned_handle(fs, opened.handle), name, load, spare)};
 }
 
 }  // namespace layerstamp::textio

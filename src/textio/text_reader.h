@@ -36,6 +36,11 @@ public:
     void unget();
     /// All the text that is ready, at least one byte; empty at the end of the data.
     text_piece take();
+    /// Takes the first load, and says whether the file is one that can be
+    /// read: where a directory opens for reading, only a read (or a look at
+    /// the handle) tells it from a file. Any other read error stays with
+    /// the stream, to be met as it is read.
+    io_result take_first_load();
 
     /// Whether a read has found the end of the data.
     bool eof() const { return eof_; }
@@ -45,17 +50,18 @@ public:
     io_result read_error() const { return read_error_; }
     /// Which file the stream reads, looked up the first time it is asked for.
     file_identity identity();
+    /// Whether the stream was opened on a directory, looked up likewise.
+    bool is_directory();
     /// Closes the file, and says how that went.
     io_result close() { return handle_.close(); }
 
 private:
-    friend opened_reader open_text_reader(file_system&, const char*, std::span<char>,
-                                          std::span<char>);
     bool fetch();
 
     owned_handle handle_;
     const char* name_;
-    std::optional<file_identity> identity_;
+    std::optional<textio::identity> looked_up_;
+    const textio::identity* look_up();
     std::span<char> load_;         // the file's bytes, as read
     std::span<char> spare_;        // their text, when it differs from them
     const char* ready_ = nullptr;  // what is being delivered: in `load_` or `spare_`
@@ -74,8 +80,8 @@ struct opened_reader {
 };
 
 /// Opens an existing file or device for reading as DOS text, in the buffers
-/// given, and takes its first load: a directory that the system opens is
-/// refused like one that it does not.
+/// given, and reads nothing yet: whoever opens an input for an output opens
+/// the output first, and a refused output leaves its input unread.
 opened_reader open_text_reader(file_system& fs, const char* name, std::span<char> load,
                                std::span<char> spare);
 

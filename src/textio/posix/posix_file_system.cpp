@@ -4,12 +4,14 @@
 #include "textio/file_system.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <optional>
 
 namespace layerstamp::textio {
 namespace {
@@ -27,7 +29,8 @@ io_status kind_of(int error) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG: return io_status::no_space;
-    case EPIPE: return io_status::no_reader;
+    case EPIPE:
+    case ENXIO: return io_status::no_reader;
     default: return io_status::failed;
     }
 }
@@ -55,28 +58,42 @@ bool read_only(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mod
 
 // A process started with standard input, output or error closed gives their
 // numbers to the first files it opens. A file there would take whatever is
-// written to standard output, so it is moved above them.
-int above_standard_streams(int fd) {
+// written to standard output, so it is moved above them; a file that the
+// open has just made and that cannot be moved is removed again.
+int open_above_standard_streams(const char* name, int flags) {
+    const int fd = ::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0 || fd > STDERR_FILENO) return fd;
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     const int saved = errno;
     ::close(fd);
+    if (moved < 0 && (flags & O_EXCL) != 0) ::unlink(name);
     errno = saved;
     return moved;
 }
 
-int open_above_standard_streams(const char* name, int flags) {
-    return above_standard_streams(::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666));
+// A descriptor that another process made non-blocking (a standard output,
+// say) reports a transfer that would wait; it waits here instead, and the
+// caller makes the call again.
+io_result waited(int fd, short event) {
+    pollfd ready{fd, event, 0};
+    ::poll(&ready, 1, -1);
+    return {io_status::interrupted, EAGAIN};
 }
+
+bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
 // Whether the process may open a name in `mode`, by its effective ids.
 bool may(const char* name, int mode) { return ::faccessat(AT_FDCWD, name, mode, AT_EACCESS) == 0; }
 
 class posix_file_system final : public file_system {
 public:
-    // A write to a pipe whose reader has gone then fails with EPIPE. Setting
-    // the action of a valid signal cannot fail.
-    posix_file_system() { static_cast<void>(std::signal(SIGPIPE, SIG_IGN)); }
+    // A write to a pipe whose reader has gone then fails with EPIPE, and one
+    // past the file size limit with EFBIG, instead of ending the process.
+    // Setting the action of a valid signal cannot fail.
+    posix_file_system() {
+        static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+        static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+    }
 
     open_result open_read(const char* name) override {
         const int fd = open_above_standard_streams(name, O_RDONLY);
@@ -88,7 +105,9 @@ public:
     }
 
     // A new file is made in one call; only one that exists already needs
-    // looking at, and may have to be cut.
+    // looking at, and may have to be cut. A FIFO exists already: it is
+    // opened without waiting, so that one without a reader is refused at
+    // once, and then written as any file.
     open_result open_write(const char* name) override {
         open_result opened;
         opened.status = io_status::ok;
@@ -99,11 +118,14 @@ public:
             return opened;
         }
         if (errno != EEXIST) return failed_with<open_result>(failure());
-        const int fd = open_above_standard_streams(name, O_WRONLY | O_CREAT);
+        const int fd = open_above_standard_streams(name, O_WRONLY | O_CREAT | O_NONBLOCK);
         if (fd < 0) return failed_with<open_result>(failure());
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || read_only(st)) {
-            const io_result why = read_only(st) ? io_result{io_status::refused, EACCES} : failure();
+        const bool looked = ::fstat(fd, &st) == 0;
+        // O_NONBLOCK means nothing to a regular file.
+        const bool waits = looked && (S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) == 0);
+        if (!waits || read_only(st)) {
+            const io_result why = waits ? io_result{io_status::refused, EACCES} : failure();
             ::close(fd);
             return failed_with<open_result>(why);
         }
@@ -122,7 +144,8 @@ public:
         if (S_ISDIR(st.st_mode)) {
             found.kind = entry_kind::directory;
             found.may_write = may(name, W_OK | X_OK);
-        } else {
+            found.new_files_writable = (0666 & ~creation_mask() & 0222) != 0;
+        } else if (!S_ISSOCK(st.st_mode)) {  // a socket is never opened
             found.kind = S_ISREG(st.st_mode) ? entry_kind::file : entry_kind::other;
             found.may_read = may(name, R_OK);
             found.may_write = !read_only(st) && may(name, W_OK);
@@ -133,10 +156,10 @@ public:
     identity identify(file_handle handle, const char*) override {
         struct stat st {};
         if (::fstat(descriptor(handle), &st) != 0) return failed_with<identity>(failure());
-        if (S_ISDIR(st.st_mode)) return failed_with<identity>({io_status::directory, EISDIR});
         identity found;
         found.status = io_status::ok;
         found.id = file_identity::of(id_of(st));
+        found.directory = S_ISDIR(st.st_mode);
         return found;
     }
 
@@ -146,6 +169,7 @@ public:
 
     transfer_result read(file_handle handle, std::span<char> into) override {
         const ssize_t n = ::read(descriptor(handle), into.data(), into.size());
+        if (n < 0 && would_block()) return failed_with<transfer_result>(waited(descriptor(handle), POLLIN));
         if (n < 0) return failed_with<transfer_result>(failure());
         return moved(n);
     }
@@ -157,6 +181,7 @@ public:
                                          {const_cast<char*>(second.data()), second.size()}}};
         const ssize_t n = second.empty() ? ::write(descriptor(handle), first.data(), first.size())
                                          : ::writev(descriptor(handle), both.data(), 2);
+        if (n < 0 && would_block()) return failed_with<transfer_result>(waited(descriptor(handle), POLLOUT));
         if (n < 0) return failed_with<transfer_result>(failure());
         return moved(n);
     }
@@ -183,12 +208,24 @@ public:
     }
 
 private:
+    // The permission bits that new files go without, read once: reading it
+    // means setting it, and setting it back.
+    mode_t creation_mask() {
+        if (!mask_) {
+            mask_ = ::umask(0);
+            ::umask(*mask_);
+        }
+        return *mask_;
+    }
+
     static transfer_result moved(ssize_t count) {
         transfer_result result;
         result.status = io_status::ok;
         result.count = static_cast<std::size_t>(count);
         return result;
     }
+
+    std::optional<mode_t> mask_;
 };
 
 }  // namespace

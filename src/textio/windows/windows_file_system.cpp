@@ -179,9 +179,8 @@ public:
         found.status = io_status::ok;
         found.id = file_identity::not_a_file();
         if (const auto info = disk_file(native(handle))) {
-            if (has(*info, FILE_ATTRIBUTE_DIRECTORY))
-                return failed_with<identity>(directory_refusal);
             found.id = file_identity::of(id_of(*info));
+            found.directory = has(*info, FILE_ATTRIBUTE_DIRECTORY);
         }
         return found;
     }
