@@ -58,7 +58,9 @@ bool dry_file_system::part(const char* name, parted_name& parted) {
     return !parted.last.empty() && parted.last.size() <= longest_name;
 }
 
-dry_file_system::made_lookup dry_file_system::find_made(const char* name) {
+// Past the table's end, with `past_memory`, a name not in it may be a file
+// made all the same, of an unknown id.
+dry_file_system::made_lookup dry_file_system::find_made(const char* name, bool past_memory) {
     parted_name parted;
     if (!part(name, parted)) return {};
     const entry directory =
@@ -67,10 +69,10 @@ dry_file_system::made_lookup dry_file_system::find_made(const char* name) {
     if (directory.ok() && id != nullptr) {
         for (std::size_t i = 0; i < made_count_; ++i) {
             if (made_[i].directory == *id && same_name(name_of(made_[i].last_name), parted.last))
-                return {true, file_identity::of(made_id(i))};
+                return {true, file_identity::of(made_id(i)), made_[i].writable};
         }
     }
-    return {forgot_, file_identity::unknown()};
+    return {forgot_ && past_memory, file_identity::unknown(), true};
 }
 
 open_result dry_file_system::open_as(file_identity identity, bool created) {
@@ -97,7 +99,7 @@ open_result dry_file_system::open_read(const char* name) {
 }
 
 open_result dry_file_system::open_write(const char* name) {
-    const entry found = look(name);
+    const entry found = look_including_made(name, false);
     if (found.ok()) {
         if (found.kind == entry_kind::directory)
             return failed_with<open_result>({io_status::directory, 0});
@@ -124,20 +126,23 @@ open_result dry_file_system::open_write(const char* name) {
     made.directory = *directory_id;
     std::copy(parted.last.begin(), parted.last.end(), made.last_name.begin());
     made.last_name[parted.last.size()] = '\0';
+    made.writable = directory.new_files_writable;
     return open_as(file_identity::of(made_id(made_count_++)), true);
 }
 
-entry dry_file_system::look(const char* name) {
+entry dry_file_system::look(const char* name) { return look_including_made(name, true); }
+
+entry dry_file_system::look_including_made(const char* name, bool past_memory) {
     const entry found = textio::retry_interrupted([&] { return real_.look(name); });
     if (found.status != io_status::not_found) return found;
-    const made_lookup made = find_made(name);
+    const made_lookup made = find_made(name, past_memory);
     if (!made.found) return found;
     entry file;
     file.status = io_status::ok;
     file.kind = entry_kind::file;
     file.identity = made.identity;
     file.may_read = true;
-    file.may_write = true;
+    file.may_write = made.writable;
     return file;
 }
 

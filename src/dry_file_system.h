@@ -16,7 +16,8 @@ namespace layerstamp {
 /// own that reads as an empty file and takes every write. A file that an
 /// earlier open for writing would have made is remembered by its
 /// directory's id and its last name, in a table of a fixed size; past its
-/// end, a missing file may be one that was made.
+/// end, a missing input may be one that was made, and a missing output is
+/// taken as new.
 class dry_file_system final : public textio::file_system {
 public:
     explicit dry_file_system(textio::file_system& real) : real_(real) {}
@@ -42,17 +43,19 @@ private:
     struct made_file {
         textio::file_id directory;
         name_buffer last_name{};
+        bool writable = true;  // whether the file, once made, may be written again
     };
     /// What a missing name may be: a file made earlier, or unknown.
     struct made_lookup {
         bool found = false;
         textio::file_identity identity = textio::file_identity::unknown();
+        bool writable = true;
     };
 
     static bool part(const char* name, parted_name& parted);
-    made_lookup find_made(const char* name);
+    made_lookup find_made(const char* name, bool past_memory);
+    textio::entry look_including_made(const char* name, bool past_memory);
     textio::open_result open_as(textio::file_identity identity, bool created);
-    textio::entry look_at_made(const char* name, const textio::entry& missing);
 
     textio::file_system& real_;
     std::array<made_file, textio::platform::dry_run_files_made> made_{};

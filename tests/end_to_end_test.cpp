@@ -436,13 +436,7 @@ TEST_F(stamp_files, an_input_can_be_a_pipe) {
 TEST_F(stamp_files, files_that_a_user_may_not_read_or_write_are_reported) {
     if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run the tool as another user";
-    // A copy of the tool that every user may run, outside the directory.
-    std::string place = (fs::temp_directory_path() / "layerstamp-bin-XXXXXX").string();
-    const fs::path bin_dir = ::mkdtemp(place.data());
-    const fs::path program = bin_dir / "layerstamp";
-    fs::copy_file(program_under_test(), program);
-    ::chmod(bin_dir.c_str(), 0755);
-    ::chmod(program.c_str(), 0755);
+    const program_for_every_user program;
 
     add({{"specfil.lst", "L secret.txt o1 a.txt locked/o2 a.txt o3 w w w ./w"},
          {"a.txt", "a\n"},
@@ -457,10 +451,9 @@ TEST_F(stamp_files, files_that_a_user_may_not_read_or_write_are_reported) {
     ::chmod(path("a.txt").c_str(), 0644);
 
     launch how;
-    how.program = program.string();
+    how.program = program.path().string();
     how.as_nobody = true;
     const outcome result = run(how);
-    fs::remove_all(bin_dir);
     // An input that cannot be read is still never cut as its own output.
     EXPECT_EQ(result.console,
               "secret.txt Not Found\r\nlocked/o2 Cannot be Written\r\n"

@@ -80,7 +80,8 @@ struct outcome {
     std::string console;
     std::string error;  // what reached standard error
     int status = -1;
-    int signal = 0;  // the signal that ended the run, if one did
+    int signal = 0;     // the signal that ended the run, if one did
+    bool hung = false;  // it had not ended when it should have, and was killed
 };
 
 // A directory of its own for each test, with the tool run inside it.
@@ -113,6 +114,10 @@ protected:
         bool as_nobody = false;               // run as the user nobody, through setpriv
         bool without_standard_files = false;  // started with descriptors 0, 1 and 2 closed
         std::optional<mode_t> umask;          // none: as the test runs
+        int stdin_fd = -1;                    // -1: the test's own standard input
+        bool without_standard_input = false;  // started with descriptor 0 closed
+        rlim_t file_size_limit = 0;           // in bytes; 0: as the test runs
+        rlim_t address_space_limit = 0;       // in bytes; 0: as the test runs
     };
 
     outcome run(const std::vector<std::string>& args = {}, int stdout_fd = -1) const {
@@ -157,13 +162,19 @@ protected:
                 ::dup2(error, STDERR_FILENO) < 0) {
                 ::_exit(127);
             }
+            if (how.stdin_fd >= 0 && ::dup2(how.stdin_fd, STDIN_FILENO) < 0) ::_exit(127);
             ::close_range(3, ~0U, 0);
             ::signal(SIGPIPE, SIG_DFL);
-            if (how.open_file_limit != 0) {
-                const rlimit limit{how.open_file_limit, how.open_file_limit};
-                if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
-            }
+            ::signal(SIGXFSZ, SIG_DFL);
+            const auto limit_to = [](int resource, rlim_t most) {
+                const rlimit limit{most, most};
+                if (most != 0 && ::setrlimit(resource, &limit) != 0) ::_exit(127);
+            };
+            limit_to(RLIMIT_NOFILE, how.open_file_limit);
+            limit_to(RLIMIT_FSIZE, how.file_size_limit);
+            limit_to(RLIMIT_AS, how.address_space_limit);
             if (how.umask) ::umask(*how.umask);
+            if (how.without_standard_input) ::close(STDIN_FILENO);
             if (how.without_standard_files) ::close_range(0, 2, 0);
             ::execvp(argv[0], argv.data());
             ::_exit(127);
@@ -173,10 +184,25 @@ protected:
     }
 
     // Waits for a started tool to end.
-    outcome finish(const launch& how, started run) const {
+    outcome finish(const launch& how, started run) const { return finish_within(how, run, 0); }
+
+    // Waits for a started tool to end, and kills it after `seconds` (none
+    // when 0), which a test takes for a hang.
+    outcome finish_within(const launch& how, started run, int seconds) const {
         int wait_status = 0;
-        ::waitpid(run.child, &wait_status, 0);
+        bool hung = false;
+        for (int waited = 0; seconds != 0 && ::waitpid(run.child, &wait_status, WNOHANG) == 0;
+             ++waited) {
+            if (waited == seconds * 100) {
+                ::kill(run.child, SIGKILL);
+                hung = true;
+                break;
+            }
+            ::usleep(10'000);
+        }
+        if (seconds == 0 || hung) ::waitpid(run.child, &wait_status, 0);
         outcome result;
+        result.hung = hung;
         result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
         if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
         if (how.stdout_fd < 0) {
@@ -207,6 +233,29 @@ private:
     fs::path console_path() const { return dir_.string() + ".console"; }
     fs::path error_path() const { return dir_.string() + ".error"; }
 
+    fs::path dir_;
+};
+
+// A copy of the tool that every user may run, outside the test's
+// directory, for runs as another user; removed when it goes.
+class program_for_every_user {
+public:
+    program_for_every_user() {
+        std::string place = (fs::temp_directory_path() / "layerstamp-bin-XXXXXX").string();
+        dir_ = ::mkdtemp(place.data());
+        fs::copy_file(program_under_test(), path());
+        ::chmod(dir_.c_str(), 0755);
+        ::chmod(path().c_str(), 0755);
+    }
+    ~program_for_every_user() {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    program_for_every_user(const program_for_every_user&) = delete;
+    program_for_every_user& operator=(const program_for_every_user&) = delete;
+    fs::path path() const { return dir_ / fs::path(program_under_test()).filename(); }
+
+private:
     fs::path dir_;
 };
 

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
-#include <new>
 #include <span>
 
 namespace layerstamp::textio {
@@ -27,7 +27,7 @@ public:
         : stride_((size + page / 2 + page - 1) / page * page),
           size_(size),
           half_page_in_(half_page_in),
-          block_(new (std::nothrow) char[stride_ * count + page]),
+          block_(static_cast<char*>(std::malloc(stride_ * count + page))),
           first_page_(block_.get() +
                       (page - reinterpret_cast<std::uintptr_t>(block_.get()) % page) % page) {}
 
@@ -43,7 +43,12 @@ private:
     std::size_t stride_;
     std::size_t size_;
     std::size_t half_page_in_;
-    std::unique_ptr<char[]> block_;  // a page more than the buffers need, to start them at one
+    // Taken from malloc, which says when there is no memory, where even the
+    // C++ library's nothrow new needs memory for an exception to say it.
+    struct release {
+        void operator()(char* block) const { std::free(block); }
+    };
+    std::unique_ptr<char[], release> block_;  // a page more than the buffers need
     char* first_page_;
 };
 

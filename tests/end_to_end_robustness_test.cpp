@@ -1,0 +1,308 @@
+// The built tool against what can go wrong around it: links into places it
+// may not look, limits of the process and the signals they raise, pipes
+// and FIFOs that nobody reads or writes, descriptors that do not wait, and
+// dry runs that must agree with the run while nobody can notice them.
+#include "process_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace layerstamp::testing;  // the harness
+namespace fs = std::filesystem;
+
+class robustness : public scratch {
+protected:
+    void SetUp() override {
+        if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
+    }
+
+    // A dry run, then the run: the dry run must have changed nothing, and
+    // said what the run says, with a line "IN -> OUT" for each stamped
+    // pair. Returns what the run did.
+    outcome expect_dry_run_agrees(launch how) const {
+        const files before = snapshot();
+        launch dry = how;
+        dry.args.push_back("--dry-run");
+        const outcome foreseen = run(dry);
+        EXPECT_EQ(snapshot(), before);
+        const outcome done = run(how);
+        EXPECT_EQ(without_stamps(foreseen.console), done.console);
+        EXPECT_EQ(foreseen.status, done.status);
+        return done;
+    }
+
+    static std::string without_stamps(const std::string& console) {
+        std::istringstream lines(console);
+        std::string kept;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(" -> ") == std::string::npos) kept += line + (lines.eof() ? "" : "\n");
+        }
+        return kept;
+    }
+};
+
+// An input that the user may not open, behind a directory the user may not
+// search, hard-linked under the name of the pair's output: the output is
+// that very file, which nobody can tell, so it is left as it was.
+TEST_F(robustness, an_input_behind_a_locked_directory_is_never_cut_through_a_link) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run the tool as another user";
+    const program_for_every_user program;
+    add({{"specfil.lst", "L locked/f.txt link.txt"}});
+    fs::create_directory(path("locked"));
+    add({{"locked/f.txt", "precious\n"}});
+    fs::create_hard_link(path("locked/f.txt"), path("link.txt"));
+    ::chmod(path("locked/f.txt").c_str(), 0666);
+    ::chmod(path("locked").c_str(), 0);
+    ::chmod(path("").c_str(), 0777);
+    ::chmod(path("specfil.lst").c_str(), 0644);
+
+    launch how;
+    how.program = program.path().string();
+    how.as_nobody = true;
+    expect_dry_run_agrees(how);
+    const outcome result = run(how);
+    EXPECT_EQ(result.console, "locked/f.txt Not Found\r\nlink.txt Cannot be Written\r\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file(path("link.txt")), "precious\n");
+}
+
+// `layerstamp >> specfil.lst` would read its own messages as pairs.
+TEST_F(robustness, standard_output_appended_to_the_list_refuses_the_run) {
+    std::string list = "L";
+    for (int pair = 0; pair < 3000; ++pair) list += " missing.txt out" + std::to_string(pair);
+    list += " victim.txt victim.txt\r\n";
+    add({{"specfil.lst", list}, {"victim.txt", "keep me\n"}});
+    const files before = snapshot();
+    for (const char* option : {"", "--dry-run"}) {
+        SCOPED_TRACE(option);
+        const int log = ::open(path("specfil.lst").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(log, 0);
+        launch how;
+        if (*option != '\0') how.args = {option};
+        how.stdout_fd = log;
+        const outcome result = run(how);
+        ::close(log);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(std::count(result.error.begin(), result.error.end(), '\n'), 1) << result.error;
+        EXPECT_NE(result.error.find("standard output is the list"), std::string::npos);
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+// A write past the file size limit fails; it does not end the run.
+TEST_F(robustness, a_write_past_the_file_size_limit_is_a_failed_write) {
+    if (built_with_sanitizers) GTEST_SKIP() << "the sanitizers' own runtime writes files";
+    add({{"specfil.lst", "L big.txt o1 small.txt o2"},
+         {"big.txt", std::string(300'000, 'b')},
+         {"small.txt", "small\n"}});
+    launch how;
+    how.file_size_limit = 100 * 512;  // ulimit -f 100
+    const outcome result = run(how);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.console, "o1 Cannot be Written\r\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file(path("o2")), "L\r\nsmall\r\n");
+    EXPECT_LE(fs::file_size(path("o1")), how.file_size_limit);
+}
+
+// A FIFO that nobody reads takes no bytes: a failed write, at once.
+TEST_F(robustness, an_output_fifo_without_a_reader_cannot_be_written) {
+    add({{"specfil.lst", "L a.txt out.fifo a.txt o2"}, {"a.txt", "a\n"}});
+    ASSERT_EQ(::mkfifo(path("out.fifo").c_str(), 0666), 0);
+    const launch how;
+    const outcome result = finish_within(how, start(how), 20);
+    EXPECT_FALSE(result.hung);
+    EXPECT_EQ(result.console, "out.fifo Cannot be Written\r\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(read_file(path("o2")), "L\r\na\r\n");
+}
+
+// An input whose output is refused is closed unread: the pipe's bytes stay
+// for the pair after it.
+TEST_F(robustness, an_input_whose_output_is_refused_is_not_read) {
+    const std::string too_long(40, 'n');
+    for (const std::string& refused : {std::string("adir"), too_long}) {
+        SCOPED_TRACE(refused);
+        add({{"specfil.lst", "L /dev/stdin " + refused + " /dev/stdin out.txt"}});
+        fs::create_directories(path("adir"));
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        ASSERT_EQ(::write(ends[1], "x\n", 2), 2);
+        ::close(ends[1]);
+        launch how;
+        how.stdin_fd = ends[0];
+        const outcome result = run(how);
+        ::close(ends[0]);
+        EXPECT_EQ(result.console, refused == "adir" ? "adir Cannot be Written\r\n"
+                                                    : std::string(31, 'n') +
+                                                          "... Name Too Long\r\n");
+        EXPECT_EQ(read_file(path("out.txt")), "L\r\nx\r\n");
+    }
+}
+
+// Standard output a pipe that the caller made non-blocking, read slowly:
+// every message arrives.
+TEST_F(robustness, a_non_blocking_standard_output_loses_no_message) {
+    std::string list = "L";
+    std::string expected;
+    for (int pair = 0; pair < 8000; ++pair) {
+        const std::string name = "missing" + std::to_string(pair);
+        list += " " + name + " /dev/null";
+        expected += name + " Not Found\r\n";
+    }
+    add({{"specfil.lst", list}});
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+    launch how;
+    how.stdout_fd = ends[1];
+    const started tool = start(how);
+    ::close(ends[1]);
+    ::usleep(200'000);  // the pipe fills, and the tool must wait
+    std::string console;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(ends[0], chunk, sizeof chunk)) > 0;)
+        console.append(chunk, static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    const outcome result = finish(how, tool);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(console.size(), expected.size());
+    EXPECT_TRUE(console == expected);
+}
+
+// A dry run opens no FIFO: it neither waits for a writer nor, by opening
+// and closing the FIFO, lets one go on into a pipe that nobody reads.
+TEST_F(robustness, a_dry_run_opens_no_fifo_and_no_writer_notices_it) {
+    add({{"specfil.lst", "L in.fifo out.txt"}});
+    ASSERT_EQ(::mkfifo(path("in.fifo").c_str(), 0666), 0);
+    const std::string fifo = path("in.fifo").string();
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for a reader
+        ::_exit(fd >= 0 && ::write(fd, "x\n", 2) == 2 ? 0 : 1);
+    }
+    launch how;
+    how.args = {"--dry-run"};
+    const outcome result = finish_within(how, start(how), 20);
+    ::usleep(100'000);
+    int status = 0;
+    const pid_t ended = ::waitpid(writer, &status, WNOHANG);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, &status, 0);
+    EXPECT_FALSE(result.hung);
+    EXPECT_EQ(result.console, "in.fifo -> out.txt\r\n");
+    EXPECT_EQ(ended, 0) << "the writer went on: the dry run opened the FIFO";
+    EXPECT_FALSE(fs::exists(path("out.txt")));
+}
+
+// Files that only opening or writing seemed to tell apart: a dry run
+// foresees them as the run finds them.
+TEST_F(robustness, a_dry_run_agrees_with_the_run_on_permissions_sockets_and_the_umask) {
+    add({{"specfil.lst", "L a.txt sock a.txt new.txt a.txt new.txt"}, {"a.txt", "a\n"}});
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string sock_path = path("sock").string();
+    ASSERT_LT(sock_path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, sock_path.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    launch how;
+    how.umask = 0222;  // new files are read-only: the second pair cannot write it
+    const outcome done = expect_dry_run_agrees(how);
+    ::close(sock);
+    EXPECT_EQ(done.console, "sock Cannot be Written\r\nnew.txt Cannot be Written\r\n");
+}
+
+TEST_F(robustness, a_dry_run_agrees_with_the_run_on_a_write_only_input_made_earlier) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run the tool as another user";
+    const program_for_every_user program;
+    add({{"specfil.lst", "L a.txt w.txt w.txt o2"}, {"a.txt", "a\n"}, {"w.txt", "w\n"}});
+    ::chmod(path("").c_str(), 0777);
+    ::chmod(path("w.txt").c_str(), 0222);
+    launch how;
+    how.program = program.path().string();
+    how.as_nobody = true;
+    EXPECT_EQ(expect_dry_run_agrees(how).console, "w.txt Not Found\r\n");
+}
+
+// Memory that cannot be had ends no path of the tool in an abort: the run
+// says so on standard error, before any file is opened, and a dry run of
+// many pairs needs no more memory than a run.
+TEST_F(robustness, without_memory_for_its_buffers_the_tool_says_so_and_opens_nothing) {
+    if (built_with_sanitizers) GTEST_SKIP() << "the sanitizers reserve much address space";
+    if (!launcher_words().empty()) GTEST_SKIP() << "the limit would bind the launcher";
+    add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
+    bool refused = false;
+    rlim_t enough = 0;
+    for (rlim_t limit = 2 << 20; limit <= 64 << 20 && enough == 0; limit += 256 << 10) {
+        launch how;
+        how.address_space_limit = limit;
+        const outcome result = run(how);
+        ASSERT_EQ(result.signal, 0) << limit;
+        if (result.status == 127) continue;  // the program itself could not be loaded
+        if (result.status == 2) {
+            EXPECT_EQ(std::count(result.error.begin(), result.error.end(), '\n'), 1);
+            EXPECT_NE(result.error.find("memory"), std::string::npos);
+            EXPECT_FALSE(fs::exists(path("out.txt")));
+            refused = true;
+        } else {
+            ASSERT_EQ(result.status, 0) << result.error;
+            enough = limit;
+        }
+    }
+    EXPECT_TRUE(refused);
+    ASSERT_NE(enough, 0U);
+
+    std::string list = "L";
+    for (int pair = 0; pair < 200'000; ++pair) list += " a.txt o" + std::to_string(pair);
+    add({{"specfil.lst", list}});
+    launch how;
+    how.args = {"--dry-run"};
+    how.address_space_limit = enough + (1 << 20);
+    const outcome result = run(how);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.status, 0) << result.error;
+    EXPECT_TRUE(result.console.ends_with("a.txt -> o199999\r\n"));
+}
+
+// With standard input closed and no descriptor to spare, the output made on
+// descriptor 0 cannot be moved above it: it is removed again.
+TEST_F(robustness, an_output_made_but_not_usable_is_removed_again) {
+    if (built_with_sanitizers) GTEST_SKIP() << "the sanitizers' own runtime needs free handles";
+    add({{"specfil.lst", "L missing.txt o1.txt"}});
+    launch how;
+    how.without_standard_input = true;
+    how.open_file_limit = 4;  // 1, 2, the list on 3: nothing above 2 is free
+    const outcome result = run(how);
+    EXPECT_EQ(result.console, "missing.txt Not Found\r\no1.txt Cannot be Written\r\n");
+    EXPECT_FALSE(fs::exists(path("o1.txt")));
+}
+
+// "SPECFIL.LST not found" only when neither name can be read as the list.
+TEST_F(robustness, the_list_falls_back_to_its_dos_name_when_its_own_is_no_file) {
+    add({{"SPECFIL.LST", "L a.txt out.txt"}, {"a.txt", "a\n"}});
+    fs::create_directory(path("specfil.lst"));
+    EXPECT_EQ(run().console, "");
+    EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
+    fs::remove(path("specfil.lst"));
+    fs::remove(path("out.txt"));
+    fs::create_symlink("specfil.lst", path("specfil.lst"));  // a link that loops
+    EXPECT_EQ(run().console, "");
+    EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
+}
+
+}  // namespace
