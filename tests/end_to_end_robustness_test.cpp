@@ -93,8 +93,9 @@ TEST_F(robustness, standard_output_appended_to_the_list_refuses_the_run) {
         launch how;
         if (*option != '\0') how.args = {option};
         how.stdout_fd = log;
-        const outcome result = run(how);
+        const outcome result = finish_within(how, start(how), 20);
         ::close(log);
+        ASSERT_FALSE(result.hung) << "the run read its own messages as pairs";
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(std::count(result.error.begin(), result.error.end(), '\n'), 1) << result.error;
         EXPECT_NE(result.error.find("standard output is the list"), std::string::npos);
