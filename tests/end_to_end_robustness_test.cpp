@@ -147,9 +147,9 @@ TEST_F(robustness, an_input_whose_output_is_refused_is_not_read) {
         how.stdin_fd = ends[0];
         const outcome result = run(how);
         ::close(ends[0]);
-        EXPECT_EQ(result.console, refused == "adir" ? "adir Cannot be Written\r\n"
-                                                    : std::string(31, 'n') +
-                                                          "... Name Too Long\r\n");
+        EXPECT_EQ(result.console, refused == "adir"
+                                      ? "adir Cannot be Written\r\n"
+                                      : std::string(31, 'n') + "... Name Too Long\r\n");
         EXPECT_EQ(read_file(path("out.txt")), "L\r\nx\r\n");
     }
 }

@@ -270,9 +270,9 @@ TEST(run, a_new_output_costs_seven_calls_and_an_existing_one_the_lookups) {
     const auto first_pair = std::find(fs.calls.begin(), fs.calls.end(), "open_read in.txt");
     ASSERT_GE(fs.calls.end() - first_pair, 7);
     const std::vector<std::string> new_output(first_pair, first_pair + 7);
-    EXPECT_EQ(new_output, (std::vector<std::string>{
-                              "open_read in.txt", "open_write new.txt", "read in.txt",
-                              "read in.txt", "close in.txt", "write new.txt", "close new.txt"}));
+    EXPECT_EQ(new_output, (std::vector<std::string>{"open_read in.txt", "open_write new.txt",
+                                                    "read in.txt", "read in.txt", "close in.txt",
+                                                    "write new.txt", "close new.txt"}));
     const std::vector<std::string> existing_output(first_pair + 7, fs.calls.end());
     for (const char* call : {"identify specfil.lst", "identify in.txt", "cut old.txt"}) {
         EXPECT_EQ(std::count(existing_output.begin(), existing_output.end(), call), 1) << call;

@@ -133,6 +133,8 @@ expanded expand_line_ends_by(const char* in, std::size_t size, char* to, std::si
             o += run;
         }
     }
+    // expand_block moves i and o on, which clang-tidy does not see through.
+    // NOLINTNEXTLINE(bugprone-infinite-loop)
     while (i + 2 * w <= size && o + 3 * w - 1 <= room) expand_block();
     for (; i < size; ++i) {
         if (in[i] == line_feed) {

@@ -169,7 +169,8 @@ public:
 
     transfer_result read(file_handle handle, std::span<char> into) override {
         const ssize_t n = ::read(descriptor(handle), into.data(), into.size());
-        if (n < 0 && would_block()) return failed_with<transfer_result>(waited(descriptor(handle), POLLIN));
+        if (n < 0 && would_block())
+            return failed_with<transfer_result>(waited(descriptor(handle), POLLIN));
         if (n < 0) return failed_with<transfer_result>(failure());
         return moved(n);
     }
@@ -181,7 +182,8 @@ public:
                                          {const_cast<char*>(second.data()), second.size()}}};
         const ssize_t n = second.empty() ? ::write(descriptor(handle), first.data(), first.size())
                                          : ::writev(descriptor(handle), both.data(), 2);
-        if (n < 0 && would_block()) return failed_with<transfer_result>(waited(descriptor(handle), POLLOUT));
+        if (n < 0 && would_block())
+            return failed_with<transfer_result>(waited(descriptor(handle), POLLOUT));
         if (n < 0) return failed_with<transfer_result>(failure());
         return moved(n);
     }
