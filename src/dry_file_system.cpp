@@ -58,13 +58,15 @@ bool dry_file_system::part(const char* name, parted_name& parted) {
     return !parted.last.empty() && parted.last.size() <= longest_name;
 }
 
+entry dry_file_system::look_at_directory(const parted_name& parted) {
+    return textio::retry_interrupted([&] { return real_.look(parted.directory.data()); });
+}
+
 // Past the table's end, with `past_memory`, a name not in it may be a file
 // made all the same, of an unknown id.
-dry_file_system::made_lookup dry_file_system::find_made(const char* name, bool past_memory) {
-    parted_name parted;
-    if (!part(name, parted)) return {};
-    const entry directory =
-        textio::retry_interrupted([&] { return real_.look(parted.directory.data()); });
+dry_file_system::made_lookup dry_file_system::find_made(const parted_name& parted,
+                                                        const entry& directory,
+                                                        bool past_memory) const {
     const textio::file_id* id = directory.identity.id();
     if (directory.ok() && id != nullptr) {
         for (std::size_t i = 0; i < made_count_; ++i) {
@@ -73,6 +75,16 @@ dry_file_system::made_lookup dry_file_system::find_made(const char* name, bool p
         }
     }
     return {forgot_ && past_memory, file_identity::unknown(), true};
+}
+
+entry dry_file_system::made_file_entry(const made_lookup& made) {
+    entry file;
+    file.status = io_status::ok;
+    file.kind = entry_kind::file;
+    file.identity = made.identity;
+    file.may_read = true;
+    file.may_write = made.writable;
+    return file;
 }
 
 open_result dry_file_system::open_as(file_identity identity, bool created) {
@@ -99,21 +111,24 @@ open_result dry_file_system::open_read(const char* name) {
 }
 
 open_result dry_file_system::open_write(const char* name) {
-    const entry found = look_including_made(name, false);
-    if (found.ok()) {
+    const auto existing = [&](const entry& found) {
         if (found.kind == entry_kind::directory)
             return failed_with<open_result>({io_status::directory, 0});
         if (!found.may_write) return failed_with<open_result>({io_status::refused, 0});
         return open_as(found.identity, false);  // not cut: it has no bytes here
-    }
+    };
+    const entry found = textio::retry_interrupted([&] { return real_.look(name); });
+    if (found.ok()) return existing(found);
     if (found.status != io_status::not_found) return failed_with<open_result>(found);
 
-    // A new file, in a directory that must exist and take it.
+    // A file an earlier pair made, or a new file, in a directory that must
+    // exist and take it.
     parted_name parted;
     if (!part(name, parted)) return failed_with<open_result>({io_status::not_found, 0});
-    const entry directory =
-        textio::retry_interrupted([&] { return real_.look(parted.directory.data()); });
+    const entry directory = look_at_directory(parted);
     if (!directory.ok()) return failed_with<open_result>(directory);
+    const made_lookup made = find_made(parted, directory, false);
+    if (made.found) return existing(made_file_entry(made));
     if (directory.kind != entry_kind::directory)
         return failed_with<open_result>({io_status::not_found, 0});
     if (!directory.may_write) return failed_with<open_result>({io_status::refused, 0});
@@ -122,28 +137,21 @@ open_result dry_file_system::open_write(const char* name) {
         forgot_ = true;
         return open_as(file_identity::unknown(), true);
     }
-    made_file& made = made_[made_count_];
-    made.directory = *directory_id;
-    std::copy(parted.last.begin(), parted.last.end(), made.last_name.begin());
-    made.last_name[parted.last.size()] = '\0';
-    made.writable = directory.new_files_writable;
+    made_file& remembered = made_[made_count_];
+    remembered.directory = *directory_id;
+    std::copy(parted.last.begin(), parted.last.end(), remembered.last_name.begin());
+    remembered.last_name[parted.last.size()] = '\0';
+    remembered.writable = directory.new_files_writable;
     return open_as(file_identity::of(made_id(made_count_++)), true);
 }
 
-entry dry_file_system::look(const char* name) { return look_including_made(name, true); }
-
-entry dry_file_system::look_including_made(const char* name, bool past_memory) {
+entry dry_file_system::look(const char* name) {
     const entry found = textio::retry_interrupted([&] { return real_.look(name); });
     if (found.status != io_status::not_found) return found;
-    const made_lookup made = find_made(name, past_memory);
-    if (!made.found) return found;
-    entry file;
-    file.status = io_status::ok;
-    file.kind = entry_kind::file;
-    file.identity = made.identity;
-    file.may_read = true;
-    file.may_write = made.writable;
-    return file;
+    parted_name parted;
+    if (!part(name, parted)) return found;
+    const made_lookup made = find_made(parted, look_at_directory(parted), true);
+    return made.found ? made_file_entry(made) : found;
 }
 
 textio::identity dry_file_system::identify(file_handle handle, const char*) {

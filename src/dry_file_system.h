@@ -53,8 +53,10 @@ private:
     };
 
     static bool part(const char* name, parted_name& parted);
-    made_lookup find_made(const char* name, bool past_memory);
-    textio::entry look_including_made(const char* name, bool past_memory);
+    textio::entry look_at_directory(const parted_name& parted);
+    made_lookup find_made(const parted_name& parted, const textio::entry& directory,
+                          bool past_memory) const;
+    static textio::entry made_file_entry(const made_lookup& made);
     textio::open_result open_as(textio::file_identity identity, bool created);
 
     textio::file_system& real_;

@@ -27,6 +27,11 @@ TEST(command_line, reads_options_and_ignores_other_words) {
         {{"-N"}, request::unknown_option, "-N"},
         {{"--", "--bogus", "-h"}, request::stamp, {}},
         {{"-n", "--", "--version"}, request::dry_run, {}},
+        // Words that begin like an option but are none.
+        {{"--hx"}, request::unknown_option, "--hx"},
+        {{"--help-me"}, request::unknown_option, "--help-me"},
+        {{"--versions"}, request::unknown_option, "--versions"},
+        {{"-nx"}, request::unknown_option, "-nx"},
     };
     for (const auto& c : cases) {
         const command_line parsed = parse_command_line(c.args);

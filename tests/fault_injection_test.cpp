@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -211,6 +213,100 @@ TEST(fault_injection, every_call_of_a_run_fails_in_every_way_it_can) {
         }
     }
     std::printf("fault points run: %zu\n", points);
+}
+
+// The dry run's lines without its stamps: what the run itself would say.
+std::string without_stamps(const std::string& console) {
+    std::string kept;
+    for (std::size_t begin = 0; begin < console.size();) {
+        const std::size_t end = std::min(console.find('\n', begin), console.size() - 1) + 1;
+        const std::string line = console.substr(begin, end - begin);
+        if (line.find(" -> ") == std::string::npos) kept += line;
+        begin = end;
+    }
+    return kept;
+}
+
+// A dry run under every fault: it changes no file, leaves no handle open,
+// and says what the run says under the same fault of the call that it
+// stands for (a look at an input stands for its open, a look at an output
+// or at the directory a new output goes in for the output's open).
+TEST(fault_injection, a_dry_run_fails_as_the_run_would_and_changes_nothing) {
+    std::size_t compared = 0;
+    for (const bool with_message : {false, true}) {
+        fake_file_system clean_dry = make_world(with_message);
+        const files before = clean_dry.contents();
+        const int clean_status = run(clean_dry, run_mode::dry_run);
+        fake_file_system clean_run = make_world(with_message);
+        ASSERT_EQ(run(clean_run), clean_status);
+        ASSERT_EQ(without_stamps(clean_dry.console), clean_run.console);
+
+        std::string looked_at;  // the file whose directory a look at "." is for
+        for (std::size_t call = 0; call < clean_dry.calls.size(); ++call) {
+            const std::string& made = clean_dry.calls[call];
+            const std::string verb = made.substr(0, made.find(' '));
+            std::string file = made.substr(made.find(' ') + 1);
+            if (verb == "look" && file != ".") looked_at = file;
+            for (const fault& f : faults_of(verb == "look" ? "open_read" : verb)) {
+                SCOPED_TRACE(made + " " + f.kind + (with_message ? ", with a message" : ""));
+                fake_file_system fs = make_world(with_message);
+                if (f.status) {
+                    fs.fail_call(call + 1, *f.status);
+                } else {
+                    fs.shorten_call(call + 1);
+                }
+                const int status = run(fs, run_mode::dry_run);
+                EXPECT_FALSE(fs.runaway);
+                EXPECT_EQ(fs.open_handles(), 0U);
+                EXPECT_EQ(fs.contents(), before);
+
+                // The same fault, where the run meets it.
+                std::string counterpart = made;
+                if (verb == "look") {
+                    const std::string target = file == "." ? looked_at : file;
+                    // A missing output is one the run makes: no fault to the run.
+                    if (file.starts_with("out") && f.status == io_status::not_found) continue;
+                    counterpart =
+                        target.starts_with("in") ? "open_read " + target : "open_write " + target;
+                }
+                // An input's or an output's open is made once a pair; a call on the
+                // list or the console is the same call made as often before it.
+                std::size_t at = clean_run.calls.size();
+                if (verb == "look") {
+                    const std::size_t first =
+                        fake_file_system::number_of(clean_run.calls, counterpart);
+                    if (first != 0) at = first - 1;
+                } else {
+                    auto earlier = std::count(
+                        clean_dry.calls.begin(),
+                        clean_dry.calls.begin() + static_cast<std::ptrdiff_t>(call), made);
+                    for (std::size_t i = 0; i < clean_run.calls.size(); ++i) {
+                        if (clean_run.calls[i] == counterpart && earlier-- == 0) {
+                            at = i;
+                            break;
+                        }
+                    }
+                }
+                if (at == clean_run.calls.size()) continue;  // the run makes no such call
+                ++at;
+                fake_file_system ran = make_world(with_message);
+                if (f.status) {
+                    ran.fail_call(at, *f.status);
+                } else {
+                    ran.shorten_call(at);
+                }
+                const int run_status = run(ran);
+                if (file == "console") {
+                    EXPECT_EQ(status, run_status);
+                    continue;  // what reached it depends on where the write fell
+                }
+                EXPECT_EQ(without_stamps(fs.console), ran.console);
+                EXPECT_EQ(status, run_status);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 40U);
 }
 
 }  // namespace
