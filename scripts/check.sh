@@ -20,15 +20,15 @@ sanitize() {
 }
 
 # The whole suite on processors without AVX2, as many users' machines are:
-# a Nehalem, which has SSSE3, and an Opteron of the first x86-64 kind, which
-# has SSE2 alone. The translations for each run end to end, and an
+# a Nehalem, which has SSSE3, a Sandy Bridge, which has AVX but not AVX2,
+# and an Opteron of the first x86-64 kind, which has SSE2 alone. The translations for each run end to end, and an
 # instruction the processor lacks outside the kernels chosen at start ends a
 # test with SIGILL.
 no_avx2() {
     cmake -S . -B build/no-avx2 -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TESTS=ON >/dev/null
     cmake --build build/no-avx2
     local model block
-    for model in Nehalem:ssse3 Opteron_G1:sse2; do
+    for model in Nehalem:ssse3 SandyBridge:ssse3 Opteron_G1:sse2; do
         block=${model#*:}
         local cpu=(qemu-x86_64 -cpu "${model%:*}")
         LAYERSTAMP_EXPECT_BLOCK=$block "${cpu[@]}" build/no-avx2/tests/layerstamp_unit_tests \

@@ -3,8 +3,8 @@
 // tells when the program starts.
 #define LAYERSTAMP_KERNEL_ISA baseline
 #include "textio/kernels/dos_text_kernels.h"
+#include "textio/kernels/x86_64/kernel_choice.h"
 
-#include <array>
 #include <cstddef>
 
 namespace layerstamp::textio {
@@ -17,19 +17,21 @@ namespace avx2 {
 text_kernels kernels();
 }  // namespace avx2
 
+std::span<const named_text_kernels> kernels_for(const x86_features& features,
+                                                std::array<named_text_kernels, 4>& room) {
+    std::size_t count = 0;
+    room[count++] = {"word", baseline::text_kernels_by<baseline::word_block>()};
+    room[count++] = {"sse2", baseline::text_kernels_by<baseline::sse2_block>()};
+    if (features.ssse3) room[count++] = {"ssse3", ssse3::kernels()};
+    if (features.avx2) room[count++] = {"avx2", avx2::kernels()};
+    return std::span(room).first(count);
+}
+
 std::span<const named_text_kernels> runnable_text_kernels() {
-    static const auto sets = [] {
-        std::array<named_text_kernels, 4> found{
-            {{"word", baseline::text_kernels_by<baseline::word_block>()},
-             {"sse2", baseline::text_kernels_by<baseline::sse2_block>()},
-             {},
-             {}}};
-        std::size_t count = 2;
-        if (__builtin_cpu_supports("ssse3")) found[count++] = {"ssse3", ssse3::kernels()};
-        if (__builtin_cpu_supports("avx2")) found[count++] = {"avx2", avx2::kernels()};
-        return std::pair{found, count};
-    }();
-    return std::span(sets.first).first(sets.second);
+    static std::array<named_text_kernels, 4> room{};
+    static const std::span<const named_text_kernels> sets = kernels_for(
+        {__builtin_cpu_supports("ssse3") != 0, __builtin_cpu_supports("avx2") != 0}, room);
+    return sets;
 }
 
 }  // namespace layerstamp::textio
