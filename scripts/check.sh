@@ -28,7 +28,9 @@ no_avx2() {
     cmake -S . -B build/no-avx2 -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TESTS=ON >/dev/null
     cmake --build build/no-avx2
     local model block
-    for model in Nehalem:ssse3 SandyBridge:ssse3 Opteron_G1:sse2; do
+    # qemu's Sandy Bridge asks for two features that it cannot emulate, and
+    # says so on standard error, which the tests read: they are taken off.
+    for model in Nehalem:ssse3 SandyBridge,-x2apic,-tsc-deadline:ssse3 Opteron_G1:sse2; do
         block=${model#*:}
         local cpu=(qemu-x86_64 -cpu "${model%:*}")
         LAYERSTAMP_EXPECT_BLOCK=$block "${cpu[@]}" build/no-avx2/tests/layerstamp_unit_tests \
