@@ -111,6 +111,23 @@ TEST_P(sweep, expanding_line_ends_stays_inside_text_and_room) {
     }
 }
 
+// Output room far larger than the text: only the text's own end can stop
+// the loops, so a load past it meets the guard page after the text.
+TEST_P(sweep, expanding_into_ample_room_stays_inside_the_text) {
+    const guarded_memory in(largest_size * 2);
+    const guarded_memory out(largest_size * 8);
+    for (const pattern& p : patterns) {
+        for (std::size_t size = 0; size <= largest_size * 2; ++size) {
+            const std::string text = bytes_of(p, size);
+            const std::span<char> room = out.flush(largest_size * 8, false);
+            const expanded done = kernels().expand_line_ends(in.copy(text, true), room);
+            ASSERT_EQ(done.consumed, size) << p.name << ", size " << size;
+            ASSERT_EQ(std::string(room.data(), done.produced), stored_form(text))
+                << p.name << ", size " << size;
+        }
+    }
+}
+
 // Long lines are copied a run at a time: every room that cuts such a run
 // short, on either side of the lines' LFs.
 TEST_P(sweep, expanding_long_lines_stays_inside_text_and_room) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -304,6 +305,80 @@ TEST_F(robustness, the_list_falls_back_to_its_dos_name_when_its_own_is_no_file) 
     fs::create_symlink("specfil.lst", path("specfil.lst"));  // a link that loops
     EXPECT_EQ(run().console, "");
     EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
+}
+
+// Every refused output gives its descriptor back: with a few to spare
+// above what one pair needs, a good pair after many refused ones is made.
+TEST_F(robustness, a_refused_output_gives_its_descriptor_back) {
+    if (built_with_sanitizers) GTEST_SKIP() << "the sanitizers' own runtime needs free handles";
+    std::string list = "L";
+    for (int pair = 0; pair < 8; ++pair) {
+        const std::string name = "ro" + std::to_string(pair);
+        add({{name, "keep"}});
+        ::chmod(path(name).c_str(), 0444);
+        list += " a.txt " + name + " a.txt specfil.lst";
+    }
+    add({{"specfil.lst", list + " a.txt ok.txt"}, {"a.txt", "a\n"}});
+    launch how;
+    how.open_file_limit = 7;  // 0, 1, 2, the list, an input, an output and one more
+    const outcome result = run(how);
+    EXPECT_TRUE(result.console.ends_with("specfil.lst Cannot be Written\r\n")) << result.console;
+    EXPECT_EQ(read_file(path("ok.txt")), "L\r\na\r\n");
+    EXPECT_EQ(read_file(path("ro0")), "keep");
+}
+
+// Standard output closed, and standard input open for reading and writing
+// on a file: nothing is written there, and no file takes descriptor 1.
+TEST_F(robustness, a_closed_standard_output_beside_a_writable_input_changes_neither) {
+    add({{"specfil.lst", "L a.txt o1 missing.txt o2"}, {"a.txt", "a\n"}, {"stdin.txt", "input"}});
+    const int input = ::open(path("stdin.txt").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(input, 0);
+    launch how;
+    how.stdin_fd = input;
+    how.without_standard_output = true;
+    const outcome result = run(how);
+    ::close(input);
+    EXPECT_EQ(result.status, 1);  // a message that could not be written
+    EXPECT_EQ(read_file(path("stdin.txt")), "input");
+    EXPECT_EQ(read_file(path("o1")), "L\r\na\r\n");
+    EXPECT_EQ(read_file(path("o2")), "");
+}
+
+// The read-only rule is for files: a FIFO without write bits is written,
+// by a user whom its bits do not bind, like any device.
+TEST_F(robustness, a_fifo_without_write_bits_is_written_by_root) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root is not bound by the bits";
+    add({{"specfil.lst", "L a.txt out.fifo"}, {"a.txt", "a\n"}});
+    ASSERT_EQ(::mkfifo(path("out.fifo").c_str(), 0444), 0);
+    const int reader = ::open(path("out.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const launch how;
+    const outcome result = finish_within(how, start(how), 20);
+    char got[16] = {};
+    const ssize_t n = ::read(reader, got, sizeof got);
+    ::close(reader);
+    EXPECT_FALSE(result.hung);
+    EXPECT_EQ(result.console, "");
+    EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "L\r\na\r\n");
+}
+
+// An output that only its group may write is written by a member.
+TEST_F(robustness, an_output_only_its_group_may_write_is_written_by_a_member) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run the tool as another user";
+    const program_for_every_user program;
+    add({{"specfil.lst", "L a.txt group.txt"}, {"a.txt", "a\n"}, {"group.txt", "old"}});
+    ::chmod(path("").c_str(), 0777);
+    ::chmod(path("specfil.lst").c_str(), 0644);
+    ::chmod(path("a.txt").c_str(), 0644);
+    const group* nogroup = ::getgrnam("nogroup");
+    ASSERT_NE(nogroup, nullptr);
+    ASSERT_EQ(::chown(path("group.txt").c_str(), 0, nogroup->gr_gid), 0);
+    ::chmod(path("group.txt").c_str(), 0060);
+    launch how;
+    how.program = program.path().string();
+    how.as_nobody = true;
+    EXPECT_EQ(expect_dry_run_agrees(how).console, "");
+    EXPECT_EQ(read_file(path("group.txt")), "L\r\na\r\n");
 }
 
 }  // namespace

@@ -197,5 +197,28 @@ TEST_F(posix_files, standard_output_tells_the_regular_file_it_writes_to) {
               0);
 }
 
+// A gathered write whose first part is empty writes the second whole.
+TEST_F(posix_files, a_gathered_write_may_begin_with_nothing) {
+    const std::string name = path("out.txt");
+    const open_result opened = system.open_write(name.c_str());
+    ASSERT_TRUE(opened.ok());
+    const transfer_result written = system.write(opened.handle, {}, {"second", 6});
+    system.close(opened.handle);
+    EXPECT_TRUE(written.ok());
+    EXPECT_EQ(written.count, 6U);
+    std::ifstream in(name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "second");
+}
+
+// A result that nobody filled in is a failure, never a success.
+TEST(seam_results, a_result_left_as_made_is_a_failure) {
+    EXPECT_EQ(open_result{}.status, io_status::failed);
+    EXPECT_EQ(entry{}.status, io_status::failed);
+    EXPECT_EQ(identity{}.status, io_status::failed);
+    EXPECT_EQ(transfer_result{}.status, io_status::failed);
+    EXPECT_FALSE(io_result{}.ok());
+    EXPECT_TRUE(open_result{}.existing.is_unknown());
+}
+
 }  // namespace
 }  // namespace layerstamp::textio

@@ -111,13 +111,14 @@ protected:
         int stdout_fd = -1;          // -1: to a file whose bytes are returned
         rlim_t open_file_limit = 0;  // 0: as the test runs
         std::string program = program_under_test();
-        bool as_nobody = false;               // run as the user nobody, through setpriv
-        bool without_standard_files = false;  // started with descriptors 0, 1 and 2 closed
-        std::optional<mode_t> umask;          // none: as the test runs
-        int stdin_fd = -1;                    // -1: the test's own standard input
-        bool without_standard_input = false;  // started with descriptor 0 closed
-        rlim_t file_size_limit = 0;           // in bytes; 0: as the test runs
-        rlim_t address_space_limit = 0;       // in bytes; 0: as the test runs
+        bool as_nobody = false;                // run as the user nobody, through setpriv
+        bool without_standard_files = false;   // started with descriptors 0, 1 and 2 closed
+        std::optional<mode_t> umask;           // none: as the test runs
+        int stdin_fd = -1;                     // -1: the test's own standard input
+        bool without_standard_input = false;   // started with descriptor 0 closed
+        bool without_standard_output = false;  // started with descriptor 1 closed
+        rlim_t file_size_limit = 0;            // in bytes; 0: as the test runs
+        rlim_t address_space_limit = 0;        // in bytes; 0: as the test runs
     };
 
     outcome run(const std::vector<std::string>& args = {}, int stdout_fd = -1) const {
@@ -175,6 +176,7 @@ protected:
             limit_to(RLIMIT_AS, how.address_space_limit);
             if (how.umask) ::umask(*how.umask);
             if (how.without_standard_input) ::close(STDIN_FILENO);
+            if (how.without_standard_output) ::close(STDOUT_FILENO);
             if (how.without_standard_files) ::close_range(0, 2, 0);
             ::execvp(argv[0], argv.data());
             ::_exit(127);

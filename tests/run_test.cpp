@@ -34,12 +34,30 @@ TEST(run, a_read_error_on_the_list_ends_the_run) {
         fs.add("specfil.lst", "LAYER a.txt b.txt c.txt d.txt").read_error_at = error_at;
         fs.add("a.txt", "text\n");
         fs.add("c.txt", "text\n");
+        const auto before = fs.contents();
         EXPECT_EQ(run(fs), exit_reported);
         EXPECT_EQ(fs.console, "SPECFIL.LST Cannot be Read\r\n");
-        EXPECT_EQ(file(fs, "b.txt"), "<absent>");
-        EXPECT_EQ(file(fs, "d.txt"), "<absent>");
+        // No file is made under the first bytes of a word that was cut short.
+        EXPECT_EQ(fs.contents(), before);
         EXPECT_EQ(fs.open_handles(), 0U);
     }
+}
+
+// A list that fails to read and then to close is one failure: said once.
+TEST(run, a_read_error_and_a_failed_close_of_the_list_are_reported_once) {
+    const auto world = [] {
+        fake_file_system fs;
+        fs.add("specfil.lst", "LAYER a.txt b.txt").read_error_at = 8;
+        return fs;
+    };
+    fake_file_system clean = world();
+    run(clean);
+    const std::size_t close = fake_file_system::number_of(clean.calls, "close specfil.lst");
+    ASSERT_NE(close, 0U);
+    fake_file_system fs = world();
+    fs.fail_call(close, io_status::failed);
+    EXPECT_EQ(run(fs), exit_reported);
+    EXPECT_EQ(fs.console, "SPECFIL.LST Cannot be Read\r\n");
 }
 
 TEST(run, a_read_error_on_an_input_is_reported_after_its_pair) {
