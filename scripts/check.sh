@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # The checks beyond the test suite: the tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the whole suite again on an emulated processor
-# without AVX2, valgrind over a run of examples/, line and branch coverage of
-# src/, clang-tidy and cppcheck, and a bounded fuzzing of each libFuzzer
-# target. Name stages to run only those:
-#   bash scripts/check.sh [sanitize] [no-avx2] [valgrind] [coverage] [analyse] [fuzz]
+# UndefinedBehaviorSanitizer, the whole suite again on emulated processors
+# without AVX2 and as an unprivileged user, valgrind over a run of
+# examples/, line and branch coverage of src/, clang-tidy and cppcheck, and
+# a bounded fuzzing of each libFuzzer target. Name stages to run only those:
+#   bash scripts/check.sh [sanitize] [no-avx2] [unprivileged] [valgrind] [coverage] [analyse] [fuzz]
 # FUZZ_SECONDS (60) is how long each fuzz target runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 stages=("$@")
-((${#stages[@]})) || stages=(sanitize no-avx2 valgrind coverage analyse fuzz)
+((${#stages[@]})) || stages=(sanitize no-avx2 unprivileged valgrind coverage analyse fuzz)
 bash scripts/install-deps.sh clang libgtest-dev groff-base valgrind gcovr clang-tidy clang-format cppcheck libclang-rt-14-dev qemu-user
 
 sanitize() {
@@ -39,6 +39,22 @@ no_avx2() {
             --gtest_brief=1
         echo "no-avx2: every test passed on ${model%:*}, with the $block translations"
     done
+}
+
+# CI runs as root, whom no permission binds: the whole suite once more as the
+# user nobody, so that no test passes only because it runs as root (the
+# tests that need root to set up another user's run skip themselves).
+unprivileged() {
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "unprivileged: already running as $(id -un)"
+        return
+    fi
+    cmake -S . -B build/no-avx2 -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TESTS=ON >/dev/null
+    cmake --build build/no-avx2
+    local as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    "${as_nobody[@]}" build/no-avx2/tests/layerstamp_unit_tests --gtest_brief=1
+    "${as_nobody[@]}" build/no-avx2/tests/layerstamp_end_to_end_tests --gtest_brief=1
+    echo "unprivileged: every test passed as nobody"
 }
 
 valgrind_examples() {
@@ -101,6 +117,7 @@ for stage in "${stages[@]}"; do
     case "$stage" in
         sanitize) sanitize ;;
         no-avx2) no_avx2 ;;
+        unprivileged) unprivileged ;;
         valgrind) valgrind_examples ;;
         coverage) coverage ;;
         analyse) analyse ;;

@@ -47,9 +47,9 @@ std::string take_all(const std::string& file, std::size_t load_size) {
         *textio::open_text_reader(fs, "in", load.at_start(load_size), spare.at_end(load_size))
              .stream);
     std::string text;
-    for (textio::text_run run = reader.take(); !run.bytes.empty(); run = reader.take()) {
-        for (const char c : run.bytes) {
-            if (!run.stored || c != '\r') text += c;
+    for (textio::text_piece piece = reader.take(); !piece.bytes.empty(); piece = reader.take()) {
+        for (const char c : piece.bytes) {
+            if (!piece.stored || c != '\r') text += c;
         }
     }
     return text;
