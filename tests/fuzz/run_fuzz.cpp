@@ -1,6 +1,6 @@
-// The whole run over any list, in a scratch directory of real files: no
-// input and not the list may change, and no file may appear but one that
-// the list names as an output. A '/' in the list is made a '_', so that
+// The whole run over any list, in a scratch directory of real files: a dry
+// run changes nothing; then in the run no input and not the list may
+// change, and no file may appear but one that the list names as an output. A '/' in the list is made a '_', so that
 // every name stays inside the scratch directory.
 #include "plain_reading.h"
 #include "run.h"
@@ -76,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int nowhere = ::open("/dev/null", O_WRONLY);
     ::dup2(nowhere, STDOUT_FILENO);
     ::close(nowhere);
+    // A dry run of any list changes nothing at all.
+    run(textio::system_file_system(), run_mode::dry_run);
+    if (directory_contents() != before) std::abort();
     run(textio::system_file_system());
     ::dup2(saved_stdout, STDOUT_FILENO);
     ::close(saved_stdout);
