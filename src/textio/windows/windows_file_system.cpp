@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
+#include <array>
 #include <optional>
-#include <string>
 
 namespace layerstamp::textio {
 namespace {
@@ -54,15 +54,22 @@ constexpr io_result read_only_refusal{io_status::refused, ERROR_ACCESS_DENIED};
 constexpr io_result directory_refusal{io_status::directory, ERROR_DIRECTORY};
 
 // A name in the list is bytes as a DOS program wrote them, so it is read in
-// the OEM code page: the byte that named a file under DOS names it here.
-std::wstring wide_name(const char* name) {
-    const int size = MultiByteToWideChar(CP_OEMCP, 0, name, -1, nullptr, 0);
-    if (size <= 0) return {};
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_OEMCP, 0, name, -1, wide.data(), size);
-    wide.resize(static_cast<std::size_t>(size) - 1);
-    return wide;
-}
+// the OEM code page: the byte that named a file under DOS names it here. It
+// is turned in a buffer of a fixed size, so that no name can make the
+// program ask for memory; a longer one names no file (empty).
+class wide_name {
+public:
+    explicit wide_name(const char* name) {
+        if (MultiByteToWideChar(CP_OEMCP, 0, name, -1, chars_.data(),
+                                static_cast<int>(chars_.size())) <= 0) {
+            chars_[0] = L'\0';
+        }
+    }
+    const wchar_t* c_str() const { return chars_.data(); }
+
+private:
+    std::array<wchar_t, 1024> chars_{};
+};
 
 file_id id_of(const BY_HANDLE_FILE_INFORMATION& info) {
     return file_id::of(info.dwVolumeSerialNumber,
@@ -84,7 +91,7 @@ bool has(const BY_HANDLE_FILE_INFORMATION& info, DWORD attributes) {
 // Others may read, write and delete a file while it is open here, as under
 // DOS; a read-only file refuses an open for writing by itself, and a
 // directory refuses an open without FILE_FLAG_BACKUP_SEMANTICS.
-HANDLE open_shared(const std::wstring& wide, DWORD access, DWORD disposition) {
+HANDLE open_shared(const wide_name& wide, DWORD access, DWORD disposition) {
     return CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
@@ -124,7 +131,7 @@ public:
     // cut. A read-only file is not written even where the system would let
     // it (as Wine does for root).
     open_result open_write(const char* name) override {
-        const std::wstring wide = wide_name(name);
+        const wide_name wide(name);
         open_result opened;
         opened.status = io_status::ok;
         const HANDLE made = open_shared(wide, GENERIC_WRITE, CREATE_NEW);
