@@ -16,7 +16,7 @@ public:
     console(textio::file_system& fs, std::span<char> buffer);
 
     /// The file that standard output writes to, if a file.
-    textio::file_identity file() const { return out_.file; }
+    const textio::file_identity& file() const { return out_.file; }
 
     void list_not_found();
     void list_unreadable();

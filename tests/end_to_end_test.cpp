@@ -495,12 +495,17 @@ TEST_F(stamp_files, an_output_pipe_whose_reader_goes_away_cannot_be_written) {
          {"big.txt", std::string(std::size_t{1} << 20, 'b')},
          {"a.txt", "a\n"}});
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    // The reader is there before the tool starts: a FIFO without one is
+    // refused at once.
+    const int fd = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fcntl(fd, F_SETFL, 0), 0);
     const pid_t reader = ::fork();
     if (reader == 0) {  // reads a little, then goes
         char some[16];
-        const int fd = ::open(path("pipe").c_str(), O_RDONLY);
         ::_exit(::read(fd, some, sizeof some) > 0 ? 0 : 1);
     }
+    ::close(fd);
     const outcome result = run();
     ::waitpid(reader, nullptr, 0);
     EXPECT_EQ(result.signal, 0);

@@ -75,8 +75,10 @@ public:
     }
     bool is_unknown() const { return state_ == state::unknown; }
     friend bool operator==(const file_identity&, const file_identity&) = default;
-    /// The id, for a file whose id is known; else none.
-    const file_id* id() const { return state_ == state::known ? &id_ : nullptr; }
+    /// The id, for a file whose id is known; else none. It lives as long as
+    /// this identity, so a temporary's is not to be had.
+    const file_id* id() const& { return state_ == state::known ? &id_ : nullptr; }
+    const file_id* id() const&& = delete;
 
 private:
     enum class state { known, none, unknown };
