@@ -20,7 +20,8 @@ for compiler in g++ clang++; do
         status=1
         continue
     fi
-    if ctest --test-dir "$build" -j2 --output-on-failure >"$log" 2>&1; then
+    # A test that hangs fails after five minutes instead of holding up the run.
+    if ctest --test-dir "$build" -j2 --timeout 300 --output-on-failure >"$log" 2>&1; then
         points=$("$build/tests/layerstamp_unit_tests" --gtest_filter='fault_injection.*' |
                      grep -o 'fault points run: [0-9]*')
         echo "$compiler: $(grep -o '[0-9]*% tests passed.*' "$log"), $(grep -c '(Skipped)$' "$log")" \

@@ -28,9 +28,9 @@ constexpr std::string_view usage =
     "      --version  show the version and exit\n"
     "\n"
     "Exit status: 0 when every pair was stamped and nothing was reported,\n"
-    "1 when a message was written or standard output failed, 2 when the\n"
-    "list cannot be opened or its layer name is too long, or an option is\n"
-    "unknown.\n"
+    "1 when a message was written or standard output failed, 2 when no run\n"
+    "took place: the list cannot be opened, its layer name is too long, an\n"
+    "option is unknown, standard output is the list, or memory is short.\n"
     "\n"
     "The manual: man layerstamp (layerstamp.txt beside layerstamp.exe).\n";
 
