@@ -3,6 +3,7 @@
 // what that one failure explains.
 #include "exit_status.h"
 #include "fake_file_system.h"
+#include "report.h"
 #include "run.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,31 @@ std::vector<fault> faults_of(const std::string& verb) {
     return {{"failed", io_status::failed}};
 }
 
+// What the report says of these pairs' outcomes (and of a list that could
+// not be read, when asked), and the status it gives.
+struct said {
+    std::string console;
+    int status;
+};
+
+said said_by_report(const std::vector<int>& pairs, const std::vector<pair_outcome>& outcomes,
+                    bool list_unreadable) {
+    fake_file_system fs;
+    std::vector<char> buffer(4096);
+    console out(fs, buffer);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        name_buffer infile{};
+        name_buffer outfile{};
+        const std::string number = std::to_string(pairs[i]);
+        std::snprintf(infile.data(), infile.size(), "in%s.txt", number.c_str());
+        std::snprintf(outfile.data(), outfile.size(), "out%s.txt", number.c_str());
+        out.pair({{infile, false}, {outfile, false}}, outcomes[i], run_mode::stamp);
+    }
+    if (list_unreadable) out.list_unreadable();
+    const int status = out.finish();
+    return {fs.console, status};
+}
+
 // What a run that one fault struck must leave: the clean run's outputs and
 // messages, with the struck pair's own instead, or cut short by the list.
 struct expectation {
@@ -120,39 +146,43 @@ expectation expect(const fake_file_system& clean_run, const files& before, const
     };
     const bool lookup = verb == "identify";
     const int struck = lookup ? output_being_opened() : pair_of(file);
+    // What became of each pair that ran: as in the clean run, but for the
+    // pair that the fault struck. The report turns that into the messages.
+    std::vector<int> ran;
+    std::vector<pair_outcome> outcomes;
     for (int pair = 1; pair <= pair_count; ++pair) {
         const std::string in = name("in", pair);
         const std::string out = name("out", pair);
         if (!clean.contains(out)) continue;
         if (file == "specfil.lst" && verb == "read" && !ran_before(pair)) continue;
         e.after[out] = clean.at(out);
-        const bool not_found = clean_run.console.find(in + " Not Found") != std::string::npos;
-        std::string message = not_found ? in + " Not Found\r\n" : "";
+        pair_outcome outcome;
+        if (clean_run.console.find(in + " Not Found") != std::string::npos)
+            outcome.input = input_fate::not_opened;
         if (pair == struck) {
             if (verb == "open_read") {
-                message = in + " Not Found\r\n";
+                outcome.input = input_fate::not_opened;
                 e.after[out] = "";
             } else if (verb == "open_write" || verb == "cut" || lookup) {
-                message += out + " Cannot be Written\r\n";
+                outcome.output = output_fate::not_opened;
                 if (before.contains(out))
                     e.after[out] = before.at(out);
                 else
                     e.after.erase(out);
             } else if (file == in) {
-                message += in + " Cannot be Read\r\n";
+                outcome.input = input_fate::read_failed;
                 if (verb == "read") e.partial_pair = pair;
             } else {
-                message += out + " Cannot be Written\r\n";
+                outcome.output = output_fate::write_failed;
                 if (verb == "write") e.partial_pair = pair;
             }
         }
-        if (!message.empty()) e.status = exit_reported;
-        e.console += message;
+        ran.push_back(pair);
+        outcomes.push_back(outcome);
     }
-    if (file == "specfil.lst" && !lookup) {
-        e.status = exit_reported;
-        e.console += "SPECFIL.LST Cannot be Read\r\n";
-    }
+    const said report = said_by_report(ran, outcomes, file == "specfil.lst" && !lookup);
+    e.console = report.console;
+    e.status = report.status;
     if (file == "console") {
         e.status = exit_reported;
         e.console.clear();  // some first part of it: see below
