@@ -307,6 +307,28 @@ TEST_F(robustness, the_list_falls_back_to_its_dos_name_when_its_own_is_no_file) 
     EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
 }
 
+// The name a program is started under is no option, whatever it looks
+// like; and a program started with no arguments at all runs as usual.
+TEST_F(robustness, the_name_the_tool_is_started_under_is_no_option) {
+    if (!launcher_words().empty()) GTEST_SKIP() << "the launcher is started, not the tool";
+    add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
+    for (const char* name : {"-layerstamp", "--", "--help", "-n"}) {
+        SCOPED_TRACE(name);
+        launch how;
+        how.argv0 = name;
+        how.args = {"--version"};
+        const outcome result = run(how);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_TRUE(result.console.starts_with("layerstamp ")) << result.console;
+    }
+    launch how;
+    how.without_arguments = true;
+    const outcome result = run(how);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
+}
+
 // Every refused output gives its descriptor back: with a few to spare
 // above what one pair needs, a good pair after many refused ones is made.
 TEST_F(robustness, a_refused_output_gives_its_descriptor_back) {

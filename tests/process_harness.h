@@ -119,6 +119,11 @@ protected:
         bool without_standard_output = false;  // started with descriptor 1 closed
         rlim_t file_size_limit = 0;            // in bytes; 0: as the test runs
         rlim_t address_space_limit = 0;        // in bytes; 0: as the test runs
+        // The name the program is started under, in place of its path; with
+        // `without_arguments`, it is started with no arguments at all, not
+        // even its name (argc 0). Neither goes through a launcher.
+        std::optional<std::string> argv0;
+        bool without_arguments = false;
     };
 
     outcome run(const std::vector<std::string>& args = {}, int stdout_fd = -1) const {
@@ -151,10 +156,14 @@ protected:
         }
         const std::vector<std::string> launched_by = launcher_words();
         words.insert(words.end(), launched_by.begin(), launched_by.end());
+        const std::size_t program_at = words.size();
         words.push_back(how.program);
         words.insert(words.end(), how.args.begin(), how.args.end());
+        const std::string path = words[0];
+        if (how.argv0) words[program_at] = *how.argv0;
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
+        if (how.without_arguments) argv.clear();
         argv.push_back(nullptr);
 
         const pid_t child = ::fork();
@@ -178,7 +187,7 @@ protected:
             if (how.without_standard_input) ::close(STDIN_FILENO);
             if (how.without_standard_output) ::close(STDOUT_FILENO);
             if (how.without_standard_files) ::close_range(0, 2, 0);
-            ::execvp(argv[0], argv.data());
+            ::execvp(path.c_str(), argv.data());
             ::_exit(127);
         }
         ::close(error);
