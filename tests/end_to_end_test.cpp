@@ -453,7 +453,19 @@ TEST_F(stamp_files, files_that_a_user_may_not_read_or_write_are_reported) {
     launch how;
     how.program = program.path().string();
     how.as_nobody = true;
+    launch dry = how;
+    dry.args = {"--dry-run"};
+    const files before = snapshot();
+    const outcome foreseen = run(dry);
+    EXPECT_EQ(snapshot(), before);
     const outcome result = run(how);
+    // The dry run, as the same user, says what the run says, and which pair
+    // it would stamp.
+    EXPECT_EQ(foreseen.console,
+              "secret.txt Not Found\r\nlocked/o2 Cannot be Written\r\n"
+              "a.txt -> o3\r\nw Not Found\r\nw Cannot be Written\r\n"
+              "w Not Found\r\n./w Cannot be Written\r\n");
+    EXPECT_EQ(foreseen.status, result.status);
     // An input that cannot be read is still never cut as its own output.
     EXPECT_EQ(result.console,
               "secret.txt Not Found\r\nlocked/o2 Cannot be Written\r\n"

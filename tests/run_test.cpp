@@ -435,6 +435,10 @@ TEST(run, a_dry_run_knows_the_files_earlier_pairs_would_make_by_identity) {
          "src.txt -> sub/new.txt\r\nsub/../sub/new.txt -> copy.txt\r\n"},
         {"L src.txt new.txt sub/new.txt o2", "src.txt -> new.txt\r\nsub/new.txt Not Found\r\n"},
         {"L new.txt o1 src.txt new.txt", "new.txt Not Found\r\nsrc.txt -> new.txt\r\n"},
+        // Two directories deep, the first there and the second not.
+        {"L src.txt sub/none/new.txt", "sub/none/new.txt Cannot be Written\r\n"},
+        // A directory of one letter, as a drive letter is elsewhere.
+        {"L src.txt x/new.txt x/new.txt o2", "src.txt -> x/new.txt\r\nx/new.txt -> o2\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
@@ -443,6 +447,7 @@ TEST(run, a_dry_run_knows_the_files_earlier_pairs_would_make_by_identity) {
             fs.add("specfil.lst", c.list);
             fs.add("src.txt", "text\n");
             fs.add_directory("sub");
+            fs.add_directory("x");
             return fs;
         };
         fake_file_system dry = world();
