@@ -9,12 +9,12 @@
 
 namespace layerstamp::textio {
 namespace ssse3 {
-/// Built with SSSE3: call only on a processor that has it.
-text_kernels kernels();
+/// Built with SSSE3: call them only on a processor that has it.
+extern const text_kernels kernels;
 }  // namespace ssse3
 namespace avx2 {
-/// Built with AVX2: call only on a processor that has it.
-text_kernels kernels();
+/// Built with AVX2: call them only on a processor that has it.
+extern const text_kernels kernels;
 }  // namespace avx2
 
 std::span<const named_text_kernels> kernels_for(const x86_features& features,
@@ -22,8 +22,8 @@ std::span<const named_text_kernels> kernels_for(const x86_features& features,
     std::size_t count = 0;
     room[count++] = {"word", baseline::text_kernels_by<baseline::word_block>()};
     room[count++] = {"sse2", baseline::text_kernels_by<baseline::sse2_block>()};
-    if (features.ssse3) room[count++] = {"ssse3", ssse3::kernels()};
-    if (features.avx2) room[count++] = {"avx2", avx2::kernels()};
+    if (features.ssse3) room[count++] = {"ssse3", ssse3::kernels};
+    if (features.avx2) room[count++] = {"avx2", avx2::kernels};
     return std::span(room).first(count);
 }
 
