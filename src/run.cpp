@@ -83,6 +83,21 @@ bool stamp_list(textio::file_system& pair_fs, const buffer_plan& buffers, text_r
     }
 }
 
+// A dry run reads the list and writes its messages as a run does; its pairs
+// meet files that are only looked at. Its file system lives in a frame of
+// its own, so that a run's frame holds none of it.
+[[gnu::noinline]] bool dry_run_pairs(textio::file_system& fs, const buffer_plan& buffers,
+                                     text_reader& files, console& out) {
+    dry_file_system dry(fs);
+    return stamp_list(dry, buffers, files, out, run_mode::dry_run);
+}
+
+bool stamp_pairs(textio::file_system& fs, const buffer_plan& buffers, text_reader& files,
+                 console& out, run_mode mode) {
+    if (mode == run_mode::dry_run) return dry_run_pairs(fs, buffers, files, out);
+    return stamp_list(fs, buffers, files, out, mode);
+}
+
 }  // namespace
 
 int run(textio::file_system& fs, run_mode mode) {
@@ -96,14 +111,7 @@ int run(textio::file_system& fs, run_mode mode) {
     }
     if (writes_to_the_list(out, *files)) return report_list_is_standard_output(fs);
 
-    // A dry run reads the list and writes its messages as a run does; its
-    // pairs meet files that are only looked at.
-    std::optional<dry_file_system> dry;
-    if (mode == run_mode::dry_run) dry.emplace(fs);
-    textio::file_system& pair_fs = dry ? static_cast<textio::file_system&>(*dry) : fs;
-    if (stamp_list(pair_fs, buffers, *files, out, mode) && !files->close().ok()) {
-        out.list_unreadable();
-    }
+    if (stamp_pairs(fs, buffers, *files, out, mode) && !files->close().ok()) out.list_unreadable();
     return out.finish();
 }
 
