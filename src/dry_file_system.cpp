@@ -11,6 +11,7 @@ namespace {
 
 using textio::entry;
 using textio::entry_kind;
+using textio::failed_with;
 using textio::file_handle;
 using textio::file_identity;
 using textio::io_result;
@@ -20,13 +21,6 @@ using textio::open_result;
 constexpr io_result success{io_status::ok, 0};
 // The dry run's own handles, far from any the real system gives.
 constexpr std::intptr_t first_handle = 1 << 20;
-
-template <class Result>
-Result failed_with(io_result why) {
-    Result result;
-    static_cast<io_result&>(result) = why;
-    return result;
-}
 
 char folded(char c) {
     if (!textio::platform::names_ignore_case) return c;

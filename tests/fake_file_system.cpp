@@ -5,6 +5,7 @@
 
 namespace layerstamp::testing {
 
+using textio::failed_with;
 using textio::file_handle;
 using textio::file_identity;
 using textio::io_result;
@@ -13,13 +14,6 @@ using textio::open_result;
 using textio::transfer_result;
 
 namespace {
-
-template <class Result>
-Result failed_with(io_result why) {
-    Result result;
-    static_cast<io_result&>(result) = why;
-    return result;
-}
 
 constexpr io_result success{io_status::ok, 0};
 constexpr io_result absent{io_status::not_found, ENOENT};

@@ -122,6 +122,14 @@ struct identity : io_result {
     bool directory = false;
 };
 
+/// A result of any of the kinds above that says only how its call failed.
+template <class Result>
+Result failed_with(io_result why) {
+    Result result;
+    static_cast<io_result&>(result) = why;
+    return result;
+}
+
 /// Standard output as the run finds it: its handle, none when the process
 /// was started without one, and which file it writes to, if a file.
 struct standard_output_info {

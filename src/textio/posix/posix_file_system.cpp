@@ -38,13 +38,6 @@ io_status kind_of(int error) {
 // The kind and the code of the failure that errno holds.
 io_result failure() { return {kind_of(errno), errno}; }
 
-template <class Result>
-Result failed_with(io_result why) {
-    Result result;
-    static_cast<io_result&>(result) = why;
-    return result;
-}
-
 int descriptor(file_handle handle) { return static_cast<int>(handle.value); }
 
 file_id id_of(const struct stat& st) {

@@ -41,13 +41,6 @@ io_result failure() {
     return {kind_of(error), static_cast<int>(error)};
 }
 
-template <class Result>
-Result failed_with(io_result why) {
-    Result result;
-    static_cast<io_result&>(result) = why;
-    return result;
-}
-
 constexpr io_result success{io_status::ok, 0};
 // What a read-only file or a directory met where a file was to be written.
 constexpr io_result read_only_refusal{io_status::refused, ERROR_ACCESS_DENIED};
