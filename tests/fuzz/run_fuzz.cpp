@@ -1,7 +1,8 @@
 // The whole run over any list, in a scratch directory of real files: a dry
 // run changes nothing; then in the run no input and not the list may
-// change, and no file may appear but one that the list names as an output. A '/' in the list is
-// made a '_', so that every name stays inside the scratch directory.
+// change, and no file may appear but one that the list names as an output.
+// A '/' in the list is made a '_', so that every name stays inside the
+// scratch directory.
 #include "plain_reading.h"
 #include "run.h"
 
