@@ -57,11 +57,11 @@ public:
 
 private:
     bool fetch();
+    const textio::identity* look_up();
 
     owned_handle handle_;
     const char* name_;
-    std::optional<textio::identity> looked_up_;
-    const textio::identity* look_up();
+    std::optional<textio::identity> looked_up_;  // once learnt
     std::span<char> load_;         // the file's bytes, as read
     std::span<char> spare_;        // their text, when it differs from them
     const char* ready_ = nullptr;  // what is being delivered: in `load_` or `spare_`
