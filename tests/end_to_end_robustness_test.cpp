@@ -246,6 +246,7 @@ TEST_F(robustness, a_dry_run_agrees_with_the_run_on_a_write_only_input_made_earl
 // many pairs needs no more memory than a run.
 TEST_F(robustness, without_memory_for_its_buffers_the_tool_says_so_and_opens_nothing) {
     if (built_with_sanitizers) GTEST_SKIP() << "the sanitizers reserve much address space";
+    if (built_with_coverage) GTEST_SKIP() << "the coverage counts need memory to be written out";
     if (!launcher_words().empty()) GTEST_SKIP() << "the limit would bind the launcher";
     add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
     bool refused = false;

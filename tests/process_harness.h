@@ -37,6 +37,11 @@ constexpr bool built_with_sanitizers = true;
 #else
 constexpr bool built_with_sanitizers = false;
 #endif
+#if defined(LAYERSTAMP_COVERAGE_BUILD)
+constexpr bool built_with_coverage = true;
+#else
+constexpr bool built_with_coverage = false;
+#endif
 using files = std::map<std::string, std::string>;
 
 // The program under test: the tool built beside these tests, or the one that
