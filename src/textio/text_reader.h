@@ -62,9 +62,9 @@ private:
     owned_handle handle_;
     const char* name_;
     std::optional<textio::identity> looked_up_;  // once learnt
-    std::span<char> load_;         // the file's bytes, as read
-    std::span<char> spare_;        // their text, when it differs from them
-    const char* ready_ = nullptr;  // what is being delivered: in `load_` or `spare_`
+    std::span<char> load_;                       // the file's bytes, as read
+    std::span<char> spare_;                      // their text, when it differs from them
+    const char* ready_ = nullptr;                // what is being delivered: in `load_` or `spare_`
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool stored_ = false;     // `ready_` holds stored bytes, not yet their text
