@@ -70,9 +70,7 @@ TEST_F(robustness, an_input_behind_a_locked_directory_is_never_cut_through_a_lin
     ::chmod(path("").c_str(), 0777);
     ::chmod(path("specfil.lst").c_str(), 0644);
 
-    launch how;
-    how.program = program.path().string();
-    how.as_nobody = true;
+    const launch how = as_nobody(program);
     expect_dry_run_agrees(how);
     const outcome result = run(how);
     EXPECT_EQ(result.console, "locked/f.txt Not Found\r\nlink.txt Cannot be Written\r\n");
@@ -235,9 +233,7 @@ TEST_F(robustness, a_dry_run_agrees_with_the_run_on_a_write_only_input_made_earl
     add({{"specfil.lst", "L a.txt w.txt w.txt o2"}, {"a.txt", "a\n"}, {"w.txt", "w\n"}});
     ::chmod(path("").c_str(), 0777);
     ::chmod(path("w.txt").c_str(), 0222);
-    launch how;
-    how.program = program.path().string();
-    how.as_nobody = true;
+    const launch how = as_nobody(program);
     EXPECT_EQ(expect_dry_run_agrees(how).console, "w.txt Not Found\r\n");
 }
 
@@ -397,9 +393,7 @@ TEST_F(robustness, an_output_only_its_group_may_write_is_written_by_a_member) {
     ASSERT_NE(nogroup, nullptr);
     ASSERT_EQ(::chown(path("group.txt").c_str(), 0, nogroup->gr_gid), 0);
     ::chmod(path("group.txt").c_str(), 0060);
-    launch how;
-    how.program = program.path().string();
-    how.as_nobody = true;
+    const launch how = as_nobody(program);
     EXPECT_EQ(expect_dry_run_agrees(how).console, "");
     EXPECT_EQ(read_file(path("group.txt")), "L\r\na\r\n");
 }

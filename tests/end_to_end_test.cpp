@@ -450,9 +450,7 @@ TEST_F(stamp_files, files_that_a_user_may_not_read_or_write_are_reported) {
     ::chmod(path("specfil.lst").c_str(), 0644);
     ::chmod(path("a.txt").c_str(), 0644);
 
-    launch how;
-    how.program = program.path().string();
-    how.as_nobody = true;
+    const launch how = as_nobody(program);
     launch dry = how;
     dry.args = {"--dry-run"};
     const files before = snapshot();

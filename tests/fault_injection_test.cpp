@@ -56,6 +56,15 @@ struct fault {
     std::optional<io_status> status;  // none: the call moves one byte only
 };
 
+// Makes the `number`-th call from now on meet the fault.
+void inject(fake_file_system& fs, std::size_t number, const fault& f) {
+    if (f.status) {
+        fs.fail_call(number, *f.status);
+    } else {
+        fs.shorten_call(number);
+    }
+}
+
 std::vector<fault> faults_of(const std::string& verb) {
     if (verb == "open_read" || verb == "open_write") {
         return {{"absent", io_status::not_found},
@@ -206,11 +215,7 @@ TEST(fault_injection, every_call_of_a_run_fails_in_every_way_it_can) {
                 SCOPED_TRACE(made + " " + f.kind + (with_message ? ", with a message" : ""));
                 ++points;
                 fake_file_system fs = make_world(with_message);
-                if (f.status) {
-                    fs.fail_call(call + 1, *f.status);
-                } else {
-                    fs.shorten_call(call + 1);
-                }
+                inject(fs, call + 1, f);
                 const int status = run(fs);
                 EXPECT_FALSE(fs.runaway);
                 EXPECT_EQ(fs.open_handles(), 0U);
@@ -280,11 +285,7 @@ TEST(fault_injection, a_dry_run_fails_as_the_run_would_and_changes_nothing) {
             for (const fault& f : faults_of(verb == "look" ? "open_read" : verb)) {
                 SCOPED_TRACE(made + " " + f.kind + (with_message ? ", with a message" : ""));
                 fake_file_system fs = make_world(with_message);
-                if (f.status) {
-                    fs.fail_call(call + 1, *f.status);
-                } else {
-                    fs.shorten_call(call + 1);
-                }
+                inject(fs, call + 1, f);
                 const int status = run(fs, run_mode::dry_run);
                 EXPECT_FALSE(fs.runaway);
                 EXPECT_EQ(fs.open_handles(), 0U);
@@ -320,11 +321,7 @@ TEST(fault_injection, a_dry_run_fails_as_the_run_would_and_changes_nothing) {
                 if (at == clean_run.calls.size()) continue;  // the run makes no such call
                 ++at;
                 fake_file_system ran = make_world(with_message);
-                if (f.status) {
-                    ran.fail_call(at, *f.status);
-                } else {
-                    ran.shorten_call(at);
-                }
+                inject(ran, at, f);
                 const int run_status = run(ran);
                 if (file == "console") {
                     EXPECT_EQ(status, run_status);

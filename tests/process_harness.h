@@ -89,6 +89,29 @@ struct outcome {
     bool hung = false;  // it had not ended when it should have, and was killed
 };
 
+// A copy of the tool that every user may run, outside the test's
+// directory, for runs as another user; removed when it goes.
+class program_for_every_user {
+public:
+    program_for_every_user() {
+        std::string place = (fs::temp_directory_path() / "layerstamp-bin-XXXXXX").string();
+        dir_ = ::mkdtemp(place.data());
+        fs::copy_file(program_under_test(), path());
+        ::chmod(dir_.c_str(), 0755);
+        ::chmod(path().c_str(), 0755);
+    }
+    ~program_for_every_user() {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    program_for_every_user(const program_for_every_user&) = delete;
+    program_for_every_user& operator=(const program_for_every_user&) = delete;
+    fs::path path() const { return dir_ / fs::path(program_under_test()).filename(); }
+
+private:
+    fs::path dir_;
+};
+
 // A directory of its own for each test, with the tool run inside it.
 class scratch : public ::testing::Test {
 protected:
@@ -130,6 +153,14 @@ protected:
         std::optional<std::string> argv0;
         bool without_arguments = false;
     };
+
+    // A launch of `program`, the copy that every user may run, as nobody.
+    static launch as_nobody(const program_for_every_user& program) {
+        launch how;
+        how.program = program.path().string();
+        how.as_nobody = true;
+        return how;
+    }
 
     outcome run(const std::vector<std::string>& args = {}, int stdout_fd = -1) const {
         launch how;
@@ -249,29 +280,6 @@ private:
     fs::path console_path() const { return dir_.string() + ".console"; }
     fs::path error_path() const { return dir_.string() + ".error"; }
 
-    fs::path dir_;
-};
-
-// A copy of the tool that every user may run, outside the test's
-// directory, for runs as another user; removed when it goes.
-class program_for_every_user {
-public:
-    program_for_every_user() {
-        std::string place = (fs::temp_directory_path() / "layerstamp-bin-XXXXXX").string();
-        dir_ = ::mkdtemp(place.data());
-        fs::copy_file(program_under_test(), path());
-        ::chmod(dir_.c_str(), 0755);
-        ::chmod(path().c_str(), 0755);
-    }
-    ~program_for_every_user() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    program_for_every_user(const program_for_every_user&) = delete;
-    program_for_every_user& operator=(const program_for_every_user&) = delete;
-    fs::path path() const { return dir_ / fs::path(program_under_test()).filename(); }
-
-private:
     fs::path dir_;
 };
 

@@ -9,17 +9,9 @@
 
 namespace layerstamp::textio::platform {
 
-/// How many bytes a pair's streams move per system call. DOS streams used
-/// 512; a larger load only saves calls, the bytes delivered and written are
-/// the same. Measured side by side with dd on 256 MiB files (LF lines of 50
-/// bytes, the same with CR LF, LF lines of 4 KiB and of 8 bytes), 256 KiB
-/// was fastest: 1.35, 1.06, 1.44 and 1.46 x dd, where 128 KiB gave 1.44,
-/// 1.15, 1.53 and 1.60 and the 64 KiB loads of before 1.57, 1.19, 1.70 and
-/// 1.48; 1 MiB loads were slower again, and uneven. Measured again once
-/// stored text went out without a copy and short lines by table, 128, 256
-/// and 512 KiB were within the machine's noise of each other (LF lines of
-/// 50 bytes: 1.28, 1.23, 1.22 x dd in one run, 1.19, 1.00, 1.22 in the
-/// next), so 256 KiB stays: 512 KiB would take 768 KiB more memory.
+/// How many bytes a pair's streams move per system call: the size measured
+/// fastest on Linux (posix/platform_config.h has the figures), where the
+/// Windows build is tested too.
 inline constexpr std::size_t pair_buffer_size = std::size_t{256} * 1024;
 
 /// The control list and the console move far fewer bytes.
