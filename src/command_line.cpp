@@ -1,27 +1,115 @@
 #include "command_line.h"
 
-namespace layerstamp {
+#include <algorithm>
+#include <cctype>
 
-command_line parse_command_line(std::span<const char* const> args) {
-    bool help = false;
-    bool version = false;
-    bool dry_run = false;
-    for (const char* const arg : args) {
-        const std::string_view word = arg;
-        if (word == "--") break;
-        if (word == "-h" || word == "--help" || word == "/?") {
-            help = true;
-        } else if (word == "--version") {
-            version = true;
-        } else if (word == "-n" || word == "--dry-run") {
-            dry_run = true;
-        } else if (word.starts_with('-')) {
-            return {request::unknown_option, word};
+namespace layerstamp {
+namespace {
+
+argument option_argument(option which, std::string_view text) {
+    return {argument::kind::option, which, refusal::none, text};
+}
+
+argument refused_argument(refusal why, std::string_view text, option which = option::help) {
+    return {argument::kind::refused, which, why, text};
+}
+
+}  // namespace
+
+std::string_view long_option_prefix(std::string_view spelled) {
+    spelled.remove_prefix(2);
+    return spelled.substr(0, spelled.find('='));
+}
+
+argument_reader::argument_reader(std::span<const char* const> args, option_style style)
+    : args_(args), style_(style) {}
+
+argument argument_reader::next() {
+    if (!bundle_.empty()) {
+        const std::string_view letter = bundle_.substr(0, 1);
+        bundle_.remove_prefix(1);
+        if (letter == "?") return option_argument(option::help, letter);
+        const auto* spelling = std::find_if(
+            option_spellings.begin(), option_spellings.end(),
+            [&](const option_spelling& known) { return known.short_name == letter[0]; });
+        if (spelling != option_spellings.end()) return option_argument(spelling->which, letter);
+        bundle_ = {};
+        return refused_argument(refusal::unknown_short, letter);
+    }
+    if (index_ == args_.size()) return {};
+    const std::string_view spelled = args_[index_++];
+    if (options_ended_ || spelled.size() < 2) return {argument::kind::word, {}, {}, spelled};
+    if (spelled == "--") {
+        options_ended_ = true;
+        return next();
+    }
+    if (spelled.starts_with("--")) return read_long(spelled);
+    if (spelled[0] == '-') {
+        bundle_ = spelled.substr(1);
+        return next();
+    }
+    if (spelled[0] == '/') {
+        if (style_ == option_style::gnu_and_dos) return read_dos(spelled);
+        if (spelled == "/?") return option_argument(option::help, spelled);
+    }
+    return {argument::kind::word, {}, {}, spelled};
+}
+
+// A long option: its whole name, or else a prefix of one name alone.
+argument argument_reader::read_long(std::string_view spelled) {
+    const std::string_view name = long_option_prefix(spelled);
+    const bool has_value = name.size() + 2 < spelled.size();
+    const option_spelling* found = nullptr;
+    int candidates = 0;
+    for (const option_spelling& spelling : option_spellings) {
+        if (spelling.long_name == name) {
+            found = &spelling;
+            candidates = 1;
+            break;
+        }
+        if (!name.empty() && spelling.long_name.starts_with(name)) {
+            found = &spelling;
+            ++candidates;
         }
     }
-    if (help) return {request::help, {}};
-    if (version) return {request::version, {}};
-    return {dry_run ? request::dry_run : request::stamp, {}};
+    if (candidates == 0) return refused_argument(refusal::unknown_option, spelled);
+    if (candidates > 1) return refused_argument(refusal::ambiguous, spelled);
+    if (has_value) return refused_argument(refusal::takes_no_value, spelled, found->which);
+    return option_argument(found->which, spelled);
+}
+
+// An option as DOS spells it: a slash and one letter, in either case.
+argument argument_reader::read_dos(std::string_view spelled) const {
+    if (spelled.size() == 2) {
+        switch (std::toupper(static_cast<unsigned char>(spelled[1]))) {
+        case '?':
+        case 'H': return option_argument(option::help, spelled);
+        case 'N': return option_argument(option::dry_run, spelled);
+        case 'V': return option_argument(option::version, spelled);
+        default: break;
+        }
+    }
+    return refused_argument(refusal::unknown_option, spelled);
+}
+
+command_line parse_command_line(std::span<const char* const> args, option_style style) {
+    command_line asked;
+    argument_reader reader(args, style);
+    for (argument arg = reader.next(); arg.what != argument::kind::end; arg = reader.next()) {
+        if (arg.what == argument::kind::refused) {
+            asked.act = command_line::action::refuse;
+            asked.refused = arg;
+            return asked;
+        }
+        if (arg.what != argument::kind::option) continue;
+        switch (arg.which) {
+        case option::help: asked.act = command_line::action::help; return asked;
+        case option::version: asked.act = command_line::action::version; return asked;
+        case option::dry_run: asked.dry_run = true; break;
+        case option::verbose: asked.verbose = true; break;
+        }
+    }
+    return asked;
 }
 
 }  // namespace layerstamp

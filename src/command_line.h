@@ -1,28 +1,90 @@
 #pragma once
 
+#include "platform_config.h"
+
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
 
 namespace layerstamp {
 
+/// The options, each with its short and long spelling.
+enum class option { dry_run, help, verbose, version };
+
+/// How a platform's users spell options: GNU's alone, or also DOS's
+/// (`/?`, `/H`, `/N`, `/V`, in either case), where a word that begins with
+/// '/' is an option and never a path.
+enum class option_style { gnu, gnu_and_dos };
+
+inline constexpr option_style platform_option_style =
+    textio::platform::dos_option_spellings ? option_style::gnu_and_dos : option_style::gnu;
+
+/// Why the command line cannot be followed.
+enum class refusal {
+    none,
+    unknown_option,  // `text` is the option as written: "--bogus", "/x"
+    unknown_short,   // `text` is the letter of a bundle that is no option: "x" of "-nx"
+    ambiguous,       // `text` is a prefix of more than one long option, as written
+    takes_no_value,  // `which` was given a value: "--help=x"
+};
+
+/// One argument, or one short option of a bundle, as the reader meets it.
+struct argument {
+    enum class kind { option, word, refused, end } what = kind::end;
+    option which = option::help;  // for `option`, and `takes_no_value`
+    refusal why = refusal::none;  // for `refused`
+    std::string_view text;        // the word, or the option as written
+};
+
+/// Reads the arguments that follow the program's name, in order, with GNU
+/// getopt_long's rules: short options may be bundled (`-nv`), a long option
+/// may be cut to any prefix that names it alone (`--dry`), and "--" ends
+/// the options. Every other argument is a word, which the tool ignores.
+class argument_reader {
+public:
+    argument_reader(std::span<const char* const> args, option_style style);
+    argument next();
+
+private:
+    argument read_long(std::string_view spelled);
+    argument read_dos(std::string_view spelled) const;
+
+    std::span<const char* const> args_;
+    option_style style_;
+    std::size_t index_ = 0;
+    std::string_view bundle_;  // short options still to read from one argument
+    bool options_ended_ = false;
+};
+
 /// What the command line asks for.
-enum class request {
-    stamp,           // no option: stamp every pair of the list
-    dry_run,         // -n, --dry-run: say what a run would do, change nothing
-    help,            // -h, --help, /?
-    version,         // --version
-    unknown_option,  // any other argument that begins with '-'
-};
-
 struct command_line {
-    request asked = request::stamp;
-    std::string_view unknown;  // the first unknown option, for `unknown_option`
+    enum class action { run, help, version, refuse } act = action::run;
+    bool dry_run = false;
+    bool verbose = false;
+    argument refused;  // for `refuse`: the option and why
 };
 
-/// Reads the arguments that follow the program's name. Arguments that do
-/// not begin with '-' are ignored, so that batch files that pass one keep
-/// working; "--" ends the options. An unknown option wins over every other,
-/// then help, then the version.
-command_line parse_command_line(std::span<const char* const> args);
+/// Reads the whole command line. Options are taken in order: the first
+/// help, version or refused option decides, and what follows is not read.
+command_line parse_command_line(std::span<const char* const> args,
+                                option_style style = platform_option_style);
+
+/// Each option's spellings: `-n` and `--dry-run`; help is also `-?`.
+struct option_spelling {
+    option which;
+    char short_name;
+    std::string_view long_name;
+};
+inline constexpr std::array<option_spelling, 4> option_spellings{{
+    {option::dry_run, 'n', "dry-run"},
+    {option::help, 'h', "help"},
+    {option::verbose, 'v', "verbose"},
+    {option::version, 'V', "version"},
+}};
+
+/// The name of a long option as written, without its dashes and value:
+/// "dry" for "--dry=1".
+std::string_view long_option_prefix(std::string_view spelled);
 
 }  // namespace layerstamp

@@ -99,16 +99,18 @@ open_result dry_file_system::open_read(const char* name) {
     const entry found = look(name);
     if (!found.ok()) return failed_with<open_result>(found);
     if (found.kind == entry_kind::directory)
-        return failed_with<open_result>({io_status::directory, 0});
-    if (!found.may_read) return failed_with<open_result>({io_status::refused, 0});
+        return failed_with<open_result>(textio::system_failure(io_status::directory));
+    if (!found.may_read)
+        return failed_with<open_result>(textio::system_failure(io_status::refused));
     return open_as(found.identity, false);
 }
 
 open_result dry_file_system::open_write(const char* name) {
     const auto existing = [&](const entry& found) {
         if (found.kind == entry_kind::directory)
-            return failed_with<open_result>({io_status::directory, 0});
-        if (!found.may_write) return failed_with<open_result>({io_status::refused, 0});
+            return failed_with<open_result>(textio::system_failure(io_status::directory));
+        if (!found.may_write)
+            return failed_with<open_result>(textio::system_failure(io_status::refused));
         return open_as(found.identity, false);  // not cut: it has no bytes here
     };
     const entry found = textio::retry_interrupted([&] { return real_.look(name); });
@@ -118,14 +120,16 @@ open_result dry_file_system::open_write(const char* name) {
     // A file an earlier pair made, or a new file, in a directory that must
     // exist and take it.
     parted_name parted;
-    if (!part(name, parted)) return failed_with<open_result>({io_status::not_found, 0});
+    if (!part(name, parted))
+        return failed_with<open_result>(textio::system_failure(io_status::not_found));
     const entry directory = look_at_directory(parted);
     if (!directory.ok()) return failed_with<open_result>(directory);
     const made_lookup made = find_made(parted, directory, false);
     if (made.found) return existing(made_file_entry(made));
     if (directory.kind != entry_kind::directory)
-        return failed_with<open_result>({io_status::not_found, 0});
-    if (!directory.may_write) return failed_with<open_result>({io_status::refused, 0});
+        return failed_with<open_result>(textio::system_failure(io_status::not_found));
+    if (!directory.may_write)
+        return failed_with<open_result>(textio::system_failure(io_status::refused));
     const textio::file_id* directory_id = directory.identity.id();
     if (made_count_ == made_.size() || directory_id == nullptr) {
         forgot_ = true;

@@ -12,6 +12,13 @@ namespace layerstamp {
 /// read or written.
 enum class kept_file { none, list, input, standard_output };
 
+/// Which kept file an output may be, and whether it surely is that file
+/// or only may be, its id or the kept file's being unknown.
+struct kept_match {
+    kept_file which = kept_file::none;
+    bool surely = false;
+};
+
 /// The files that no output of a pair may be. A file whose id could not be
 /// learnt may be any file, so then every existing output is kept.
 class kept_files {
@@ -20,7 +27,7 @@ public:
     /// Which kept file an existing output may be, or `none`. An output
     /// that is no file (a device, a pipe) is none of them; one whose id is
     /// unknown may be any of them.
-    kept_file which_may_be(const textio::file_identity& output) const;
+    kept_match which_may_be(const textio::file_identity& output) const;
 
 private:
     struct kept {

@@ -63,7 +63,8 @@ decided_output open_output(const pair_context& run, const pair_names& pair,
     if (!opened.created) {
         outcome.kept = files_to_keep(run, pair, input).which_may_be(opened.existing);
         // Closed uncut.
-        if (outcome.kept != kept_file::none) return refused(output_fate::kept, {io_status::ok, 0});
+        if (outcome.kept.which != kept_file::none)
+            return refused(output_fate::kept, {io_status::ok, 0});
     }
     textio::opened_writer started =
         textio::start_text_writer(std::move(opened), run.buffers.output());

@@ -45,7 +45,7 @@ struct pair_outcome {
     textio::io_result input_reason{textio::io_status::ok, 0};
     output_fate output = output_fate::written;
     textio::io_result output_reason{textio::io_status::ok, 0};
-    kept_file kept = kept_file::none;  // for `kept`: which file the output may be
+    kept_match kept;  // for `kept`: which file the output may be
 };
 
 /// What every pair of a run shares: the files, the buffers, the layer name,

@@ -1,9 +1,11 @@
 #include "report.h"
 
 #include "exit_status.h"
+#include "name_buffer.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string_view>
 
 namespace layerstamp {
@@ -18,69 +20,128 @@ constexpr std::string_view cannot_be_read = " Cannot be Read\n";
 constexpr std::string_view has_no_output_name = " Has No Output Name\n";
 // Between the names of a pair that a dry run finds would be stamped.
 constexpr std::string_view would_stamp = " -> ";
+// After an output that a dry run finds a missing input would leave empty.
+constexpr std::string_view would_be_empty = " would be left empty\n";
 constexpr std::string_view line_end = "\n";
 // Follows a name that was too long for its buffer and shows elided.
 constexpr std::string_view elision = "...";
 
-constexpr std::string_view no_memory =
-    "layerstamp: not enough memory for the buffers of a run; nothing done\n";
+constexpr std::string_view no_memory = "not enough memory for the buffers of a run; nothing done";
 constexpr std::string_view list_is_standard_output =
-    "layerstamp: standard output is the list itself, which would read its own "
-    "messages as pairs; nothing done\n";
+    "standard output is the list itself, which would read its own messages as "
+    "pairs; nothing done";
 
-// One line on standard error, written at once.
-int refuse_run(textio::file_system& fs, std::string_view line) {
-    std::array<char, 256> buffer{};
-    textio::text_writer error = textio::open_error_console(fs, buffer);
-    error.write(line);
-    error.close();
-    return exit_no_run;
+// The reasons of a verbose run that the system has no words for.
+constexpr std::string_view word_too_long_reason =
+    "is longer than the 31 bytes a word of the list may have";
+constexpr std::string_view layer_not_used = "; nothing was stamped";
+constexpr std::string_view pair_not_run = ", and may name another file: the pair was not run";
+constexpr std::string_view no_output_name_reason =
+    "is the last word of the list, with no output "
+    "name after it";
+
+// A count and its noun, "1 pair" or "2 pairs", in `room`.
+std::string_view counted(std::size_t count, std::string_view noun, std::span<char, 40> room) {
+    const auto done = std::to_chars(room.data(), room.data() + 20, count);
+    char* end = done.ptr;
+    *end++ = ' ';
+    end = std::copy(noun.begin(), noun.end(), end);
+    if (count != 1) *end++ = 's';
+    return {room.data(), static_cast<std::size_t>(end - room.data())};
 }
 
 }  // namespace
 
-console::console(textio::file_system& fs, std::span<char> buffer)
-    : out_(textio::open_console(fs, buffer)), status_(exit_ok) {}
+console::console(textio::file_system& fs, std::span<char> buffer, error_lines& errors,
+                 const run_options& options)
+    : out_(textio::open_console(fs, buffer)),
+      errors_(errors),
+      options_(options),
+      status_(exit_ok) {}
 
-void console::list_not_found() { say(list_missing, exit_no_run); }
+void console::list_not_found(const char* name, textio::io_result why) {
+    say(list_missing, exit_no_run);
+    explain_list(name, why);
+}
 
-void console::list_unreadable() { say(list_cannot_be_read, exit_reported); }
+void console::list_unreadable(const char* name, textio::io_result why) {
+    say(list_cannot_be_read, exit_reported);
+    explain_list(name, why);
+}
 
 void console::layer_name_too_long(list_word layer_name) {
     say(layer_name, name_too_long, exit_no_run);
+    explain(layer_name, word_too_long_reason, layer_not_used);
 }
 
-void console::no_output_name(list_word infile) { say(infile, has_no_output_name, exit_reported); }
+void console::no_output_name(list_word infile) {
+    say(infile, has_no_output_name, exit_reported);
+    explain(infile, no_output_name_reason);
+}
 
-void console::pair(const pair_names& pair, const pair_outcome& outcome, run_mode mode) {
+void console::pair(const pair_names& pair, const pair_outcome& outcome) {
     switch (outcome.input) {
     case input_fate::read: break;
-    case input_fate::name_too_long: say(pair.infile, name_too_long, exit_reported); break;
-    case input_fate::not_opened: say(pair.infile, not_found, exit_reported); break;
-    case input_fate::read_failed: say(pair.infile, cannot_be_read, exit_reported); break;
+    case input_fate::name_too_long:
+        ++counts_.inputs_not_found;
+        say(pair.infile, name_too_long, exit_reported);
+        explain(pair.infile, word_too_long_reason, pair_not_run);
+        break;
+    case input_fate::not_opened:
+        ++counts_.inputs_not_found;
+        say(pair.infile, not_found, exit_reported);
+        explain(pair.infile, outcome.input_reason);
+        break;
+    case input_fate::read_failed:
+        ++counts_.read_failures;
+        say(pair.infile, cannot_be_read, exit_reported);
+        explain(pair.infile, outcome.input_reason);
+        break;
     }
+    const bool dry = options_.mode == run_mode::dry_run;
     switch (outcome.output) {
     case output_fate::written:
+        if (outcome.input == input_fate::read) {
+            ++counts_.stamped;
+            if (dry) {
+                say(pair.infile, would_stamp, exit_ok);
+                say(pair.outfile, line_end, exit_ok);
+            }
+        } else if (dry && outcome.input == input_fate::not_opened) {
+            say(pair.outfile, would_be_empty, exit_ok);
+        }
+        break;
     case output_fate::not_tried: break;
-    case output_fate::name_too_long: say(pair.outfile, name_too_long, exit_reported); break;
-    case output_fate::not_opened:
+    case output_fate::name_too_long:
+        ++counts_.outputs_not_written;
+        say(pair.outfile, name_too_long, exit_reported);
+        explain(pair.outfile, word_too_long_reason, pair_not_run);
+        break;
     case output_fate::kept:
-    case output_fate::write_failed: say(pair.outfile, cannot_be_written, exit_reported); break;
-    }
-    if (mode == run_mode::dry_run && outcome.input == input_fate::read &&
-        outcome.output == output_fate::written) {
-        say(pair.infile, would_stamp, exit_ok);
-        say(pair.outfile, line_end, exit_ok);
+        ++counts_.outputs_not_written;
+        say(pair.outfile, cannot_be_written, exit_reported);
+        explain_kept(pair.outfile, outcome.kept);
+        break;
+    case output_fate::not_opened:
+    case output_fate::write_failed:
+        ++counts_.outputs_not_written;
+        say(pair.outfile, cannot_be_written, exit_reported);
+        explain(pair.outfile, outcome.output_reason);
+        break;
     }
 }
 
 int console::finish() {
+    if (out_.terminal && textio::platform::terminal_needs_final_line_end && line_open_)
+        out_.stream.write(line_end);
     if (!out_.stream.close().ok()) raise(exit_reported);
+    if (options_.verbose) summarise();
     return status_;
 }
 
 void console::say(std::string_view message, int status) {
     out_.stream.write(message);
+    line_open_ = !message.ends_with(line_end);
     raise(status);
 }
 
@@ -92,10 +153,61 @@ void console::say(list_word name, std::string_view message, int status) {
 
 void console::raise(int status) { status_ = std::max(status_, status); }
 
-int report_no_memory(textio::file_system& fs) { return refuse_run(fs, no_memory); }
+// A reason follows the message it explains, on standard error, so the
+// message is written out first: where both go to one file, each reason
+// stands after its message.
+void console::explain(std::initializer_list<std::string_view> line) {
+    out_.stream.flush();
+    errors_.line(line);
+}
 
-int report_list_is_standard_output(textio::file_system& fs) {
-    return refuse_run(fs, list_is_standard_output);
+void console::explain(list_word name, std::string_view why, std::string_view more) {
+    if (options_.verbose)
+        explain({name_of(name.name), name.too_long ? elision : "", ": ", why, more});
+}
+
+void console::explain(list_word name, textio::io_result why) {
+    if (!options_.verbose) return;
+    std::array<char, 256> room{};
+    explain(name, reason_words(why, room));
+}
+
+void console::explain_list(const char* name, textio::io_result why) {
+    if (!options_.verbose) return;
+    std::array<char, 256> room{};
+    explain({name, ": ", reason_words(why, room)});
+}
+
+void console::explain_kept(list_word outfile, kept_match kept) {
+    if (!options_.verbose) return;
+    std::string_view kept_one = "a file the run reads or writes";
+    switch (kept.which) {
+    case kept_file::none: break;
+    case kept_file::list: kept_one = "the control list"; break;
+    case kept_file::input: kept_one = "the pair's own input"; break;
+    case kept_file::standard_output: kept_one = "the file standard output writes to"; break;
+    }
+    explain({name_of(outfile.name), outfile.too_long ? elision : "", ": ",
+             kept.surely ? "is " : "may be ", kept_one, ", left as it was"});
+}
+
+void console::summarise() {
+    std::array<std::array<char, 40>, 4> room{};
+    errors_.line({counted(counts_.stamped, "pair", room[0]),
+                  options_.mode == run_mode::dry_run ? " would be stamped, " : " stamped, ",
+                  counted(counts_.inputs_not_found, "input", room[1]), " not found, ",
+                  counted(counts_.outputs_not_written, "output", room[2]), " not written, ",
+                  counted(counts_.read_failures, "read failure", room[3])});
+}
+
+int report_no_memory(error_lines& errors) {
+    errors.line({no_memory});
+    return exit_no_run;
+}
+
+int report_list_is_standard_output(error_lines& errors) {
+    errors.line({list_is_standard_output});
+    return exit_no_run;
 }
 
 }  // namespace layerstamp

@@ -1,30 +1,37 @@
 #pragma once
 
+#include "error_lines.h"
 #include "pair.h"
 #include "run.h"
 #include "textio/file_system.h"
 #include "textio/text_writer.h"
 
+#include <cstddef>
+#include <initializer_list>
 #include <span>
 
 namespace layerstamp {
 
 /// Standard output: the one place that knows the run's messages, and the
-/// exit status that what it was told implies.
+/// exit status that what it was told implies. In a verbose run each message
+/// is followed by its reason on standard error, and the run by a summary.
 class console {
 public:
-    console(textio::file_system& fs, std::span<char> buffer);
+    console(textio::file_system& fs, std::span<char> buffer, error_lines& errors,
+            const run_options& options);
 
     /// The file that standard output writes to, if a file.
     const textio::file_identity& file() const { return out_.file; }
 
-    void list_not_found();
-    void list_unreadable();
+    void list_not_found(const char* name, textio::io_result why);
+    void list_unreadable(const char* name, textio::io_result why);
     void layer_name_too_long(list_word layer_name);
     void no_output_name(list_word infile);
     /// The messages of a pair's outcome: the input's first, then the
-    /// output's; in a dry run, "IN -> OUT" for a pair that would be stamped.
-    void pair(const pair_names& pair, const pair_outcome& outcome, run_mode mode);
+    /// output's; in a dry run, "IN -> OUT" for a pair that would be stamped,
+    /// and "OUT would be left empty" for an output that a missing input
+    /// would leave empty.
+    void pair(const pair_names& pair, const pair_outcome& outcome);
 
     /// Writes out what is buffered, and returns the run's exit status; a
     /// standard output that cannot take it is itself a failure of the run.
@@ -34,17 +41,32 @@ private:
     void say(std::string_view message, int status);
     void say(list_word name, std::string_view message, int status);
     void raise(int status);
+    void explain(std::initializer_list<std::string_view> line);
+    void explain(list_word name, std::string_view why, std::string_view more = {});
+    void explain(list_word name, textio::io_result why);
+    void explain_list(const char* name, textio::io_result why);
+    void explain_kept(list_word outfile, kept_match kept);
+    void summarise();
 
     textio::console_stream out_;
+    error_lines& errors_;
+    run_options options_;
     int status_;
+    bool line_open_ = false;  // the last byte written is no line end
+    struct {
+        std::size_t stamped = 0;
+        std::size_t inputs_not_found = 0;
+        std::size_t outputs_not_written = 0;
+        std::size_t read_failures = 0;
+    } counts_;
 };
 
 /// Says on standard error that no run took place because the memory for
 /// its buffers could not be had; returns the exit status.
-int report_no_memory(textio::file_system& fs);
+int report_no_memory(error_lines& errors);
 
 /// Says on standard error that no run took place because standard output
 /// writes to the list itself; returns the exit status.
-int report_list_is_standard_output(textio::file_system& fs);
+int report_list_is_standard_output(error_lines& errors);
 
 }  // namespace layerstamp

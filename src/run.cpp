@@ -20,16 +20,31 @@ using textio::text_reader;
 constexpr const char* list_name = "specfil.lst";
 constexpr const char* list_name_on_dos_disk = "SPECFIL.LST";
 
+// The list, the name it was opened by and, when there is none, why: the
+// reason that names more than a missing file.
+struct opened_list {
+    std::optional<text_reader> files;
+    const char* name = list_name;
+    textio::io_result why{textio::io_status::not_found, 0};
+};
+
 // The list under its own name, or else under its name on a DOS disk: a
 // name that leads to no file that can be read, be it a directory or a link
 // that loops, is no list.
-std::optional<text_reader> open_list(textio::file_system& fs, const buffer_plan& buffers) {
+opened_list open_list(textio::file_system& fs, const buffer_plan& buffers) {
+    opened_list list;
     for (const char* name : {list_name, list_name_on_dos_disk}) {
         textio::opened_reader opened =
             textio::open_text_reader(fs, name, buffers.list_load(), buffers.list_spare());
-        if (opened.stream && opened.stream->take_first_load().ok()) return std::move(opened.stream);
+        const textio::io_result why =
+            opened.stream ? opened.stream->take_first_load() : opened.result;
+        if (why.ok()) return {std::move(opened.stream), name, why};
+        if (list.why.status == textio::io_status::not_found) {
+            list.name = name;
+            list.why = why;
+        }
     }
-    return std::nullopt;
+    return list;
 }
 
 // Whether standard output writes to the list (as `layerstamp >> specfil.lst`
@@ -43,7 +58,7 @@ bool writes_to_the_list(const console& out, text_reader& files) {
 // stamps each with the files of `pair_fs`; false when the list could not be
 // read, which has then been reported.
 bool stamp_list(textio::file_system& pair_fs, const buffer_plan& buffers, text_reader& files,
-                console& out, run_mode mode) {
+                const char* list_name_read, console& out) {
     name_buffer layer_name{};
     name_buffer filename{};
     name_buffer infile{};
@@ -52,7 +67,7 @@ bool stamp_list(textio::file_system& pair_fs, const buffer_plan& buffers, text_r
     const pair_context context{pair_fs, buffers, layer_name, files, out.file(), copy};
 
     const auto unreadable = [&] {
-        out.list_unreadable();
+        out.list_unreadable(list_name_read, files.read_error());
         return false;
     };
 
@@ -79,7 +94,7 @@ bool stamp_list(textio::file_system& pair_fs, const buffer_plan& buffers, text_r
         outfile = filename;
 
         const pair_names pair{input, {outfile, output_word == word_result::too_long}};
-        out.pair(pair, stamp_pair(context, pair), mode);
+        out.pair(pair, stamp_pair(context, pair));
     }
 }
 
@@ -87,31 +102,34 @@ bool stamp_list(textio::file_system& pair_fs, const buffer_plan& buffers, text_r
 // meet files that are only looked at. Its file system lives in a frame of
 // its own, so that a run's frame holds none of it.
 [[gnu::noinline]] bool dry_run_pairs(textio::file_system& fs, const buffer_plan& buffers,
-                                     text_reader& files, console& out) {
+                                     text_reader& files, const char* list_name_read, console& out) {
     dry_file_system dry(fs);
-    return stamp_list(dry, buffers, files, out, run_mode::dry_run);
+    return stamp_list(dry, buffers, files, list_name_read, out);
 }
 
 bool stamp_pairs(textio::file_system& fs, const buffer_plan& buffers, text_reader& files,
-                 console& out, run_mode mode) {
-    if (mode == run_mode::dry_run) return dry_run_pairs(fs, buffers, files, out);
-    return stamp_list(fs, buffers, files, out, mode);
+                 const char* list_name_read, console& out, run_mode mode) {
+    if (mode == run_mode::dry_run) return dry_run_pairs(fs, buffers, files, list_name_read, out);
+    return stamp_list(fs, buffers, files, list_name_read, out);
 }
 
 }  // namespace
 
-int run(textio::file_system& fs, run_mode mode) {
+int run(textio::file_system& fs, error_lines& errors, run_options options) {
     const buffer_plan buffers;
-    if (!buffers.taken()) return report_no_memory(fs);
-    console out(fs, buffers.console());
-    std::optional<text_reader> files = open_list(fs, buffers);
-    if (!files) {
-        out.list_not_found();
+    if (!buffers.taken()) return report_no_memory(errors);
+    console out(fs, buffers.console(), errors, options);
+    opened_list list = open_list(fs, buffers);
+    if (!list.files) {
+        out.list_not_found(list.name, list.why);
         return out.finish();
     }
-    if (writes_to_the_list(out, *files)) return report_list_is_standard_output(fs);
+    if (writes_to_the_list(out, *list.files)) return report_list_is_standard_output(errors);
 
-    if (stamp_pairs(fs, buffers, *files, out, mode) && !files->close().ok()) out.list_unreadable();
+    if (stamp_pairs(fs, buffers, *list.files, list.name, out, options.mode)) {
+        const textio::io_result closed = list.files->close();
+        if (!closed.ok()) out.list_unreadable(list.name, closed);
+    }
     return out.finish();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "error_lines.h"
 #include "textio/file_system.h"
 
 namespace layerstamp {
@@ -9,8 +10,14 @@ enum class run_mode {
     dry_run,  // say what stamping would do, and change no file
 };
 
+struct run_options {
+    run_mode mode = run_mode::stamp;
+    bool verbose = false;  // each message's reason, and a summary, on standard error
+};
+
 /// Stamps every pair of the control list in the current directory, reporting
-/// on standard output each file that fails; returns the exit status.
-int run(textio::file_system& fs, run_mode mode = run_mode::stamp);
+/// on standard output each file that fails, and on `errors` what ends the
+/// run before it starts; returns the exit status.
+int run(textio::file_system& fs, error_lines& errors, run_options options = {});
 
 }  // namespace layerstamp

@@ -2,42 +2,119 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace layerstamp {
 namespace {
 
-TEST(command_line, reads_options_and_ignores_other_words) {
+// What a command line asks for, spelled for a table: "run", "run -n -v",
+// "help", "version", "refuse unknown --bogus", "refuse ambiguous --ve".
+std::string asked_for(const command_line& asked) {
+    switch (asked.act) {
+    case command_line::action::help: return "help";
+    case command_line::action::version: return "version";
+    case command_line::action::run:
+        return std::string("run") + (asked.dry_run ? " -n" : "") + (asked.verbose ? " -v" : "");
+    case command_line::action::refuse: break;
+    }
+    const std::string text(asked.refused.text);
+    switch (asked.refused.why) {
+    case refusal::unknown_option: return "refuse unknown " + text;
+    case refusal::unknown_short: return "refuse letter " + text;
+    case refusal::ambiguous: return "refuse ambiguous " + text;
+    case refusal::takes_no_value:
+        return "refuse value " +
+               std::string(
+                   option_spellings[static_cast<std::size_t>(asked.refused.which)].long_name);
+    case refusal::none: break;
+    }
+    return "refuse ?";
+}
+
+TEST(command_line, reads_options_in_order_with_gnu_rules) {
     const struct {
         std::vector<const char*> args;
-        request asked;
-        std::string_view unknown;
+        const char* asked;
     } cases[] = {
-        {{}, request::stamp, {}},
-        {{"list.txt", "LAYER"}, request::stamp, {}},
-        {{"-n"}, request::dry_run, {}},
-        {{"x", "--dry-run"}, request::dry_run, {}},
-        {{"-h"}, request::help, {}},
-        {{"/?"}, request::help, {}},
-        {{"--dry-run", "--help"}, request::help, {}},
-        {{"--version", "--help"}, request::help, {}},
-        {{"--version"}, request::version, {}},
-        {{"--help", "--bogus", "-x"}, request::unknown_option, "--bogus"},
-        {{"-"}, request::unknown_option, "-"},
-        {{"-N"}, request::unknown_option, "-N"},
-        {{"--", "--bogus", "-h"}, request::stamp, {}},
-        {{"-n", "--", "--version"}, request::dry_run, {}},
-        // Words that begin like an option but are none.
-        {{"--hx"}, request::unknown_option, "--hx"},
-        {{"--help-me"}, request::unknown_option, "--help-me"},
-        {{"--versions"}, request::unknown_option, "--versions"},
-        {{"-nx"}, request::unknown_option, "-nx"},
+        {{}, "run"},
+        {{"list.txt", "LAYER"}, "run"},
+        {{"-n"}, "run -n"},
+        {{"x", "--dry-run"}, "run -n"},
+        {{"-v", "-n"}, "run -n -v"},
+        {{"-nv"}, "run -n -v"},
+        {{"-vn", "--verbose"}, "run -n -v"},
+        {{"-h"}, "help"},
+        {{"-?"}, "help"},
+        {{"/?"}, "help"},
+        {{"-V"}, "version"},
+        {{"--version"}, "version"},
+        // The first of help, version and a refusal decides.
+        {{"--dry-run", "--help"}, "help"},
+        {{"--version", "--help"}, "version"},
+        {{"--help", "--version"}, "help"},
+        {{"-nV", "-h"}, "version"},
+        {{"--help", "--bogus", "-x"}, "help"},
+        {{"--bogus", "--help"}, "refuse unknown --bogus"},
+        {{"-nxh"}, "refuse letter x"},
+        {{"-N"}, "refuse letter N"},
+        // Prefixes that name one option alone, and those that name two.
+        {{"--dry"}, "run -n"},
+        {{"--d", "--verb"}, "run -n -v"},
+        {{"--h"}, "help"},
+        {{"--vers"}, "version"},
+        {{"--v"}, "refuse ambiguous --v"},
+        {{"--ver=1"}, "refuse ambiguous --ver=1"},
+        {{"--hx"}, "refuse unknown --hx"},
+        {{"--help-me"}, "refuse unknown --help-me"},
+        {{"--versions"}, "refuse unknown --versions"},
+        {{"--=x"}, "refuse unknown --=x"},
+        {{"--help=yes"}, "refuse value help"},
+        {{"--dry=", "-h"}, "refuse value dry-run"},
+        // "--" ends the options; "-" alone is a word, as is a path.
+        {{"--", "--bogus", "-h"}, "run"},
+        {{"-n", "--", "--version"}, "run -n"},
+        {{"-", "/tmp/x", "/N"}, "run"},
     };
     for (const auto& c : cases) {
-        const command_line parsed = parse_command_line(c.args);
-        EXPECT_EQ(parsed.asked, c.asked) << ::testing::PrintToString(c.args);
-        EXPECT_EQ(parsed.unknown, c.unknown);
+        EXPECT_EQ(asked_for(parse_command_line(c.args, option_style::gnu)), c.asked)
+            << ::testing::PrintToString(c.args);
     }
+}
+
+TEST(command_line, reads_dos_spellings_where_the_platform_has_them) {
+    const struct {
+        std::vector<const char*> args;
+        const char* asked;
+    } cases[] = {
+        {{"/?"}, "help"},
+        {{"/h"}, "help"},
+        {{"/H", "/V"}, "help"},
+        {{"/n"}, "run -n"},
+        {{"/N", "-v"}, "run -n -v"},
+        {{"/v"}, "version"},
+        {{"/V"}, "version"},
+        {{"/x"}, "refuse unknown /x"},
+        {{"/NV"}, "refuse unknown /NV"},
+        {{"/"}, "run"},
+        {{"list.txt", "--dry"}, "run -n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(asked_for(parse_command_line(c.args, option_style::gnu_and_dos)), c.asked)
+            << ::testing::PrintToString(c.args);
+    }
+}
+
+TEST(command_line, tells_the_words_it_ignores_from_the_options) {
+    const std::vector<const char*> args = {"list.txt", "-nv", "-", "/tmp", "--", "-h", ""};
+    argument_reader reader(args, option_style::gnu);
+    std::vector<std::string> words;
+    std::vector<std::string> options;
+    for (argument arg = reader.next(); arg.what != argument::kind::end; arg = reader.next()) {
+        (arg.what == argument::kind::word ? words : options).emplace_back(arg.text);
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{"list.txt", "-", "/tmp", "-h", ""}));
+    EXPECT_EQ(options, (std::vector<std::string>{"n", "v"}));
 }
 
 }  // namespace

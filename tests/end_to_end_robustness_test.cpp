@@ -31,8 +31,8 @@ protected:
     }
 
     // A dry run, then the run: the dry run must have changed nothing, and
-    // said what the run says, with a line "IN -> OUT" for each stamped
-    // pair. Returns what the run did.
+    // said what the run says, with its own lines for the files it would
+    // write. Returns what the run did.
     outcome expect_dry_run_agrees(launch how) const {
         const files before = snapshot();
         launch dry = how;
@@ -40,18 +40,9 @@ protected:
         const outcome foreseen = run(dry);
         EXPECT_EQ(snapshot(), before);
         const outcome done = run(how);
-        EXPECT_EQ(without_stamps(foreseen.console), done.console);
+        EXPECT_EQ(without_dry_run_lines(foreseen.console), done.console);
         EXPECT_EQ(foreseen.status, done.status);
         return done;
-    }
-
-    static std::string without_stamps(const std::string& console) {
-        std::istringstream lines(console);
-        std::string kept;
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find(" -> ") == std::string::npos) kept += line + (lines.eof() ? "" : "\n");
-        }
-        return kept;
     }
 };
 

@@ -204,7 +204,9 @@ std::string case_name(const ::testing::TestParamInfo<stamp_case>& info) {
 }
 
 // A dry run of the same list changes no file, says what the run says, and
-// more: a line "IN -> OUT" for each pair that the run would stamp.
+// more: a line for each file that the run would write, "IN -> OUT" for a
+// pair it would stamp, "OUT would be left empty" for one whose input is
+// missing.
 TEST_P(stamp_run, a_dry_run_foresees_it_and_changes_nothing) {
     const stamp_case& c = GetParam();
     if (!runs_here(c.where)) GTEST_SKIP() << "a case for another system";
@@ -213,14 +215,17 @@ TEST_P(stamp_run, a_dry_run_foresees_it_and_changes_nothing) {
     const files unchanged = snapshot();
 
     const outcome result = run({"--dry-run"});
-    std::istringstream lines(result.console);
-    std::string messages;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find(" -> ") == std::string::npos) messages += line + (lines.eof() ? "" : "\n");
-    }
-    EXPECT_EQ(messages, expected_console(c));
+    EXPECT_EQ(without_dry_run_lines(result.console), expected_console(c));
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(snapshot(), unchanged);
+
+    run(launch{});
+    for (const auto& [name, bytes] : snapshot()) {
+        const auto before = unchanged.find(name);
+        if (before == unchanged.end() || before->second != bytes) {
+            EXPECT_TRUE(dry_run_names(result.console, name)) << name << " in\n" << result.console;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, stamp_run, ::testing::ValuesIn(stamp_cases), case_name);
@@ -297,55 +302,6 @@ TEST_F(stamp_files, an_output_keeps_its_permissions) {
     EXPECT_EQ(st.st_mode & 07777, 0640U);
 }
 
-TEST_F(stamp_files, words_that_are_not_options_are_ignored) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"other.lst"}, {"x", "--", "-h", "--bogus"}, {"--"}}) {
-        SCOPED_TRACE(args.back());
-        fs::remove(path("out.txt"));
-        add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
-        const outcome result = run(args);
-        EXPECT_EQ(result.console, "");
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
-    }
-}
-
-// Help and the version open no file: the list is not read, no output made.
-TEST_F(stamp_files, help_and_version_say_their_text_and_touch_no_file) {
-    add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
-    const files before = snapshot();
-    for (const char* option : {"--help", "-h", "/?", "--version", "--dry-run --help"}) {
-        SCOPED_TRACE(option);
-        std::vector<std::string> args;
-        std::istringstream words(option);
-        for (std::string word; words >> word;) args.push_back(word);
-        const outcome result = run(args);
-        EXPECT_EQ(result.status, 0);
-        if (args.back() == "--version") {
-            EXPECT_EQ(result.console, "layerstamp " LAYERSTAMP_VERSION "\r\n");
-        } else {
-            EXPECT_TRUE(result.console.starts_with("Usage: layerstamp [OPTION]\r\n"))
-                << result.console;
-            EXPECT_NE(result.console.find("--dry-run"), std::string::npos);
-        }
-        EXPECT_EQ(snapshot(), before);
-    }
-}
-
-TEST_F(stamp_files, an_unknown_option_is_refused_on_standard_error) {
-    add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
-    const files before = snapshot();
-    for (const char* option : {"--bogus", "-x", "-", "--dry"}) {
-        SCOPED_TRACE(option);
-        const outcome result = run({"in.txt", option, "--help"});
-        EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.console, "");
-        EXPECT_EQ(result.error, std::string("layerstamp: unknown option '") + option +
-                                    "'; try 'layerstamp --help'\r\n");
-        EXPECT_EQ(snapshot(), before);
-    }
-}
-
 TEST_F(stamp_files, a_dry_run_says_which_pairs_it_would_stamp) {
     add({{"specfil.lst",
           "L a.txt b.txt b.txt c.txt missing.txt d.txt a.txt new.txt new.txt new.txt a.txt"},
@@ -356,7 +312,8 @@ TEST_F(stamp_files, a_dry_run_says_which_pairs_it_would_stamp) {
         // The pairs read what earlier pairs would have made.
         EXPECT_EQ(result.console,
                   "a.txt -> b.txt\r\nb.txt -> c.txt\r\nmissing.txt Not Found\r\n"
-                  "a.txt -> new.txt\r\nnew.txt Cannot be Written\r\na.txt Has No Output Name\r\n");
+                  "d.txt would be left empty\r\na.txt -> new.txt\r\nnew.txt Cannot be Written\r\n"
+                  "a.txt Has No Output Name\r\n");
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(snapshot(), before);
     }
@@ -365,6 +322,7 @@ TEST_F(stamp_files, a_dry_run_says_which_pairs_it_would_stamp) {
     EXPECT_EQ(real.console,
               "missing.txt Not Found\r\nnew.txt Cannot be Written\r\na.txt Has No Output Name\r\n");
     EXPECT_EQ(read_file(path("c.txt")), "L\r\nL\r\na\r\n");
+    EXPECT_EQ(read_file(path("d.txt")), "");
 }
 
 TEST_F(stamp_files, a_standard_output_that_cannot_be_written_fails_the_run) {
@@ -379,20 +337,11 @@ TEST_F(stamp_files, a_standard_output_that_cannot_be_written_fails_the_run) {
 TEST_F(stamp_files, a_terminal_gets_the_same_bytes) {
     if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
     add({{"specfil.lst", "L missing.txt out.txt"}});
-    int controller = -1;
-    int terminal = -1;
-    if (!open_raw_terminal(controller, terminal)) {
-        GTEST_SKIP() << "this machine gives no terminal to test with";
-    }
-    const outcome result = run({}, terminal);
-    ::close(terminal);
-    std::string shown;
-    char bytes[256];
-    for (ssize_t n; (n = ::read(controller, bytes, sizeof bytes)) > 0;) {
-        shown.append(bytes, static_cast<std::size_t>(n));
-    }
-    ::close(controller);
-    EXPECT_EQ(shown, "missing.txt Not Found\r\n");
+    outcome result;
+    const std::optional<std::string> shown =
+        shown_on_terminal([&](int terminal) { result = run({}, terminal); });
+    if (!shown) GTEST_SKIP() << "this machine gives no terminal to test with";
+    EXPECT_EQ(*shown, "missing.txt Not Found\r\n");
     EXPECT_EQ(result.status, 1);
 }
 
@@ -460,10 +409,17 @@ TEST_F(stamp_files, files_that_a_user_may_not_read_or_write_are_reported) {
     // The dry run, as the same user, says what the run says, and which pair
     // it would stamp.
     EXPECT_EQ(foreseen.console,
-              "secret.txt Not Found\r\nlocked/o2 Cannot be Written\r\n"
+              "secret.txt Not Found\r\no1 would be left empty\r\nlocked/o2 Cannot be Written\r\n"
               "a.txt -> o3\r\nw Not Found\r\nw Cannot be Written\r\n"
               "w Not Found\r\n./w Cannot be Written\r\n");
     EXPECT_EQ(foreseen.status, result.status);
+    // A verbose dry run says why, in the system's words.
+    dry.args.push_back("-v");
+    const std::string why = run(dry).error;
+    for (const char* reason : {"layerstamp: secret.txt: Permission denied\n",
+                               "layerstamp: locked/o2: Permission denied\n",
+                               "layerstamp: w: is the pair's own input, left as it was\n"})
+        EXPECT_NE(why.find(reason), std::string::npos) << reason << " in\n" << why;
     // An input that cannot be read is still never cut as its own output.
     EXPECT_EQ(result.console,
               "secret.txt Not Found\r\nlocked/o2 Cannot be Written\r\n"

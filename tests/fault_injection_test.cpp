@@ -1,10 +1,11 @@
 // Every platform call of a run made to fail, one at a time, in each way that
 // call can fail; after each run the files and the messages must be exactly
 // what that one failure explains.
+#include "dry_run_lines.h"
 #include "exit_status.h"
 #include "fake_file_system.h"
 #include "report.h"
-#include "run.h"
+#include "test_run.h"
 
 #include <gtest/gtest.h>
 
@@ -95,16 +96,17 @@ said said_by_report(const std::vector<int>& pairs, const std::vector<pair_outcom
                     bool list_unreadable) {
     fake_file_system fs;
     std::vector<char> buffer(4096);
-    console out(fs, buffer);
+    error_lines errors(fs);
+    console out(fs, buffer, errors, {});
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         name_buffer infile{};
         name_buffer outfile{};
         const std::string number = std::to_string(pairs[i]);
         std::snprintf(infile.data(), infile.size(), "in%s.txt", number.c_str());
         std::snprintf(outfile.data(), outfile.size(), "out%s.txt", number.c_str());
-        out.pair({{infile, false}, {outfile, false}}, outcomes[i], run_mode::stamp);
+        out.pair({{infile, false}, {outfile, false}}, outcomes[i]);
     }
-    if (list_unreadable) out.list_unreadable();
+    if (list_unreadable) out.list_unreadable("specfil.lst", {io_status::failed, 0});
     const int status = out.finish();
     return {fs.console, status};
 }
@@ -250,18 +252,6 @@ TEST(fault_injection, every_call_of_a_run_fails_in_every_way_it_can) {
     std::printf("fault points run: %zu\n", points);
 }
 
-// The dry run's lines without its stamps: what the run itself would say.
-std::string without_stamps(const std::string& console) {
-    std::string kept;
-    for (std::size_t begin = 0; begin < console.size();) {
-        const std::size_t end = std::min(console.find('\n', begin), console.size() - 1) + 1;
-        const std::string line = console.substr(begin, end - begin);
-        if (line.find(" -> ") == std::string::npos) kept += line;
-        begin = end;
-    }
-    return kept;
-}
-
 // A dry run under every fault: it changes no file, leaves no handle open,
 // and says what the run says under the same fault of the call that it
 // stands for (a look at an input stands for its open, a look at an output
@@ -274,7 +264,7 @@ TEST(fault_injection, a_dry_run_fails_as_the_run_would_and_changes_nothing) {
         const int clean_status = run(clean_dry, run_mode::dry_run);
         fake_file_system clean_run = make_world(with_message);
         ASSERT_EQ(run(clean_run), clean_status);
-        ASSERT_EQ(without_stamps(clean_dry.console), clean_run.console);
+        ASSERT_EQ(testing::without_dry_run_lines(clean_dry.console), clean_run.console);
 
         std::string looked_at;  // the file whose directory a look at "." is for
         for (std::size_t call = 0; call < clean_dry.calls.size(); ++call) {
@@ -327,7 +317,7 @@ TEST(fault_injection, a_dry_run_fails_as_the_run_would_and_changes_nothing) {
                     EXPECT_EQ(status, run_status);
                     continue;  // what reached it depends on where the write fell
                 }
-                EXPECT_EQ(without_stamps(fs.console), ran.console);
+                EXPECT_EQ(testing::without_dry_run_lines(fs.console), ran.console);
                 EXPECT_EQ(status, run_status);
                 ++compared;
             }

@@ -4,6 +4,8 @@
 // terminal, and what it leaves behind.
 #pragma once
 
+#include "dry_run_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -62,6 +64,18 @@ inline std::vector<std::string> launcher_words() {
 }
 
 inline bool testing_windows() { return program_under_test().ends_with(".exe"); }
+
+// A text of the tool's own (help, version, lines on standard error) as it
+// reaches the platform: CR LF line ends on Windows, LF elsewhere.
+inline std::string native_lines(const std::string& text) {
+    if (!testing_windows()) return text;
+    std::string crlf;
+    for (const char c : text) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return crlf;
+}
 
 // Which systems a case holds for.
 enum class systems { any, posix, windows };
@@ -152,6 +166,7 @@ protected:
         // even its name (argc 0). Neither goes through a launcher.
         std::optional<std::string> argv0;
         bool without_arguments = false;
+        bool error_to_console = false;  // standard error goes where standard output goes
     };
 
     // A launch of `program`, the copy that every user may run, as nobody.
@@ -205,7 +220,7 @@ protected:
         const pid_t child = ::fork();
         if (child == 0) {
             if (::chdir(dir_.c_str()) != 0 || ::dup2(console, STDOUT_FILENO) < 0 ||
-                ::dup2(error, STDERR_FILENO) < 0) {
+                ::dup2(how.error_to_console ? console : error, STDERR_FILENO) < 0) {
                 ::_exit(127);
             }
             if (how.stdin_fd >= 0 && ::dup2(how.stdin_fd, STDIN_FILENO) < 0) ::_exit(127);
@@ -292,6 +307,24 @@ inline bool open_raw_terminal(int& controller, int& terminal) {
     ::cfmakeraw(&raw);
     ::tcsetattr(terminal, TCSANOW, &raw);
     return true;
+}
+
+// What a terminal shows of a run that `run_on(terminal)` starts with its
+// standard output there and waits for; none when the machine gives none.
+template <class Run>
+std::optional<std::string> shown_on_terminal(Run run_on) {
+    int controller = -1;
+    int terminal = -1;
+    if (!open_raw_terminal(controller, terminal)) return std::nullopt;
+    run_on(terminal);
+    ::close(terminal);
+    std::string shown;
+    char bytes[256];
+    for (ssize_t n; (n = ::read(controller, bytes, sizeof bytes)) > 0;) {
+        shown.append(bytes, static_cast<std::size_t>(n));
+    }
+    ::close(controller);
+    return shown;
 }
 
 }  // namespace layerstamp::testing

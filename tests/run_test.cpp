@@ -1,13 +1,15 @@
 // The run over files in memory: the failures that real files cannot be made
 // to show on demand, and which files the run touches.
-#include "run.h"
+#include "dry_run_lines.h"
 #include "exit_status.h"
 #include "fake_file_system.h"
+#include "test_run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -391,7 +393,8 @@ TEST(run, a_dry_run_only_looks_and_says_what_a_run_would) {
     const std::string said =
         "in.txt -> out.txt\r\nlocked.txt Cannot be Written\r\ndir Cannot be Written\r\n"
         "in.txt Cannot be Written\r\nin.txt -> o5\r\nnodir/o6 Cannot be Written\r\n"
-        "secret.txt Not Found\r\ndir Not Found\r\n";
+        "secret.txt Not Found\r\no7 would be left empty\r\ndir Not Found\r\n"
+        "o8 would be left empty\r\n";
     fake_file_system clean = world();
     EXPECT_EQ(run(clean, run_mode::dry_run), exit_reported);
     EXPECT_EQ(clean.console, said);
@@ -399,18 +402,17 @@ TEST(run, a_dry_run_only_looks_and_says_what_a_run_would) {
     // The list alone is opened: read, and closed.
     for (const std::string& call : clean.calls) {
         const bool the_list = call.ends_with(" specfil.lst");
-        EXPECT_TRUE(call.starts_with("look ") || call.ends_with(" console") || the_list) << call;
+        const bool standard = call.ends_with(" console") || call.ends_with(" stderr");
+        EXPECT_TRUE(call.starts_with("look ") || standard || the_list) << call;
     }
 
     // The run says the same, and makes what the dry run said it would.
     fake_file_system real = world();
     EXPECT_EQ(run(real), exit_reported);
-    std::string messages = said;
-    for (const char* stamped : {"in.txt -> out.txt\r\n", "in.txt -> o5\r\n"})
-        messages.erase(messages.find(stamped), std::string_view(stamped).size());
-    EXPECT_EQ(real.console, messages);
+    EXPECT_EQ(real.console, testing::without_dry_run_lines(said));
     EXPECT_EQ(file(real, "out.txt"), "L\r\ntext\r\n");
     EXPECT_EQ(file(real, "o7"), "");
+    EXPECT_EQ(file(real, "o8"), "");
 
     // A look that fails is an output that cannot be written.
     const std::size_t looked = fake_file_system::number_of(clean.calls, "look o5");
@@ -433,8 +435,10 @@ TEST(run, a_dry_run_knows_the_files_earlier_pairs_would_make_by_identity) {
          "src.txt -> new.txt\r\n./new.txt Cannot be Written\r\n"},
         {"L src.txt sub/new.txt sub/../sub/new.txt copy.txt",
          "src.txt -> sub/new.txt\r\nsub/../sub/new.txt -> copy.txt\r\n"},
-        {"L src.txt new.txt sub/new.txt o2", "src.txt -> new.txt\r\nsub/new.txt Not Found\r\n"},
-        {"L new.txt o1 src.txt new.txt", "new.txt Not Found\r\nsrc.txt -> new.txt\r\n"},
+        {"L src.txt new.txt sub/new.txt o2",
+         "src.txt -> new.txt\r\nsub/new.txt Not Found\r\no2 would be left empty\r\n"},
+        {"L new.txt o1 src.txt new.txt",
+         "new.txt Not Found\r\no1 would be left empty\r\nsrc.txt -> new.txt\r\n"},
         // Two directories deep, the first there and the second not.
         {"L src.txt sub/none/new.txt", "sub/none/new.txt Cannot be Written\r\n"},
         // A directory of one letter, as a drive letter is elsewhere.
@@ -458,12 +462,7 @@ TEST(run, a_dry_run_knows_the_files_earlier_pairs_would_make_by_identity) {
         // What the run says is what the dry run said, but for the stamps.
         fake_file_system real = world();
         run(real);
-        std::string messages;
-        std::istringstream lines(dry.console);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find(" -> ") == std::string::npos) messages += line + "\n";
-        }
-        EXPECT_EQ(real.console, messages);
+        EXPECT_EQ(real.console, testing::without_dry_run_lines(dry.console));
     }
 }
 
@@ -483,6 +482,37 @@ TEST(run, a_dry_run_past_its_memory_takes_a_missing_file_as_made) {
         << fs.console.substr(fs.console.size() - 80);
     EXPECT_EQ(fs.console.find("Not Found"), std::string::npos);
     EXPECT_EQ(fs.contents().size(), 2U);
+}
+
+// What real files cannot be made to fail on demand, a verbose run explains
+// too: a read that fails part way, a full disk, a list that fails to read.
+TEST(run, a_verbose_run_explains_failures_of_reads_and_writes) {
+    const auto world = [] {
+        fake_file_system fs;
+        fs.add("specfil.lst", "L a.txt o1 b.txt o2 b.txt o3");
+        fs.add("a.txt", "first line\nsecond\n").read_error_at = 4;
+        fs.add("b.txt", "b\n");
+        return fs;
+    };
+    fake_file_system clean = world();
+    run(clean, run_mode::stamp, true);
+    fake_file_system fs = world();
+    fs.fail_call(fake_file_system::number_of(clean.calls, "write o2"), io_status::no_space);
+    EXPECT_EQ(run(fs, run_mode::stamp, true), exit_reported);
+    EXPECT_EQ(fs.console, "a.txt Cannot be Read\r\no2 Cannot be Written\r\n");
+    const std::string eio = std::strerror(EIO);
+    EXPECT_EQ(fs.error_console, "layerstamp: a.txt: " + eio +
+                                    "\nlayerstamp: o2: " + std::strerror(ENOSPC) +
+                                    "\nlayerstamp: 1 pair stamped, 0 inputs not found, 1 output "
+                                    "not written, 1 read failure\n");
+    EXPECT_EQ(file(fs, "o1"), "L\r\nfirs");
+
+    fake_file_system list;
+    list.add("specfil.lst", "L a.txt b.txt").read_error_at = 3;
+    EXPECT_EQ(run(list, run_mode::stamp, true), exit_reported);
+    EXPECT_EQ(list.error_console, "layerstamp: specfil.lst: " + eio +
+                                      "\nlayerstamp: 0 pairs stamped, 0 inputs not found, 0 "
+                                      "outputs not written, 0 read failures\n");
 }
 
 }  // namespace

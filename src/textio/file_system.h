@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 namespace layerstamp::textio {
 
@@ -180,6 +181,16 @@ public:
     /// The handle of standard error, none when the process has none open.
     virtual file_handle standard_error() = 0;
 };
+
+/// Why a call failed, in the operating system's own words for its `code`
+/// ("No such file or directory"), written into `room`; empty when the
+/// system has no words for it.
+std::string_view system_words(int code, std::span<char> room);
+
+/// A failure of `status` with the code that the system itself gives for
+/// one of its kind, for a failure that was foreseen rather than met: a dry
+/// run's refusals then read as the run's would.
+io_result system_failure(io_status status);
 
 /// The operating system's own file system. No file it opens is given the
 /// place of standard input, output or error, and a write to a pipe that

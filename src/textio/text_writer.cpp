@@ -103,11 +103,8 @@ opened_writer start_text_writer(writable_file file, std::span<char> buffer) {
 
 console_stream open_console(file_system& fs, std::span<char> buffer) {
     const standard_output_info out = fs.standard_output();
-    return {text_writer(owned_handle(fs, out.handle), buffer, out.terminal), out.file};
-}
-
-text_writer open_error_console(file_system& fs, std::span<char> buffer) {
-    return text_writer(owned_handle(fs, fs.standard_error()), buffer, true);
+    return {text_writer(owned_handle(fs, out.handle), buffer, out.terminal), out.file,
+            out.terminal};
 }
 
 }  // namespace layerstamp::textio

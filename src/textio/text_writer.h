@@ -70,13 +70,11 @@ opened_writer start_text_writer(writable_file file, std::span<char> buffer);
 struct console_stream {
     text_writer stream;
     file_identity file;
+    bool terminal = false;
 };
 
 /// Standard output as DOS text: written at once on a terminal, else buffered.
 /// Without a standard output, every write to it fails.
 console_stream open_console(file_system& fs, std::span<char> buffer);
-
-/// Standard error as DOS text, written at the end of every write.
-text_writer open_error_console(file_system& fs, std::span<char> buffer);
 
 }  // namespace layerstamp::textio

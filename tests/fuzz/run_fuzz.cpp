@@ -4,7 +4,7 @@
 // A '/' in the list is made a '_', so that every name stays inside the
 // scratch directory.
 #include "plain_reading.h"
-#include "run.h"
+#include "test_run.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -41,4 +41,16 @@ inline constexpr std::string_view path_separators = "/";
 /// Names are bytes: "A.TXT" and "a.txt" are two files.
 inline constexpr bool names_ignore_case = false;
 
+/// Options are GNU's alone: a word that begins with '/' is a path.
+inline constexpr bool dos_option_spellings = false;
+
+/// The tool's own texts (help, version, its lines on standard error) end
+/// their lines as the platform's tools do; a run's messages are DOS text
+/// on every platform.
+inline constexpr bool native_line_ends_are_dos = false;
+
+/// A shell here starts its prompt where the last output stopped, so a
+/// run whose messages to a terminal end without a line end gets one.
+inline constexpr bool terminal_needs_final_line_end = true;
+
 }  // namespace layerstamp::textio::platform

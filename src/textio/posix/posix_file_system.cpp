@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <optional>
 
 namespace layerstamp::textio {
@@ -224,6 +226,27 @@ private:
 };
 
 }  // namespace
+
+std::string_view system_words(int code, std::span<char> room) {
+    const std::string_view words = std::strerror(code);
+    const std::size_t kept = std::min(words.size(), room.size());
+    std::memcpy(room.data(), words.data(), kept);
+    return {room.data(), kept};
+}
+
+io_result system_failure(io_status status) {
+    switch (status) {
+    case io_status::ok: return {status, 0};
+    case io_status::not_found: return {status, ENOENT};
+    case io_status::refused: return {status, EACCES};
+    case io_status::directory: return {status, EISDIR};
+    case io_status::no_space: return {status, ENOSPC};
+    case io_status::no_reader: return {status, EPIPE};
+    case io_status::interrupted: return {status, EINTR};
+    case io_status::failed: break;
+    }
+    return {status, 0};  // no kind of its own: the system gives no one reason
+}
 
 file_system& system_file_system() {
     static posix_file_system instance;

@@ -33,4 +33,13 @@ inline constexpr std::string_view path_separators = "\\/:";
 /// "A.TXT" and "a.txt" name one file, as under DOS.
 inline constexpr bool names_ignore_case = true;
 
+/// Options may also be spelled as DOS spells them: /?, /H, /N, /V.
+inline constexpr bool dos_option_spellings = true;
+
+/// The tool's own texts end their lines with CR LF, as a run's messages do.
+inline constexpr bool native_line_ends_are_dos = true;
+
+/// cmd.exe starts its prompt on a line of its own.
+inline constexpr bool terminal_needs_final_line_end = false;
+
 }  // namespace layerstamp::textio::platform

@@ -238,6 +238,34 @@ public:
 
 }  // namespace
 
+// The system's message for an error, without the line end and the full
+// stop that end it.
+std::string_view system_words(int code, std::span<char> room) {
+    const DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                       room.data(), static_cast<DWORD>(room.size()), nullptr);
+    std::string_view words(room.data(), length);
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.' ||
+                              words.back() == ' '))
+        words.remove_suffix(1);
+    return words;
+}
+
+io_result system_failure(io_status status) {
+    switch (status) {
+    case io_status::ok: return {status, 0};
+    case io_status::not_found: return {status, ERROR_FILE_NOT_FOUND};
+    case io_status::refused: return {status, ERROR_ACCESS_DENIED};
+    case io_status::directory: return {status, ERROR_DIRECTORY};
+    case io_status::no_space: return {status, ERROR_DISK_FULL};
+    case io_status::no_reader: return {status, ERROR_BROKEN_PIPE};
+    case io_status::interrupted: return {status, ERROR_OPERATION_ABORTED};
+    case io_status::failed: break;
+    }
+    return {status, 0};  // no kind of its own: the system gives no one reason
+}
+
 file_system& system_file_system() {
     static windows_file_system instance;
     return instance;

@@ -1,0 +1,45 @@
+#include "error_lines.h"
+
+namespace layerstamp {
+
+bool write_native(textio::text_writer& out, std::string_view text) {
+    return textio::platform::native_line_ends_are_dos ? out.write(text) : out.write_stored(text);
+}
+
+std::string_view reason_words(textio::io_result why, std::span<char> room) {
+    if (why.code != 0) {
+        const std::string_view words = textio::system_words(why.code, room);
+        if (!words.empty()) return words;
+    }
+    switch (why.status) {
+    case textio::io_status::ok: return "no error";
+    case textio::io_status::not_found: return "no such file or directory";
+    case textio::io_status::refused: return "permission denied";
+    case textio::io_status::directory: return "is a directory";
+    case textio::io_status::no_space: return "no space left";
+    case textio::io_status::no_reader: return "nobody reads the pipe";
+    case textio::io_status::interrupted: return "interrupted";
+    case textio::io_status::failed: break;
+    }
+    return "the system gave no reason";
+}
+
+error_lines::error_lines(textio::file_system& fs)
+    : out_(textio::owned_handle(fs, fs.standard_error()), buffer_) {}
+
+void error_lines::line(std::initializer_list<std::string_view> parts) {
+    begin_line();
+    for (const std::string_view part : parts) add(part);
+    end_line();
+}
+
+void error_lines::begin_line() { add("layerstamp: "); }
+
+void error_lines::add(std::string_view part) { write_native(out_, part); }
+
+void error_lines::end_line() {
+    add("\n");
+    out_.flush();
+}
+
+}  // namespace layerstamp

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "textio/file_system.h"
+#include "textio/text_writer.h"
+
+#include <array>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
+namespace layerstamp {
+
+/// Writes a text of the tool's own (its help, its version, its lines on
+/// standard error) with the platform's line ends: LF as it stands on
+/// POSIX, CR LF on Windows. A run's messages are DOS text everywhere.
+bool write_native(textio::text_writer& out, std::string_view text);
+
+/// Why a call failed, in the system's words where it has some, else in the
+/// tool's own; `room` holds them.
+std::string_view reason_words(textio::io_result why, std::span<char> room);
+
+/// Standard error: lines of the tool's own, each "layerstamp: " and its
+/// parts, written at once. Without a standard error they go nowhere.
+class error_lines {
+public:
+    explicit error_lines(textio::file_system& fs);
+
+    void line(std::initializer_list<std::string_view> parts);
+
+    /// A line of parts that are not known at once: begun, added to, ended.
+    void begin_line();
+    void add(std::string_view part);
+    void end_line();
+
+private:
+    std::array<char, 512> buffer_{};
+    textio::text_writer out_;
+};
+
+}  // namespace layerstamp

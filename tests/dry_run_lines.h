@@ -1,0 +1,30 @@
+// What tells a dry run's messages from a run's.
+#pragma once
+
+#include <algorithm>
+#include <string>
+
+namespace layerstamp::testing {
+
+// A dry run's messages without the lines only a dry run gives: "IN -> OUT"
+// for a pair it would stamp, "OUT would be left empty" for an output whose
+// input is missing.
+inline std::string without_dry_run_lines(const std::string& console) {
+    std::string kept;
+    for (std::size_t begin = 0; begin < console.size();) {
+        const std::size_t end = std::min(console.find('\n', begin), console.size() - 1) + 1;
+        const std::string line = console.substr(begin, end - begin);
+        if (line.find(" -> ") == std::string::npos && !line.ends_with(" would be left empty\r\n"))
+            kept += line;
+        begin = end;
+    }
+    return kept;
+}
+
+// Whether a dry run's messages name `file` as one it would write.
+inline bool dry_run_names(const std::string& console, const std::string& file) {
+    return console.find(" -> " + file + "\r\n") != std::string::npos ||
+           console.find(file + " would be left empty\r\n") != std::string::npos;
+}
+
+}  // namespace layerstamp::testing

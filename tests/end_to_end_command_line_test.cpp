@@ -1,0 +1,249 @@
+// The command line as a user at a terminal or in a script meets it: the
+// options, the words the tool ignores, the texts of its own, and the
+// reasons that a verbose run gives.
+#include "process_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace layerstamp::testing;  // the harness
+
+using command_line = scratch;
+
+constexpr const char* ignoring = "': the list is always specfil.lst in the current directory\n";
+
+TEST_F(command_line, each_ignored_word_is_warned_of_and_the_run_goes_on_as_before) {
+    struct case_ {
+        std::vector<std::string> args;
+        std::vector<std::string> ignored;
+    };
+    std::vector<case_> cases = {
+        {{"mylist.lst"}, {"mylist.lst"}},
+        {{"x", "--", "-h", "--bogus"}, {"x", "-h", "--bogus"}},
+        {{"-", "--"}, {"-"}},
+        {{"-v", "LAYER", "-n", "--", "-n"}, {}},  // a dry run: see below
+    };
+    if (!testing_windows()) cases.push_back({{"/tmp/list.lst", "/N"}, {"/tmp/list.lst", "/N"}});
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        std::error_code ignored_error;
+        fs::remove(path("out.txt"), ignored_error);
+        add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
+        const outcome result = run(c.args);
+        std::string warnings;
+        for (const std::string& word : c.ignored)
+            warnings += "layerstamp: ignoring '" + word + ignoring;
+        if (c.args.front() == "-v") {
+            // Verbose and dry: the words after "--" are ignored, and said so.
+            EXPECT_EQ(result.console, "a.txt -> out.txt\r\n");
+            EXPECT_TRUE(result.error.starts_with(
+                native_lines("layerstamp: ignoring 'LAYER" + std::string(ignoring) +
+                             "layerstamp: ignoring '-n" + ignoring)))
+                << result.error;
+            EXPECT_FALSE(fs::exists(path("out.txt")));
+            continue;
+        }
+        EXPECT_EQ(result.error, native_lines(warnings));
+        EXPECT_EQ(result.console, "");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
+    }
+}
+
+// Help and the version open no file, and end their lines as the platform's
+// own tools do, so that `$(layerstamp --version)` holds no CR on POSIX.
+TEST_F(command_line, help_and_version_are_texts_of_the_platform_that_touch_no_file) {
+    add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
+    const files before = snapshot();
+    const struct {
+        std::vector<std::string> args;
+        bool help;
+    } cases[] = {
+        {{"--help"}, true},
+        {{"-h"}, true},
+        {{"-?"}, true},
+        {{"/?"}, true},
+        {{"--he"}, true},
+        {{"-nh"}, true},
+        {{"x", "--dry-run", "--help"}, true},
+        {{"--help", "--version"}, true},
+        {{"--help", "--bogus"}, true},
+        {{"--version"}, false},
+        {{"-V"}, false},
+        {{"--vers"}, false},
+        {{"--version", "--help"}, false},
+        {{"-vV"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const outcome result = run(c.args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.error, "");
+        if (c.help) {
+            EXPECT_TRUE(
+                result.console.starts_with(native_lines("Usage: layerstamp [OPTION]...\n")));
+            for (const char* named :
+                 {"--dry-run", "--verbose", "--help", "--version", "-?", "ignored, with a warning",
+                  "Exit status: 0", "1 when", "2 when"})
+                EXPECT_NE(result.console.find(named), std::string::npos) << named;
+        } else {
+            EXPECT_TRUE(result.console.starts_with(
+                native_lines("layerstamp " LAYERSTAMP_VERSION "\nCopyright (c) ")))
+                << result.console;
+            EXPECT_NE(result.console.find(native_lines("\nLicense MIT")), std::string::npos);
+        }
+        EXPECT_EQ(result.console.find('\r') == std::string::npos, !testing_windows());
+        EXPECT_TRUE(result.console.ends_with(native_lines(".\n")));
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(command_line, a_refused_option_is_said_on_standard_error_and_nothing_runs) {
+    add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
+    const files before = snapshot();
+    const std::string try_help = "; try 'layerstamp --help'\n";
+    struct case_ {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    std::vector<case_> cases = {
+        {{"in.txt", "--bogus", "--help"}, "unknown option '--bogus'" + try_help},
+        {{"-x"}, "unknown option '-x'" + try_help},
+        {{"-nvx"}, "unknown option '-x'" + try_help},
+        {{"--dry-run=yes"}, "option '--dry-run' takes no value" + try_help},
+        {{"--he=1"}, "option '--help' takes no value" + try_help},
+        {{"--ve"}, "option '--ve' is ambiguous; possibilities: '--verbose' '--version'\n"},
+        {{"--v", "-h"}, "option '--v' is ambiguous; possibilities: '--verbose' '--version'\n"},
+    };
+    if (testing_windows()) cases.push_back({{"/x"}, "unknown option '/x'" + try_help});
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const outcome result = run(c.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.console, "");
+        EXPECT_EQ(result.error, native_lines("layerstamp: " + c.said));
+        EXPECT_EQ(snapshot(), before);
+    }
+}
+
+TEST_F(command_line, windows_takes_the_dos_spellings_of_the_options) {
+    if (!testing_windows()) GTEST_SKIP() << "a case for Windows";
+    add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
+    for (const char* dry : {"/N", "/n"}) {
+        const outcome result = run({dry});
+        EXPECT_EQ(result.console, "a.txt -> out.txt\r\n");
+        EXPECT_FALSE(fs::exists(path("out.txt")));
+    }
+    for (const char* help : {"/H", "/h", "/?"})
+        EXPECT_TRUE(run({help}).console.starts_with("Usage: layerstamp")) << help;
+    for (const char* version : {"/V", "/v"})
+        EXPECT_TRUE(run({version}).console.starts_with("layerstamp " LAYERSTAMP_VERSION "\r\n"));
+}
+
+TEST_F(command_line, help_that_cannot_be_written_is_a_failure_said_on_standard_error) {
+    if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
+    for (const char* option : {"--help", "--version"}) {
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(full, 0);
+        const outcome result = run({option}, full);
+        ::close(full);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.error, "layerstamp: write error: No space left on device\n");
+    }
+}
+
+// Standard output keeps its every byte; each reason follows its message on
+// standard error, and a count ends the run.
+TEST_F(command_line, a_verbose_run_gives_each_message_its_reason) {
+    add({{"specfil.lst",
+          "L missing.txt o1 a.txt nodir/c.txt a.txt a.txt a.txt adir "
+          "a.txt specfil.lst a.txt good.txt "
+          "a-name-longer-than-thirty-one-bytes.txt o2 last.txt"},
+         {"a.txt", "a\n"}});
+    fs::create_directory(path("adir"));
+    const std::string said =
+        "missing.txt Not Found\r\nnodir/c.txt Cannot be Written\r\na.txt Cannot be Written\r\n"
+        "adir Cannot be Written\r\nspecfil.lst Cannot be Written\r\n"
+        "a-name-longer-than-thirty-one-b... Name Too Long\r\nlast.txt Has No Output Name\r\n";
+    const std::string not_found = testing_windows() ? "" : "No such file or directory";
+    const std::vector<std::string> reasons = {
+        "layerstamp: missing.txt: " + not_found,
+        "layerstamp: nodir/c.txt: " + not_found,
+        "layerstamp: a.txt: is the pair's own input, left as it was",
+        "layerstamp: adir: " + std::string(testing_windows() ? "" : "Is a directory"),
+        "layerstamp: specfil.lst: is the control list, left as it was",
+        "layerstamp: a-name-longer-than-thirty-one-b...: is longer than the 31 bytes a word of "
+        "the list may have, and may name another file: the pair was not run",
+        "layerstamp: last.txt: is the last word of the list, with no output name after it",
+        "layerstamp: 1 pair stamped, 2 inputs not found, 4 outputs not written, 0 read failures",
+    };
+    for (const char* verbose : {"-v", "--verbose", "--verb"}) {
+        SCOPED_TRACE(verbose);
+        const outcome result = run({verbose});
+        EXPECT_EQ(result.console, said);
+        EXPECT_EQ(result.status, 1);
+        std::vector<std::string> lines;
+        const std::string line_end = native_lines("\n");
+        for (std::size_t at = 0, end; (end = result.error.find(line_end, at)) != std::string::npos;
+             at = end + line_end.size())
+            lines.push_back(result.error.substr(at, end - at));
+        ASSERT_EQ(lines.size(), reasons.size()) << result.error;
+        for (std::size_t i = 0; i < reasons.size(); ++i) {
+            // Windows words its reasons in its own way: there, only their place is checked.
+            if (reasons[i].ends_with(": ")) {
+                EXPECT_TRUE(lines[i].starts_with(reasons[i]) && lines[i].size() > reasons[i].size())
+                    << lines[i];
+            } else {
+                EXPECT_EQ(lines[i], reasons[i]);
+            }
+        }
+        EXPECT_EQ(read_file(path("good.txt")), "L\r\na\r\n");
+        EXPECT_EQ(read_file(path("o1")), "");
+    }
+    // Where both go to one file, each reason stands after its message.
+    launch both;
+    both.args = {"-v"};
+    both.error_to_console = true;
+    const std::string mixed = run(both).console;
+    const std::size_t message = mixed.find("missing.txt Not Found\r\n");
+    const std::size_t reason = mixed.find("layerstamp: missing.txt: ");
+    const std::size_t next = mixed.find("nodir/c.txt Cannot be Written");
+    EXPECT_TRUE(message < reason && reason < next) << mixed;
+    // Without -v, standard error stays silent.
+    EXPECT_EQ(run().error, "");
+}
+
+TEST_F(command_line, a_verbose_dry_run_counts_what_would_be_done) {
+    add({{"specfil.lst", "L a.txt o1 a.txt o2 missing.txt o3"}, {"a.txt", "a\n"}});
+    const outcome result = run({"-nv"});
+    EXPECT_EQ(result.console,
+              "a.txt -> o1\r\na.txt -> o2\r\nmissing.txt Not Found\r\n"
+              "o3 would be left empty\r\n");
+    EXPECT_TRUE(result.error.ends_with(native_lines(
+        "layerstamp: 2 pairs would be stamped, 1 input not found, 0 outputs not written, "
+        "0 read failures\n")))
+        << result.error;
+    EXPECT_FALSE(fs::exists(path("o1")));
+}
+
+TEST_F(command_line, a_missing_list_on_a_terminal_ends_its_line) {
+    if (testing_windows()) GTEST_SKIP() << "a case for POSIX systems";
+    outcome result;
+    const std::optional<std::string> shown =
+        shown_on_terminal([&](int terminal) { result = run({}, terminal); });
+    if (!shown) GTEST_SKIP() << "this machine gives no terminal to test with";
+    EXPECT_EQ(*shown, "SPECFIL.LST not found\r\n");
+    EXPECT_EQ(result.status, 2);
+    // Redirected, the message stays as it is, without a line end.
+    EXPECT_EQ(run().console, "SPECFIL.LST not found");
+}
+
+}  // namespace

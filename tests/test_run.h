@@ -1,0 +1,14 @@
+// A run as the tests start one: with its own lines on standard error.
+#pragma once
+
+#include "error_lines.h"
+#include "run.h"
+
+namespace layerstamp {
+
+inline int run(textio::file_system& fs, run_mode mode = run_mode::stamp, bool verbose = false) {
+    error_lines errors(fs);
+    return run(fs, errors, {mode, verbose});
+}
+
+}  // namespace layerstamp
