@@ -58,6 +58,13 @@ else()
   set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
   set(CPACK_RPM_PACKAGE_LICENSE MIT)
   set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
+  set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+  # The same sources make the same package: the build time is the last
+  # commit's (SOURCE_DATE_EPOCH), and no host name is recorded.
+  string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
+         "%define use_source_date_epoch_as_buildtime 1\n"
+         "%define clamp_mtime_to_source_date_epoch 1\n"
+         "%define _buildhost reproducible")
   # The directories that the system's own packages own.
   set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
       /usr/share/man /usr/share/man/man1 /usr/share/doc)

@@ -96,19 +96,33 @@ analyse() {
     echo "clang-tidy, cppcheck and clang-format: clean"
 }
 
+# The four targets fuzz side by side, each for FUZZ_SECONDS.
 fuzz() {
     cmake --preset fuzz >/dev/null
     cmake --build --preset fuzz
-    local work
+    local work target
     work=$(mktemp -d)
-    for target in word_reader text_reader text_writer run; do
+    local targets=(word_reader text_reader text_writer run)
+    local pids=()
+    for target in "${targets[@]}"; do
         mkdir -p "$work/$target"
         cp tests/fuzz/corpus/$target/* "$work/$target/"
         "build/fuzz/tests/fuzz/${target}_fuzz" -max_total_time="${FUZZ_SECONDS:-60}" \
-            -artifact_prefix="$work/" "$work/$target" >"$work/$target.log" 2>&1 ||
-            { tail -n 40 "$work/$target.log"; echo "fuzz $target: failed, input in $work"; return 1; }
-        echo "fuzz $target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work/$target.log"), corpus $(ls "$work/$target" | wc -l) inputs"
+            -artifact_prefix="$work/$target-" "$work/$target" >"$work/$target.log" 2>&1 &
+        pids+=($!)
     done
+    local failed=0 i
+    for i in "${!targets[@]}"; do
+        target=${targets[$i]}
+        if wait "${pids[$i]}"; then
+            echo "fuzz $target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work/$target.log"), corpus $(ls "$work/$target" | wc -l) inputs"
+        else
+            tail -n 40 "$work/$target.log"
+            echo "fuzz $target: failed, input in $work"
+            failed=1
+        fi
+    done
+    ((failed == 0)) || return 1
     rm -rf "$work"
 }
 

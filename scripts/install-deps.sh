@@ -16,5 +16,11 @@ echo "installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+# apt and debconf speak of themselves (no apt-utils, no dialog): shown only
+# when the installation fails.
+quietly() {
+    local said
+    said=$("$@" 2>&1) || { echo "$said"; return 1; }
+}
+quietly "${sudo[@]}" apt-get update -qq
+quietly "${sudo[@]}" apt-get install -y -qq "${missing[@]}"

@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh man-db dpkg
-ls dist/layerstamp_*.deb >/dev/null 2>&1 || bash scripts/release.sh >/dev/null
+ls dist/layerstamp_*.deb >/dev/null 2>&1 || bash scripts/release.sh deb >/dev/null
 package=$(ls dist/layerstamp_*.deb)
 
 sudo=()
@@ -24,7 +24,7 @@ cmp "$scratch.console" tests/examples-expected/console.txt
 for expected in tests/examples-expected/stamped-*.txt; do
     cmp "$scratch/$(basename "$expected")" "$expected"
 done
-[ "$(layerstamp --version)" = "layerstamp $(dpkg-deb -f "$package" Version)"$'\r' ]
+[ "$(layerstamp --version | head -n 1)" = "layerstamp $(dpkg-deb -f "$package" Version)" ]
 man -w layerstamp | grep -q '/usr/share/man/man1/layerstamp.1.gz$'
 rm -rf "$scratch" "$scratch.console"
 echo "installed from $package: $(command -v layerstamp) made the expected files; man page at $(man -w layerstamp)"

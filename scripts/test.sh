@@ -22,10 +22,14 @@ for compiler in g++ clang++; do
     fi
     # A test that hangs fails after five minutes instead of holding up the run.
     if ctest --test-dir "$build" -j2 --timeout 300 --output-on-failure >"$log" 2>&1; then
+        # Each skipped test and the reason it gives, from the tests' own output.
+        awk '/^\[ RUN      \] / { test = $4 } /: Skipped$/ { getline reason; print test ": " reason }' \
+            "$build/Testing/Temporary/LastTest.log" | sort -u >"$build.skipped"
         points=$("$build/tests/layerstamp_unit_tests" --gtest_filter='fault_injection.*' |
-                     grep -o 'fault points run: [0-9]*')
-        echo "$compiler: $(grep -o '[0-9]*% tests passed.*' "$log"), $(grep -c '(Skipped)$' "$log")" \
-             "skipped (each test says why); $points"
+                     awk '/fault points run:/ { sum += $NF } END { print sum }')
+        echo "$compiler: $(grep -o '[0-9]*% tests passed.*' "$log"), $(wc -l <"$build.skipped")" \
+             "skipped (why: build/test-$compiler.skipped); fault injection: $points runs," \
+             "each with one of its system calls failed in one of the ways that call can fail"
     else
         echo "$compiler: tests failed"
         grep -v ' Passed \| Start \|(Skipped)$' "$log"

@@ -402,8 +402,7 @@ TEST(run, a_dry_run_only_looks_and_says_what_a_run_would) {
     // The list alone is opened: read, and closed.
     for (const std::string& call : clean.calls) {
         const bool the_list = call.ends_with(" specfil.lst");
-        const bool standard = call.ends_with(" console") || call.ends_with(" stderr");
-        EXPECT_TRUE(call.starts_with("look ") || standard || the_list) << call;
+        EXPECT_TRUE(call.starts_with("look ") || call.ends_with(" console") || the_list) << call;
     }
 
     // The run says the same, and makes what the dry run said it would.
@@ -506,6 +505,8 @@ TEST(run, a_verbose_run_explains_failures_of_reads_and_writes) {
                                     "\nlayerstamp: 1 pair stamped, 0 inputs not found, 1 output "
                                     "not written, 1 read failure\n");
     EXPECT_EQ(file(fs, "o1"), "L\r\nfirs");
+    // Standard error stays open for whoever writes to it after the run.
+    EXPECT_FALSE(was_called(fs, "close stderr"));
 
     fake_file_system list;
     list.add("specfil.lst", "L a.txt b.txt").read_error_at = 3;
