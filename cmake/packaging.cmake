@@ -5,13 +5,14 @@ include(GNUInstallDirs)
 if(WIN32)
   # Everything side by side, as a Windows user unpacks it anywhere.
   install(TARGETS layerstamp RUNTIME DESTINATION .)
-  # The manual as plain text with CR LF line ends, which any Windows editor shows.
+  # The manual as plain text with CR LF line ends, which any Windows editor
+  # shows, after what a Windows user needs to know first.
   find_program(GROFF groff REQUIRED)
   add_custom_command(
     OUTPUT layerstamp.txt
-    COMMAND sh -c "\"$0\" -man -Tascii -P-cbu \"$1\" | sed 's/$/\\r/' > layerstamp.txt"
-            ${GROFF} ${CMAKE_SOURCE_DIR}/doc/layerstamp.1
-    DEPENDS doc/layerstamp.1
+    COMMAND sh -c "{ cat \"$2\" && \"$0\" -man -Tascii -P-cbu \"$1\"; } | sed 's/$/\\r/' > layerstamp.txt"
+            ${GROFF} ${CMAKE_SOURCE_DIR}/doc/layerstamp.1 ${CMAKE_SOURCE_DIR}/doc/layerstamp-windows.txt
+    DEPENDS doc/layerstamp.1 doc/layerstamp-windows.txt
     VERBATIM)
   add_custom_target(manual_text ALL DEPENDS layerstamp.txt)
   install(FILES ${CMAKE_BINARY_DIR}/layerstamp.txt README.md LICENSE DESTINATION .)
