@@ -221,6 +221,18 @@ TEST_F(command_line, a_verbose_run_gives_each_message_its_reason) {
     EXPECT_EQ(run().error, "");
 }
 
+TEST_F(command_line, a_verbose_run_names_standard_output_as_the_file_it_keeps) {
+    add({{"specfil.lst", "L a.txt log.txt"}, {"a.txt", "a\n"}});
+    const int log = ::open(path("log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(log, 0);
+    const outcome result = run({"-v"}, log);
+    ::close(log);
+    EXPECT_EQ(read_file(path("log.txt")), "log.txt Cannot be Written\r\n");
+    EXPECT_TRUE(result.error.starts_with(native_lines(
+        "layerstamp: log.txt: is the file standard output writes to, left as it was\n")))
+        << result.error;
+}
+
 TEST_F(command_line, a_verbose_dry_run_counts_what_would_be_done) {
     add({{"specfil.lst", "L a.txt o1 a.txt o2 missing.txt o3"}, {"a.txt", "a\n"}});
     const outcome result = run({"-nv"});
