@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # The checks beyond the test suite: the tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the whole suite again on emulated processors
+# UndefinedBehaviorSanitizer, and under ThreadSanitizer, the whole suite again on emulated processors
 # without AVX2 and as an unprivileged user, valgrind over a run of
 # examples/, line and branch coverage of src/, clang-tidy and cppcheck, and
 # a bounded fuzzing of each libFuzzer target. Name stages to run only those:
-#   bash scripts/check.sh [sanitize] [no-avx2] [unprivileged] [valgrind] [coverage] [analyse] [fuzz]
+#   bash scripts/check.sh [sanitize] [tsan] [no-avx2] [unprivileged] [valgrind] [coverage] [analyse] [fuzz]
 # FUZZ_SECONDS (60) is how long each fuzz target runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 stages=("$@")
-((${#stages[@]})) || stages=(sanitize no-avx2 unprivileged valgrind coverage analyse fuzz)
+((${#stages[@]})) || stages=(sanitize tsan no-avx2 unprivileged valgrind coverage analyse fuzz)
 bash scripts/install-deps.sh clang libgtest-dev groff-base valgrind gcovr clang-tidy clang-format cppcheck libclang-rt-14-dev qemu-user
 
 sanitize() {
     cmake --preset sanitize >/dev/null
     cmake --build --preset sanitize
     ctest --preset sanitize
+    echo "sanitize: every test passed under AddressSanitizer and UndefinedBehaviorSanitizer"
 }
 
 # The whole suite on processors without AVX2, as many users' machines are:
@@ -72,6 +73,16 @@ valgrind_examples() {
     echo "valgrind: no error, no leak"
 }
 
+# The copy on two threads, and everything around it, under ThreadSanitizer:
+# the whole suite, then each fuzz target for a third of FUZZ_SECONDS.
+tsan() {
+    cmake --preset tsan >/dev/null
+    cmake --build --preset tsan
+    ctest --preset tsan
+    echo "tsan: every test passed under ThreadSanitizer"
+    FUZZ_SECONDS=$((${FUZZ_SECONDS:-60} / 3)) fuzz tsan
+}
+
 coverage() {
     cmake --preset coverage >/dev/null
     cmake --build --preset coverage
@@ -96,18 +107,20 @@ analyse() {
     echo "clang-tidy, cppcheck and clang-format: clean"
 }
 
-# The four targets fuzz side by side, each for FUZZ_SECONDS.
+# The five targets fuzz side by side, each for FUZZ_SECONDS, built as the
+# preset says (`fuzz`, or `tsan` for ThreadSanitizer).
 fuzz() {
-    cmake --preset fuzz >/dev/null
-    cmake --build --preset fuzz
+    local preset=${1:-fuzz}
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
     local work target
     work=$(mktemp -d)
-    local targets=(word_reader text_reader text_writer run)
+    local targets=(word_reader text_reader text_writer pipelined_copy run)
     local pids=()
     for target in "${targets[@]}"; do
         mkdir -p "$work/$target"
         cp tests/fuzz/corpus/$target/* "$work/$target/"
-        "build/fuzz/tests/fuzz/${target}_fuzz" -max_total_time="${FUZZ_SECONDS:-60}" \
+        "build/$preset/tests/fuzz/${target}_fuzz" -max_total_time="${FUZZ_SECONDS:-60}" \
             -artifact_prefix="$work/$target-" "$work/$target" >"$work/$target.log" 2>&1 &
         pids+=($!)
     done
@@ -115,10 +128,10 @@ fuzz() {
     for i in "${!targets[@]}"; do
         target=${targets[$i]}
         if wait "${pids[$i]}"; then
-            echo "fuzz $target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work/$target.log"), corpus $(ls "$work/$target" | wc -l) inputs"
+            echo "fuzz $target ($preset): $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work/$target.log"), corpus $(ls "$work/$target" | wc -l) inputs"
         else
             tail -n 40 "$work/$target.log"
-            echo "fuzz $target: failed, input in $work"
+            echo "fuzz $target ($preset): failed, input in $work"
             failed=1
         fi
     done
@@ -130,6 +143,7 @@ for stage in "${stages[@]}"; do
     echo "== $stage"
     case "$stage" in
         sanitize) sanitize ;;
+        tsan) tsan ;;
         no-avx2) no_avx2 ;;
         unprivileged) unprivileged ;;
         valgrind) valgrind_examples ;;

@@ -167,3 +167,4 @@ done
 (cd "$dist" && sha256sum -- * > SHA256SUMS)
 echo "== dist/"
 (cd "$dist" && ls -l --time-style=+ | awk 'NR > 1 { printf "%9d  %s\n", $5, $NF }' && sha256sum -c --quiet SHA256SUMS)
+echo "release: ${targets[*]} built and checked in dist/, with SHA256SUMS"

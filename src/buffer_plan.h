@@ -2,6 +2,7 @@
 
 #include "textio/stream_buffer.h"
 
+#include <array>
 #include <cstddef>
 #include <span>
 
@@ -11,6 +12,8 @@ namespace layerstamp {
 /// streams, in the sizes that the platform chose.
 class buffer_plan {
 public:
+    buffer_plan() : spare_slots_(slots_of(pair_)) {}
+
     /// Whether the system had the memory for them.
     bool taken() const { return small_.taken() && pair_.taken(); }
     std::span<char> console() const { return small_.at(0); }
@@ -19,12 +22,23 @@ public:
     std::span<char> input_load() const { return pair_.at(input_load_index); }
     std::span<char> input_spare() const { return pair_.at(1); }
     std::span<char> output() const { return pair_.at(2); }
+    /// The buffers that a copy on two threads fills besides `output()`,
+    /// while the output's loads before them are being written.
+    std::span<const std::span<char>> spare_output_slots() const { return spare_slots_; }
 
 private:
     static constexpr std::size_t input_load_index = 0;
     static constexpr std::size_t none = 3;
+    static constexpr std::size_t spares = textio::platform::output_slots - 1;
     textio::stream_buffers small_{3, textio::platform::small_buffer_size, none};
-    textio::stream_buffers pair_{3, textio::platform::pair_buffer_size, input_load_index};
+    textio::stream_buffers pair_{3 + spares, textio::platform::pair_buffer_size, input_load_index};
+    std::array<std::span<char>, spares> spare_slots_;
+
+    static std::array<std::span<char>, spares> slots_of(const textio::stream_buffers& pair) {
+        std::array<std::span<char>, spares> slots{};
+        for (std::size_t i = 0; i < spares; ++i) slots[i] = pair.at(3 + i);
+        return slots;
+    }
 };
 
 }  // namespace layerstamp

@@ -3,6 +3,8 @@
 #include "textio/text_reader.h"
 #include "textio/text_writer.h"
 
+#include <cstddef>
+
 namespace layerstamp {
 
 /// Moves the text of a pair's input into its output, behind the header
@@ -15,6 +17,14 @@ public:
     /// these it was. No read follows a failed write.
     virtual void copy(textio::text_reader& input_file, textio::text_writer& output_file) = 0;
 };
+
+/// Passes one piece of an input's text on to its output, as it comes.
+void put_piece(textio::text_piece input_line, textio::text_writer& output_file);
+
+/// Copies as the copy on one thread does, `loads` pieces at most; whether
+/// the input may hold more text for the output to take.
+bool copy_loads(textio::text_reader& input_file, textio::text_writer& output_file,
+                std::size_t loads);
 
 /// The copy on one thread: a load is read, then written, then the next.
 class sequential_copy final : public content_copy {

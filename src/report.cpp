@@ -180,15 +180,12 @@ void console::explain_list(const char* name, textio::io_result why) {
 
 void console::explain_kept(list_word outfile, kept_match kept) {
     if (!options_.verbose) return;
-    std::string_view kept_one = "a file the run reads or writes";
-    switch (kept.which) {
-    case kept_file::none: break;
-    case kept_file::list: kept_one = "the control list"; break;
-    case kept_file::input: kept_one = "the pair's own input"; break;
-    case kept_file::standard_output: kept_one = "the file standard output writes to"; break;
-    }
+    // By `kept_file`: none, the list, the input, standard output's file.
+    constexpr std::array<std::string_view, 4> kept_files{
+        "", "the control list", "the pair's own input", "the file standard output writes to"};
     explain({name_of(outfile.name), outfile.too_long ? elision : "", ": ",
-             kept.surely ? "is " : "may be ", kept_one, ", left as it was"});
+             kept.surely ? "is " : "may be ", kept_files.at(static_cast<std::size_t>(kept.which)),
+             ", left as it was"});
 }
 
 void console::summarise() {

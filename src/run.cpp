@@ -5,6 +5,7 @@
 #include "dry_file_system.h"
 #include "name_buffer.h"
 #include "pair.h"
+#include "pipelined_copy.h"
 #include "report.h"
 #include "textio/text_reader.h"
 #include "word_reader.h"
@@ -63,8 +64,14 @@ bool stamp_list(textio::file_system& pair_fs, const buffer_plan& buffers, text_r
     name_buffer filename{};
     name_buffer infile{};
     name_buffer outfile{};
-    sequential_copy copy;
-    const pair_context context{pair_fs, buffers, layer_name, files, out.file(), copy};
+    // Where the platform has threads, a large input is copied on two.
+    sequential_copy one_thread;
+    pipelined_copy two_threads(buffers.spare_output_slots(),
+                               textio::platform::loads_before_second_thread);
+    content_copy* const copy = textio::platform::copies_on_two_threads
+                                   ? static_cast<content_copy*>(&two_threads)
+                                   : &one_thread;
+    const pair_context context{pair_fs, buffers, layer_name, files, out.file(), *copy};
 
     const auto unreadable = [&] {
         out.list_unreadable(list_name_read, files.read_error());

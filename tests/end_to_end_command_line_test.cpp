@@ -222,6 +222,7 @@ TEST_F(command_line, a_verbose_run_gives_each_message_its_reason) {
 }
 
 TEST_F(command_line, a_verbose_run_names_standard_output_as_the_file_it_keeps) {
+    if (testing_windows()) GTEST_SKIP() << "Wine cannot identify an inherited standard output";
     add({{"specfil.lst", "L a.txt log.txt"}, {"a.txt", "a\n"}});
     const int log = ::open(path("log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(log, 0);

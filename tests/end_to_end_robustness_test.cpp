@@ -218,6 +218,27 @@ TEST_F(robustness, a_dry_run_agrees_with_the_run_on_permissions_sockets_and_the_
     EXPECT_EQ(done.console, "sock Cannot be Written\r\nnew.txt Cannot be Written\r\n");
 }
 
+// A large input is copied on a second thread; where the system gives none,
+// the copy goes on on one, and loses nothing.
+TEST_F(robustness, without_a_second_thread_a_large_input_is_copied_on_one) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run the tool as another user";
+    if (built_with_sanitizers) GTEST_SKIP() << "the sanitizers' own runtime needs threads";
+    const program_for_every_user program;
+    std::string text;
+    for (int line = 0; text.size() < 3'000'000; ++line)
+        text += "line " + std::to_string(line) + "\n";
+    add({{"specfil.lst", "L big.txt out.txt"}, {"big.txt", text}});
+    ::chmod(path("").c_str(), 0777);
+    launch how = as_nobody(program);
+    how.process_limit = 1;  // the tool itself: no thread more
+    const outcome result = run(how);
+    EXPECT_EQ(result.console, "");
+    EXPECT_EQ(result.status, 0);
+    std::string expected = "L\r\n";
+    for (const char c : text) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_TRUE(read_file(path("out.txt")) == expected);
+}
+
 TEST_F(robustness, a_dry_run_agrees_with_the_run_on_a_write_only_input_made_earlier) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run the tool as another user";
     const program_for_every_user program;

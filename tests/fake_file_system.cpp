@@ -117,6 +117,21 @@ std::size_t fake_file_system::number_of(const std::vector<std::string>& calls,
     return made == calls.end() ? 0 : static_cast<std::size_t>(made - calls.begin()) + 1;
 }
 
+fake_file_system::call_point fake_file_system::point_of(const std::vector<std::string>& calls,
+                                                        std::size_t number) {
+    const std::string& call = calls.at(number - 1);
+    const auto before = calls.begin() + static_cast<std::ptrdiff_t>(number);
+    return {call, static_cast<std::size_t>(std::count(calls.begin(), before, call))};
+}
+
+void fake_file_system::fail_at(const call_point& point, io_status status) {
+    point_failures_[{point.call, point.ordinal}] = status;
+}
+
+void fake_file_system::shorten_at(const call_point& point, std::size_t most) {
+    point_shortened_[{point.call, point.ordinal}] = most;
+}
+
 void fake_file_system::shorten_call(std::size_t number, std::size_t most) {
     shortened_[calls.size() + number] = most;
 }
@@ -130,19 +145,29 @@ std::string fake_file_system::name_of(file_handle handle) const {
 
 std::size_t fake_file_system::most_this_call(std::size_t asked) const {
     const auto shortened = shortened_.find(calls.size());
-    const std::size_t most = shortened != shortened_.end() ? shortened->second : most_per_transfer;
+    std::size_t most = shortened != shortened_.end() ? shortened->second : most_per_transfer;
+    if (shortened_to_) most = *shortened_to_;
     return std::min(asked, most);
 }
 
 std::optional<io_result> fake_file_system::injected_failure(std::string call) {
+    threads_.insert(std::this_thread::get_id());
+    const std::pair<std::string, std::size_t> point{call, ++made_[call]};
     calls.push_back(std::move(call));
     if (calls.size() > call_limit) {
         runaway = true;
         return io_result{io_status::failed, EIO};
     }
-    const auto failure = failures_.find(calls.size());
-    if (failure == failures_.end()) return std::nullopt;
-    return io_result{failure->second, code_of(failure->second)};
+    const auto shortened = point_shortened_.find(point);
+    shortened_to_ =
+        shortened != point_shortened_.end() ? std::optional(shortened->second) : std::nullopt;
+    std::optional<io_status> failure;
+    if (const auto numbered = failures_.find(calls.size()); numbered != failures_.end())
+        failure = numbered->second;
+    if (const auto placed = point_failures_.find(point); placed != point_failures_.end())
+        failure = placed->second;
+    if (!failure) return std::nullopt;
+    return io_result{*failure, code_of(*failure)};
 }
 
 open_result fake_file_system::opened(const std::string& name,
@@ -156,6 +181,7 @@ open_result fake_file_system::opened(const std::string& name,
 }
 
 textio::identity fake_file_system::identify(file_handle handle, const char*) {
+    const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure("identify " + name_of(handle)))
         return failed_with<textio::identity>(*failure);
     const fake_file& file = *handles_.at(handle.value).file;
@@ -167,6 +193,7 @@ textio::identity fake_file_system::identify(file_handle handle, const char*) {
 }
 
 open_result fake_file_system::open_read(const char* name) {
+    const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure(std::string("open_read ") + name))
         return failed_with<open_result>(*failure);
     const std::shared_ptr<fake_file> file = found(name);
@@ -176,6 +203,7 @@ open_result fake_file_system::open_read(const char* name) {
 }
 
 open_result fake_file_system::open_write(const char* name) {
+    const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure(std::string("open_write ") + name))
         return failed_with<open_result>(*failure);
     std::shared_ptr<fake_file> file = found(name);
@@ -197,6 +225,7 @@ open_result fake_file_system::open_write(const char* name) {
 }
 
 textio::entry fake_file_system::look(const char* name) {
+    const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure(std::string("look ") + name))
         return failed_with<textio::entry>(*failure);
     const std::shared_ptr<fake_file> file = found(name);
@@ -213,12 +242,14 @@ textio::entry fake_file_system::look(const char* name) {
 }
 
 io_result fake_file_system::cut(file_handle handle) {
+    const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure("cut " + name_of(handle))) return *failure;
     handles_.at(handle.value).file->bytes.clear();
     return success;
 }
 
 transfer_result fake_file_system::read(file_handle handle, std::span<char> into) {
+    const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure("read " + name_of(handle)))
         return failed_with<transfer_result>(*failure);
     open_file& open = handles_.at(handle.value);
@@ -242,6 +273,7 @@ transfer_result fake_file_system::read(file_handle handle, std::span<char> into)
 
 transfer_result fake_file_system::write(file_handle handle, std::span<const char> first,
                                         std::span<const char> second) {
+    const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure("write " + name_of(handle)))
         return failed_with<transfer_result>(*failure);
     std::string bytes(first.begin(), first.end());
@@ -274,12 +306,14 @@ transfer_result fake_file_system::write(file_handle handle, std::span<const char
 }
 
 io_result fake_file_system::close(file_handle handle) {
+    const std::lock_guard<std::mutex> held(lock_.mutex);
     const auto failure = injected_failure("close " + name_of(handle));
     if (handle != console_handle && handle != error_handle) handles_.erase(handle.value);
     return failure.value_or(success);
 }
 
 textio::standard_output_info fake_file_system::standard_output() {
+    const std::lock_guard<std::mutex> held(lock_.mutex);
     if (console_closed) return {};
     textio::standard_output_info info{console_handle, console_is_terminal,
                                       file_identity::not_a_file()};

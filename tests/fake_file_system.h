@@ -9,8 +9,12 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace layerstamp::testing {
@@ -42,6 +46,19 @@ public:
 
     /// The `number`-th call from now on (1 is the next) returns `status`.
     void fail_call(std::size_t number, textio::io_status status);
+
+    /// A call as its place in the run tells it, whatever the order of the
+    /// calls of two threads: the `ordinal`-th call logged as `call` (1 is
+    /// the first), "the 3rd write out.txt".
+    struct call_point {
+        std::string call;
+        std::size_t ordinal = 0;
+    };
+    /// The place of the `number`-th call (1 is the first) of `calls`.
+    static call_point point_of(const std::vector<std::string>& calls, std::size_t number);
+    /// The call at `point` returns `status`, or moves `most` bytes at most.
+    void fail_at(const call_point& point, textio::io_status status);
+    void shorten_at(const call_point& point, std::size_t most = 1);
     /// Which call `call` was in `calls` (1 is the first), or 0 if none was.
     static std::size_t number_of(const std::vector<std::string>& calls, const std::string& call);
     /// The `number`-th call from now on, a read or a write, moves `most` bytes at most.
@@ -65,10 +82,13 @@ public:
     /// Standard error: what reached it.
     std::string error_console;
 
-    /// Every call made, one line each, with the name the file was opened by:
+    /// Every call made, one line each, in the order they were made (safe to
+    /// make from two threads), with the name the file was opened by:
     /// "open_write out.txt", "look in.txt", "identify in.txt", "read in.txt",
     /// "write console", "close out.txt".
     std::vector<std::string> calls;
+    /// How many threads have made calls.
+    std::size_t threads_seen() const { return threads_.size(); }
     /// Handles open now, standard output not counted.
     std::size_t open_handles() const { return handles_.size(); }
 
@@ -104,6 +124,20 @@ private:
     std::map<std::intptr_t, open_file> handles_;
     std::map<std::size_t, textio::io_status> failures_;
     std::map<std::size_t, std::size_t> shortened_;
+    std::map<std::pair<std::string, std::size_t>, textio::io_status> point_failures_;
+    std::map<std::pair<std::string, std::size_t>, std::size_t> point_shortened_;
+    std::map<std::string, std::size_t> made_;  // how many calls of each kind so far
+    std::set<std::thread::id> threads_;
+    std::optional<std::size_t> shortened_to_;  // for the call being made
+    // One call at a time, whichever thread makes it. A copy of the files
+    // gets a lock of its own.
+    struct call_lock {
+        std::mutex mutex;
+        call_lock() = default;
+        call_lock(const call_lock&) {}
+        call_lock& operator=(const call_lock&) { return *this; }
+    };
+    mutable call_lock lock_;
     std::intptr_t next_handle_ = 10;
     std::uint64_t next_id_ = 1;
 };

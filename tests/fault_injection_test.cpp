@@ -26,9 +26,10 @@ using files = std::map<std::string, std::string>;
 
 constexpr int pair_count = 6;
 
+// More loads than go before a second thread starts, and several of it.
 std::string many_lines() {
     std::string text;
-    for (int line = 0; text.size() < 600'000; ++line)
+    for (int line = 0; text.size() < 1'400'000; ++line)
         text += "line " + std::to_string(line) + "\r\n";
     return text;
 }
@@ -57,12 +58,13 @@ struct fault {
     std::optional<io_status> status;  // none: the call moves one byte only
 };
 
-// Makes the `number`-th call from now on meet the fault.
-void inject(fake_file_system& fs, std::size_t number, const fault& f) {
+// Makes the call at `point` meet the fault: the call of that place in the
+// run, whichever thread makes it, and in whatever order.
+void inject(fake_file_system& fs, const fake_file_system::call_point& point, const fault& f) {
     if (f.status) {
-        fs.fail_call(number, *f.status);
+        fs.fail_at(point, *f.status);
     } else {
-        fs.shorten_call(number);
+        fs.shorten_at(point);
     }
 }
 
@@ -208,6 +210,9 @@ TEST(fault_injection, every_call_of_a_run_fails_in_every_way_it_can) {
         const files before = clean.contents();
         const int clean_status = run(clean);
         ASSERT_EQ(clean_status, with_message ? exit_reported : exit_ok);
+        // The large input is copied on two threads: every fault point of
+        // that path is swept too.
+        ASSERT_EQ(clean.threads_seen(), 2U);
 
         for (std::size_t call = 0; call < clean.calls.size(); ++call) {
             const std::string& made = clean.calls[call];
@@ -217,7 +222,7 @@ TEST(fault_injection, every_call_of_a_run_fails_in_every_way_it_can) {
                 SCOPED_TRACE(made + " " + f.kind + (with_message ? ", with a message" : ""));
                 ++points;
                 fake_file_system fs = make_world(with_message);
-                inject(fs, call + 1, f);
+                inject(fs, fake_file_system::point_of(clean.calls, call + 1), f);
                 const int status = run(fs);
                 EXPECT_FALSE(fs.runaway);
                 EXPECT_EQ(fs.open_handles(), 0U);
@@ -275,7 +280,7 @@ TEST(fault_injection, a_dry_run_fails_as_the_run_would_and_changes_nothing) {
             for (const fault& f : faults_of(verb == "look" ? "open_read" : verb)) {
                 SCOPED_TRACE(made + " " + f.kind + (with_message ? ", with a message" : ""));
                 fake_file_system fs = make_world(with_message);
-                inject(fs, call + 1, f);
+                inject(fs, fake_file_system::point_of(clean_dry.calls, call + 1), f);
                 const int status = run(fs, run_mode::dry_run);
                 EXPECT_FALSE(fs.runaway);
                 EXPECT_EQ(fs.open_handles(), 0U);
@@ -311,7 +316,7 @@ TEST(fault_injection, a_dry_run_fails_as_the_run_would_and_changes_nothing) {
                 if (at == clean_run.calls.size()) continue;  // the run makes no such call
                 ++at;
                 fake_file_system ran = make_world(with_message);
-                inject(ran, at, f);
+                inject(ran, fake_file_system::point_of(clean_run.calls, at), f);
                 const int run_status = run(ran);
                 if (file == "console") {
                     EXPECT_EQ(status, run_status);

@@ -32,8 +32,9 @@ namespace layerstamp::testing {
 namespace fs = std::filesystem;
 
 #if defined(__has_feature)
-constexpr bool built_with_sanitizers =
-    __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer);
+constexpr bool built_with_sanitizers = __has_feature(address_sanitizer) ||
+                                       __has_feature(undefined_behavior_sanitizer) ||
+                                       __has_feature(thread_sanitizer);
 #elif defined(__SANITIZE_ADDRESS__)
 constexpr bool built_with_sanitizers = true;
 #else
@@ -161,6 +162,7 @@ protected:
         bool without_standard_output = false;  // started with descriptor 1 closed
         rlim_t file_size_limit = 0;            // in bytes; 0: as the test runs
         rlim_t address_space_limit = 0;        // in bytes; 0: as the test runs
+        rlim_t process_limit = 0;  // processes and threads of the user; 0: as the test runs
         // The name the program is started under, in place of its path; with
         // `without_arguments`, it is started with no arguments at all, not
         // even its name (argc 0). Neither goes through a launcher.
@@ -234,6 +236,7 @@ protected:
             limit_to(RLIMIT_NOFILE, how.open_file_limit);
             limit_to(RLIMIT_FSIZE, how.file_size_limit);
             limit_to(RLIMIT_AS, how.address_space_limit);
+            limit_to(RLIMIT_NPROC, how.process_limit);
             if (how.umask) ::umask(*how.umask);
             if (how.without_standard_input) ::close(STDIN_FILENO);
             if (how.without_standard_output) ::close(STDOUT_FILENO);

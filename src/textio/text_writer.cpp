@@ -39,9 +39,17 @@ bool text_writer::write(std::span<const char> bytes) {
 
 // Bytes that fill the buffer are not copied into it: as many of them as
 // make whole loads with what the buffer holds go out from where they are,
-// in the same call, and only the rest is kept.
+// in the same call, and only the rest is kept. A sink takes only buffers.
 bool text_writer::write_stored(std::span<const char> bytes) {
     while (!bytes.empty() && !failed()) {
+        if (sink_ != nullptr) {
+            const std::size_t taken = std::min(bytes.size(), buffer_.size() - used_);
+            std::memcpy(buffer_.data() + used_, bytes.data(), taken);
+            used_ += taken;
+            bytes = bytes.subspan(taken);
+            if (used_ == buffer_.size()) flush();
+            continue;
+        }
         if (bytes.size() < buffer_.size() - used_) {
             std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
             used_ += bytes.size();
@@ -58,25 +66,41 @@ bool text_writer::write_stored(std::span<const char> bytes) {
 
 bool text_writer::flush() { return flush_with({}); }
 
-// Writes what the buffer holds and then `after`. A short write is no
-// failure: the rest follows in the next call.
+// Writes what the buffer holds and then `after`, or hands the buffer to
+// the sink.
 bool text_writer::flush_with(std::span<const char> after) {
-    std::span<const char> pending = buffer_.first(used_);
-    used_ = 0;
-    while ((!pending.empty() || !after.empty()) && !failed()) {
-        const auto written =
-            retry_interrupted([&] { return handle_.fs().write(handle_.get(), pending, after); });
-        if (!written.ok()) {
-            write_error_ = written;
-        } else if (written.count == 0) {
-            write_error_ = {io_status::failed, 0};  // the system took nothing, nor said why
-        } else {
-            const std::size_t from_pending = std::min(written.count, pending.size());
-            pending = pending.subspan(from_pending);
-            after = after.subspan(std::min(written.count - from_pending, after.size()));
-        }
+    const std::span<const char> pending = buffer_.first(used_);
+    const std::size_t used = std::exchange(used_, 0);
+    if (failed() || (pending.empty() && after.empty())) return !failed();
+    if (sink_ != nullptr) {
+        assert(after.empty());  // a sink is given only what the buffer holds
+        buffer_ = sink_->hand_over(handle_, buffer_, used);
+        write_error_ = sink_->failure();
+    } else {
+        write_error_ = write_all(handle_, pending, after);
     }
     return !failed();
+}
+
+void text_writer::hand_loads_to(load_sink* sink) {
+    if (sink_ != nullptr && write_error_.ok()) write_error_ = sink_->failure();
+    sink_ = sink;
+}
+
+// A short write is no failure: the rest follows in the next call.
+io_result write_all(const owned_handle& file, std::span<const char> first,
+                    std::span<const char> second) {
+    while (!first.empty() || !second.empty()) {
+        const auto written =
+            retry_interrupted([&] { return file.fs().write(file.get(), first, second); });
+        if (!written.ok()) return written;
+        if (written.count == 0)
+            return {io_status::failed, 0};  // the system took nothing, nor said why
+        const std::size_t from_first = std::min(written.count, first.size());
+        first = first.subspan(from_first);
+        second = second.subspan(std::min(written.count - from_first, second.size()));
+    }
+    return {io_status::ok, 0};
 }
 
 io_result text_writer::close() {

@@ -9,6 +9,24 @@
 
 namespace layerstamp::textio {
 
+/// Writes `first` and then `second` to a file, all of them, however few
+/// bytes each call takes; the first failure ends it.
+io_result write_all(const owned_handle& file, std::span<const char> first,
+                    std::span<const char> second = {});
+
+/// Where a writer's full loads go, while it is lent one, instead of being
+/// written by the writer itself: to another thread that writes them in order.
+class load_sink {
+public:
+    virtual ~load_sink() = default;
+    /// Takes a buffer whose first `used` bytes are a load of `file` to be
+    /// written, and gives back an empty buffer of the same size to fill next.
+    virtual std::span<char> hand_over(const owned_handle& file, std::span<char> buffer,
+                                      std::size_t used) = 0;
+    /// The first failure of a write that the sink made; `ok` while none.
+    virtual io_result failure() const = 0;
+};
+
 /// A DOS text file open for writing: every LF reaches the file as CR LF.
 /// Bytes are gathered in a buffer of a fixed size, or, when `immediate`,
 /// written out at the end of every `write`.
@@ -33,12 +51,20 @@ public:
     /// Whether a write to the file has failed.
     bool failed() const { return !write_error_.ok(); }
 
+    /// From now on, hands each full buffer to `sink` instead of writing it,
+    /// and fills the buffer that the sink gives back; bytes already in stored
+    /// form are copied into the buffer too. `nullptr` ends that: what the
+    /// buffer holds then is written by the writer itself, after all that the
+    /// sink took, and the sink's failure becomes the writer's.
+    void hand_loads_to(load_sink* sink);
+
 private:
     owned_handle handle_;
     std::span<char> buffer_;
     bool immediate_;
     std::size_t used_ = 0;
     io_result write_error_{io_status::ok, 0};
+    load_sink* sink_ = nullptr;
 
     bool flush_with(std::span<const char> after);
 };

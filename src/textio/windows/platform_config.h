@@ -42,4 +42,13 @@ inline constexpr bool native_line_ends_are_dos = true;
 /// cmd.exe starts its prompt on a line of its own.
 inline constexpr bool terminal_needs_final_line_end = false;
 
+/// A large input is copied on two threads: one reads and translates into
+/// a ring of this many output buffers (the writer's own among them), the
+/// other writes them in order. Small inputs stay on one thread: the second
+/// starts only once this many loads have gone, so that the 40 or so
+/// microseconds it costs to start are only spent on a large input.
+inline constexpr bool copies_on_two_threads = true;
+inline constexpr std::size_t output_slots = 3;
+inline constexpr std::size_t loads_before_second_thread = 2;
+
 }  // namespace layerstamp::textio::platform

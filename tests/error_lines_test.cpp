@@ -1,0 +1,62 @@
+// The tool's own lines on standard error, and the words of their reasons.
+#include "error_lines.h"
+#include "fake_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace layerstamp {
+namespace {
+
+using textio::io_status;
+
+// A failure foreseen by a dry run reads as the run would give it: in the
+// system's words for the code the system gives for a failure of its kind,
+// and in the tool's own where it has none.
+TEST(error_lines, every_kind_of_failure_has_words) {
+    const struct {
+        io_status status;
+        const char* own_words;  // with no code from the system
+    } kinds[] = {
+        {io_status::not_found, "no such file or directory"},
+        {io_status::refused, "permission denied"},
+        {io_status::directory, "is a directory"},
+        {io_status::no_space, "no space left"},
+        {io_status::no_reader, "nobody reads the pipe"},
+        {io_status::interrupted, "interrupted"},
+        {io_status::failed, "the system gave no reason"},
+        {io_status::ok, "no error"},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.own_words);
+        std::array<char, 256> room{};
+        EXPECT_EQ(reason_words({kind.status, 0}, room), kind.own_words);
+        const textio::io_result foreseen = textio::system_failure(kind.status);
+        EXPECT_EQ(foreseen.status, kind.status);
+        const std::string expected =
+            foreseen.code != 0 ? std::strerror(foreseen.code) : kind.own_words;
+        EXPECT_EQ(reason_words(foreseen, room), expected);
+    }
+    // The system's words are cut to the room there is.
+    std::array<char, 4> small{};
+    EXPECT_EQ(reason_words({io_status::not_found, ENOENT}, small),
+              std::string(std::strerror(ENOENT)).substr(0, 4));
+}
+
+TEST(error_lines, a_line_is_the_tool_s_name_and_its_parts_written_at_once) {
+    testing::fake_file_system fs;
+    error_lines errors(fs);
+    errors.line({"a.txt", ": ", "why"});
+    EXPECT_EQ(fs.error_console, "layerstamp: a.txt: why\n");
+    errors.begin_line();
+    errors.add("one ");
+    errors.add("line\n");  // a line end within a part is the platform's too
+    errors.end_line();
+    EXPECT_EQ(fs.error_console, "layerstamp: a.txt: why\nlayerstamp: one line\n\n");
+}
+
+}  // namespace
+}  // namespace layerstamp
