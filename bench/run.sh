@@ -2,9 +2,10 @@
 # Times layerstamp on data that this script makes, each shape against
 # `dd bs=64k` copying the same file in the same hyperfine run: LF text of
 # 50-byte, 4 KiB and 8-byte lines, CR LF text, a large file, and many small
-# pairs, to new outputs and to existing ones. Prints medians with their
-# ratio to dd, system calls per pair, peak resident memory and the speed of
-# the translations alone.
+# pairs, to new outputs and to existing ones, beside cat and the floor of
+# one process (the output's bytes written from memory alone). Prints
+# medians with their ratio to dd, the CPU time of each, system calls per
+# pair, peak resident memory and the speed of the translations alone.
 # Settings: BENCH_MIB (256), BENCH_LARGE_MIB (1024), BENCH_PAIRS (10000),
 # BENCH_RUNS (7), BENCH_DATA (a directory under TMPDIR), BUILD_DIR, and
 # BENCH_BASELINE: another layerstamp program, timed beside this one in every
@@ -47,15 +48,21 @@ if [ "$(cat "$data/made" 2>/dev/null)" != "$made" ]; then
     echo "$made" > "$data/made"
 fi
 
-# Times the programs and dd in one run over one shape's directory.
+# Times the programs, dd and cat in one run over one shape's directory, and
+# the floor: the output's bytes written from memory alone, 256 KiB a call.
 time_shape() {
     local shape=$1 outputs=$2
     local prepare='sync'
-    [ "$outputs" = existing ] || prepare="sh -c 'rm -f big.out copy.out; sync'"
+    [ "$outputs" = existing ] || prepare="sh -c 'rm -f big.out copy.out floor.out; sync'"
+    local bytes
+    bytes=$(cd "$data/$shape" && "$bin" >/dev/null && stat -c %s big.out)
     (cd "$data/$shape" &&
      hyperfine --style none -N --warmup 1 --runs "$runs" --prepare "$prepare" \
          --export-json "$data/$shape-$outputs.json" "${programs[@]}" \
-         -n dd 'dd if=big.txt of=copy.out bs=64k status=none' >/dev/null 2>"$data/hyperfine.log" ||
+         -n dd 'dd if=big.txt of=copy.out bs=64k status=none' \
+         -n cat "sh -c 'cat big.txt > copy.out'" \
+         -n floor "$build/bench/layerstamp_write_floor floor.out $bytes" \
+         >/dev/null 2>"$data/hyperfine.log" ||
      { cat "$data/hyperfine.log"; exit 1; })
     python3 "$here/report.py" "$data/$shape-$outputs.json"
 }

@@ -57,7 +57,9 @@ inline constexpr bool terminal_needs_final_line_end = true;
 /// a ring of this many output buffers (the writer's own among them), the
 /// other writes them in order. Small inputs stay on one thread: the second
 /// starts only once this many loads have gone, so that the 40 or so
-/// microseconds it costs to start are only spent on a large input.
+/// microseconds it costs to start are only spent on a large input. Four
+/// and six buffers were no faster than three (0.99, 0.99, 0.98 x dd on
+/// 50-byte LF lines in one run), and each costs 256 KiB.
 inline constexpr bool copies_on_two_threads = true;
 inline constexpr std::size_t output_slots = 3;
 inline constexpr std::size_t loads_before_second_thread = 2;
