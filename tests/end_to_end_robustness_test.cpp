@@ -223,6 +223,7 @@ TEST_F(robustness, a_dry_run_agrees_with_the_run_on_permissions_sockets_and_the_
 TEST_F(robustness, without_a_second_thread_a_large_input_is_copied_on_one) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run the tool as another user";
     if (built_with_sanitizers) GTEST_SKIP() << "the sanitizers' own runtime needs threads";
+    if (!launcher_words().empty()) GTEST_SKIP() << "the limit would bind the launcher";
     const program_for_every_user program;
     std::string text;
     for (int line = 0; text.size() < 3'000'000; ++line)
