@@ -34,11 +34,11 @@ constexpr std::string_view list_is_standard_output =
 // The reasons of a verbose run that the system has no words for.
 constexpr std::string_view word_too_long_reason =
     "is longer than the 31 bytes a word of the list may have";
+static_assert(longest_name == 31, "the reason names the longest word");
 constexpr std::string_view layer_not_used = "; nothing was stamped";
 constexpr std::string_view pair_not_run = ", and may name another file: the pair was not run";
 constexpr std::string_view no_output_name_reason =
-    "is the last word of the list, with no output "
-    "name after it";
+    "is the last word of the list, with no output name after it";
 
 // A count and its noun, "1 pair" or "2 pairs", in `room`.
 std::string_view counted(std::size_t count, std::string_view noun, std::span<char, 40> room) {
