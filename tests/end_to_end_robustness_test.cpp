@@ -3,6 +3,7 @@
 // and FIFOs that nobody reads or writes, descriptors that do not wait, and
 // dry runs that must agree with the run while nobody can notice them.
 #include "process_harness.h"
+#include "text_model.h"
 
 #include <gtest/gtest.h>
 
@@ -235,9 +236,7 @@ TEST_F(robustness, without_a_second_thread_a_large_input_is_copied_on_one) {
     const outcome result = run(how);
     EXPECT_EQ(result.console, "");
     EXPECT_EQ(result.status, 0);
-    std::string expected = "L\r\n";
-    for (const char c : text) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_TRUE(read_file(path("out.txt")) == expected);
+    EXPECT_TRUE(read_file(path("out.txt")) == "L\r\n" + stored_form(text));
 }
 
 TEST_F(robustness, a_dry_run_agrees_with_the_run_on_a_write_only_input_made_earlier) {
