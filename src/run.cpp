@@ -55,6 +55,22 @@ bool writes_to_the_list(const console& out, text_reader& files) {
     return output != nullptr && files.identity().may_be(*output);
 }
 
+// The platform's copy: where it has threads, a large input is copied on
+// two. Only the one chosen is built, so that a platform without threads
+// links no code of them.
+template <bool two_threads = textio::platform::copies_on_two_threads>
+struct platform_copy {
+    explicit platform_copy(const buffer_plan& buffers)
+        : copy(buffers.spare_output_slots(), textio::platform::loads_before_second_thread) {}
+    pipelined_copy copy;
+};
+
+template <>
+struct platform_copy<false> {
+    explicit platform_copy(const buffer_plan&) {}
+    sequential_copy copy;
+};
+
 // Reads the layer name, then pair after pair, to the end of the list, and
 // stamps each with the files of `pair_fs`; false when the list could not be
 // read, which has then been reported.
@@ -64,14 +80,8 @@ bool stamp_list(textio::file_system& pair_fs, const buffer_plan& buffers, text_r
     name_buffer filename{};
     name_buffer infile{};
     name_buffer outfile{};
-    // Where the platform has threads, a large input is copied on two.
-    sequential_copy one_thread;
-    pipelined_copy two_threads(buffers.spare_output_slots(),
-                               textio::platform::loads_before_second_thread);
-    content_copy* const copy = textio::platform::copies_on_two_threads
-                                   ? static_cast<content_copy*>(&two_threads)
-                                   : &one_thread;
-    const pair_context context{pair_fs, buffers, layer_name, files, out.file(), *copy};
+    platform_copy<> chosen(buffers);
+    const pair_context context{pair_fs, buffers, layer_name, files, out.file(), chosen.copy};
 
     const auto unreadable = [&] {
         out.list_unreadable(list_name_read, files.read_error());

@@ -5,6 +5,7 @@
 
 #include "platform_config.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +53,14 @@ public:
         file_id id;
         std::memcpy(id.bytes_.data(), &volume, sizeof volume);
         std::memcpy(id.bytes_.data() + sizeof volume, &number, sizeof number);
+        return id;
+    }
+    /// The id of the file that a platform knows by one name alone, its
+    /// canonical name (DOS's true name), of at most `file_id_size` bytes.
+    static file_id of_name(std::string_view canonical) {
+        file_id id;
+        std::memcpy(id.bytes_.data(), canonical.data(),
+                    std::min(canonical.size(), id.bytes_.size()));
         return id;
     }
     friend bool operator==(const file_id&, const file_id&) = default;

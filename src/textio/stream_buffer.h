@@ -23,11 +23,16 @@ class stream_buffers {
 public:
     static constexpr std::size_t page = platform::page_size;
 
+    /// How much memory `count` buffers of `size` bytes take.
+    static constexpr std::size_t bytes_for(std::size_t count, std::size_t size) {
+        return stride_for(size) * count + page;
+    }
+
     stream_buffers(std::size_t count, std::size_t size, std::size_t half_page_in)
-        : stride_((size + page / 2 + page - 1) / page * page),
+        : stride_(stride_for(size)),
           size_(size),
           half_page_in_(half_page_in),
-          block_(static_cast<char*>(std::malloc(stride_ * count + page))),
+          block_(static_cast<char*>(std::malloc(bytes_for(count, size)))),
           first_page_(block_.get() +
                       (page - reinterpret_cast<std::uintptr_t>(block_.get()) % page) % page) {}
 
@@ -40,6 +45,10 @@ public:
     }
 
 private:
+    static constexpr std::size_t stride_for(std::size_t size) {
+        return (size + page / 2 + page - 1) / page * page;
+    }
+
     std::size_t stride_;
     std::size_t size_;
     std::size_t half_page_in_;

@@ -1,0 +1,18 @@
+# LSTAMP.COM, the program for MS-DOS: the tool's own sources, with a
+# start-up and the few library functions they call, linked into one
+# segment and written out as the bytes that DOS loads at offset 100h.
+enable_language(ASM)
+set(dos_runtime ${CMAKE_SOURCE_DIR}/src/textio/dos/runtime)
+add_executable(lstamp src/main.cpp
+  ${dos_runtime}/start.S
+  ${dos_runtime}/dos_start.cpp
+  ${dos_runtime}/c_library.cpp)
+set_target_properties(lstamp PROPERTIES OUTPUT_NAME LSTAMP SUFFIX .ELF
+                                        LINK_DEPENDS ${dos_runtime}/lstamp.ld)
+target_link_libraries(lstamp PRIVATE layerstamp_core layerstamp_warnings)
+target_link_options(lstamp PRIVATE -Wl,-T,${dos_runtime}/lstamp.ld
+                                   -Wl,-Map,${CMAKE_BINARY_DIR}/LSTAMP.MAP)
+add_custom_command(TARGET lstamp POST_BUILD
+                   COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:lstamp> ${CMAKE_BINARY_DIR}/LSTAMP.COM
+                   BYPRODUCTS ${CMAKE_BINARY_DIR}/LSTAMP.COM
+                   COMMENT "Writing LSTAMP.COM")

@@ -1,0 +1,342 @@
+// The file system of MS-DOS, over int 21h: files are bytes, and every
+// translation stays in the text streams.
+#include "dos_calls.h"
+#include "textio/file_system.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace layerstamp::textio {
+namespace {
+
+using dos::int21;
+using dos::offset;
+using dos::returned;
+using dos::service;
+
+constexpr io_result success{io_status::ok, 0};
+
+io_status kind_of(int code) {
+    switch (code) {
+    case dos::file_not_found:
+    case dos::path_not_found:
+    case dos::invalid_drive:
+    case dos::no_more_files: return io_status::not_found;
+    case dos::access_denied:
+    case dos::write_protected:
+    case dos::sharing_violation:
+    case dos::lock_violation: return io_status::refused;
+    case dos::disk_full: return io_status::no_space;
+    default: return io_status::failed;
+    }
+}
+
+// The failure of a call that returned `code`. A call that the critical
+// error handler failed (a write-protected disk, an empty drive) has its
+// cause in the extended error (59h).
+io_result failure_of(int code) {
+    if (code == dos::failed_by_critical_error) {
+        const int cause = int21({.ax = service(0x59)}).ax();
+        if (cause != 0) code = cause;
+    }
+    return {kind_of(code), code};
+}
+
+io_result failure_of(const returned& call) { return failure_of(call.ax()); }
+
+// A handle as the layer hands it out: DOS's own number, marked when it is
+// the null device, which reads as an empty file here as on MS-DOS, whatever
+// an emulator gives.
+constexpr std::intptr_t reads_nothing = 0x10000;
+
+std::uint32_t dos_handle(file_handle handle) {
+    return static_cast<std::uint32_t>(handle.value & 0xFFFF);
+}
+
+// Device information (4400h), or none when the handle is not open.
+struct device_information {
+    bool open = false;
+    std::uint16_t bits = 0;
+    bool device() const { return (bits & dos::is_device) != 0; }
+};
+
+device_information device_information_of(std::uint32_t handle) {
+    const returned info = int21({.ax = service(0x44, 0x00), .bx = handle});
+    if (info.carry) return {};
+    return {true, info.dx()};
+}
+
+// The true name (60h): the drive, the directories and the 8.3 name that
+// DOS finds a name to lead to, or none when it finds no drive for it.
+struct true_name {
+    std::array<char, 128> bytes{};
+    bool known = false;
+    std::string_view view() const {
+        return {bytes.data(), std::char_traits<char>::length(bytes.data())};
+    }
+};
+
+true_name true_name_of(const char* name) {
+    true_name found;
+    const returned call =
+        int21({.ax = service(0x60), .si = offset(name), .di = offset(found.bytes.data())});
+    found.bytes.back() = '\0';
+    found.known = !call.carry;
+    return found;
+}
+
+file_identity identity_of_name(const char* name) {
+    const true_name found = true_name_of(name);
+    return found.known ? file_identity::of(file_id::of_name(found.view()))
+                       : file_identity::unknown();
+}
+
+// Wildcards would match some other file in find first and in true names;
+// an open refuses them.
+bool has_wildcard(const char* name) {
+    return std::string_view(name).find_first_of("*?") != std::string_view::npos;
+}
+
+// A file's size from its handle, by a seek to its end and back to its start.
+bool has_bytes(std::uint32_t handle) {
+    const returned end = int21({.ax = service(0x42, 2), .bx = handle});
+    int21({.ax = service(0x42, 0), .bx = handle});
+    return !end.carry && (end.ax() != 0 || end.dx() != 0);
+}
+
+transfer_result moved(std::size_t count) {
+    transfer_result result;
+    result.status = io_status::ok;
+    result.count = count;
+    return result;
+}
+
+// A write of 0 bytes cuts a file at its position, so none is asked for;
+// a write that takes nothing has found the disk full, which DOS says so.
+transfer_result write_one(std::uint32_t handle, std::span<const char> bytes) {
+    if (bytes.empty()) return moved(0);
+    const auto asked = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 0xFFF0));
+    const returned call =
+        int21({.ax = service(0x40), .bx = handle, .cx = asked, .dx = offset(bytes.data())});
+    if (call.carry) return failed_with<transfer_result>(failure_of(call));
+    if (call.ax() == 0) return failed_with<transfer_result>({io_status::no_space, dos::disk_full});
+    return moved(call.ax());
+}
+
+open_result opened_as(std::uint32_t handle) {
+    open_result opened;
+    opened.status = io_status::ok;
+    opened.handle = file_handle{static_cast<std::intptr_t>(handle)};
+    return opened;
+}
+
+// What find first (4Eh) writes into the disk transfer area.
+struct found_entry {
+    std::array<char, 21> reserved;
+    std::uint8_t attributes;
+    std::array<char, 21> rest;
+};
+static_assert(sizeof(found_entry) == 43);
+
+class dos_file_system final : public file_system {
+public:
+    open_result open_read(const char* name) override {
+        const returned call = int21({.ax = service(0x3D, 0), .dx = offset(name)});
+        if (call.carry) {
+            const io_result why = failure_of(call);
+            if (why.code == dos::access_denied && is_directory(name))
+                return failed_with<open_result>({io_status::directory, why.code});
+            return failed_with<open_result>(why);
+        }
+        open_result opened = opened_as(call.ax());
+        const device_information info = device_information_of(call.ax());
+        if (info.device() && (info.bits & dos::null_device) != 0)
+            opened.handle.value |= reads_nothing;
+        return opened;
+    }
+
+    // An existing file is opened and not created again, so that it keeps
+    // its attributes; only a name that leads to nothing is created.
+    open_result open_write(const char* name) override {
+        const returned attributes = int21({.ax = service(0x43, 0), .dx = offset(name)});
+        if (!attributes.carry) {
+            const std::uint16_t bits = attributes.cx();
+            if ((bits & dos::directory) != 0)
+                return failed_with<open_result>({io_status::directory, dos::access_denied});
+            if ((bits & (dos::read_only | dos::volume_label)) != 0)
+                return failed_with<open_result>({io_status::refused, dos::access_denied});
+        }
+        const returned existing = int21({.ax = service(0x3D, 1), .dx = offset(name)});
+        if (!existing.carry) {
+            open_result opened = opened_as(existing.ax());
+            opened.existing = file_identity::not_a_file();
+            if (!device_information_of(existing.ax()).device()) {
+                opened.existing = identity_of_name(name);
+                opened.has_content = has_bytes(existing.ax());
+            }
+            return opened;
+        }
+        if (existing.ax() != dos::file_not_found || has_wildcard(name))
+            return failed_with<open_result>(failure_of(existing));
+        const returned made = int21({.ax = service(0x3C), .cx = 0, .dx = offset(name)});
+        if (made.carry) return failed_with<open_result>(failure_of(made));
+        open_result opened = opened_as(made.ax());
+        opened.created = true;
+        return opened;
+    }
+
+    // Learnt from the name alone, by its true name and find first, which
+    // open nothing: a device shows as one.
+    entry look(const char* name) override {
+        if (has_wildcard(name))
+            return failed_with<entry>({io_status::not_found, dos::file_not_found});
+        const true_name canonical = true_name_of(name);
+        if (!canonical.known) return failed_with<entry>(failure_of(dos::invalid_drive));
+        entry found;
+        found.status = io_status::ok;
+        found.identity = file_identity::of(file_id::of_name(canonical.view()));
+        found.may_write = true;
+        const std::string_view whole = canonical.view();
+        if (whole.size() == 3 && whole.substr(1) == ":\\") {  // a drive's root
+            found.kind = entry_kind::directory;
+            return found;
+        }
+        found_entry result{};
+        int21({.ax = service(0x1A), .dx = offset(&result)});
+        const returned call = int21({.ax = service(0x4E),
+                                     .cx = dos::read_only | 0x02 | 0x04 | dos::directory,
+                                     .dx = offset(canonical.bytes.data())});
+        if (call.carry) return failed_with<entry>(failure_of(call));
+        if ((result.attributes & dos::device) != 0) {
+            found.kind = entry_kind::other;
+            found.identity = file_identity::not_a_file();
+            found.may_read = true;
+        } else if ((result.attributes & dos::directory) != 0) {
+            found.kind = entry_kind::directory;
+        } else {
+            found.kind = entry_kind::file;
+            found.may_read = true;
+            found.may_write = (result.attributes & dos::read_only) == 0;
+        }
+        return found;
+    }
+
+    // A handle cannot be asked which file it is on: its name is.
+    identity identify(file_handle handle, const char* opened_as) override {
+        identity found;
+        found.status = io_status::ok;
+        found.id = device_information_of(dos_handle(handle)).device() ? file_identity::not_a_file()
+                                                                      : identity_of_name(opened_as);
+        return found;
+    }
+
+    // A write of 0 bytes at a file's start cuts it there.
+    io_result cut(file_handle handle) override {
+        const std::uint32_t file = dos_handle(handle);
+        const returned start = int21({.ax = service(0x42, 0), .bx = file});
+        if (start.carry) return failure_of(start);
+        const returned cut = int21({.ax = service(0x40), .bx = file, .cx = 0});
+        return cut.carry ? failure_of(cut) : success;
+    }
+
+    transfer_result read(file_handle handle, std::span<char> into) override {
+        if ((handle.value & reads_nothing) != 0) return moved(0);
+        const auto asked = static_cast<std::uint32_t>(std::min<std::size_t>(into.size(), 0xFFF0));
+        const returned call = int21({.ax = service(0x3F),
+                                     .bx = dos_handle(handle),
+                                     .cx = asked,
+                                     .dx = offset(into.data())});
+        if (call.carry) return failed_with<transfer_result>(failure_of(call));
+        return moved(call.ax());
+    }
+
+    // Two calls: `second` follows once `first` has gone whole; a failure of
+    // that call is left for the next write to meet.
+    transfer_result write(file_handle handle, std::span<const char> first,
+                          std::span<const char> second) override {
+        const std::uint32_t file = dos_handle(handle);
+        const transfer_result written = write_one(file, first);
+        if (!written.ok() || written.count < first.size() || second.empty()) return written;
+        const transfer_result rest = write_one(file, second);
+        if (!rest.ok() && first.empty()) return rest;
+        return moved(first.size() + (rest.ok() ? rest.count : 0));
+    }
+
+    io_result close(file_handle handle) override {
+        const returned call = int21({.ax = service(0x3E), .bx = dos_handle(handle)});
+        return call.carry ? failure_of(call) : success;
+    }
+
+    // DOS keeps no record of which file a redirected standard output goes
+    // to that a program may read, so it is taken for none of the run's.
+    standard_output_info standard_output() override {
+        const device_information info = device_information_of(1);
+        if (!info.open) return {};
+        return {file_handle{1}, info.device() && (info.bits & dos::console_output) != 0,
+                file_identity::not_a_file()};
+    }
+
+    file_handle standard_error() override {
+        return device_information_of(2).open ? file_handle{2} : file_handle{};
+    }
+
+private:
+    static bool is_directory(const char* name) {
+        const returned attributes = int21({.ax = service(0x43, 0), .dx = offset(name)});
+        return !attributes.carry && (attributes.cx() & dos::directory) != 0;
+    }
+};
+
+struct described_error {
+    int code;
+    std::string_view words;
+};
+
+// DOS has no words of its own for its errors: these are the names that
+// its manuals give them.
+constexpr std::array<described_error, 22> error_words{{
+    {1, "Invalid function"},    {2, "File not found"},
+    {3, "Path not found"},      {4, "Too many open files"},
+    {5, "Access denied"},       {6, "Invalid handle"},
+    {8, "Insufficient memory"}, {12, "Invalid access code"},
+    {15, "Invalid drive"},      {19, "Disk is write-protected"},
+    {20, "Unknown unit"},       {21, "Drive not ready"},
+    {23, "Data error"},         {25, "Seek error"},
+    {26, "Unknown media type"}, {27, "Sector not found"},
+    {29, "Write fault"},        {30, "Read fault"},
+    {31, "General failure"},    {32, "Sharing violation"},
+    {33, "Lock violation"},     {39, "Disk full"},
+}};
+
+}  // namespace
+
+std::string_view system_words(int code, std::span<char> room) {
+    const auto* found = std::find_if(error_words.begin(), error_words.end(),
+                                     [&](const described_error& e) { return e.code == code; });
+    if (found == error_words.end()) return {};
+    const std::size_t length = std::min(found->words.size(), room.size());
+    std::copy_n(found->words.data(), length, room.data());
+    return {room.data(), length};
+}
+
+io_result system_failure(io_status status) {
+    switch (status) {
+    case io_status::ok: return {status, 0};
+    case io_status::not_found: return {status, dos::file_not_found};
+    case io_status::refused:
+    case io_status::directory: return {status, dos::access_denied};
+    case io_status::no_space: return {status, dos::disk_full};
+    case io_status::no_reader:
+    case io_status::interrupted:
+    case io_status::failed: break;
+    }
+    return {status, 0};  // no kind of its own: DOS gives no one reason
+}
+
+file_system& system_file_system() {
+    static dos_file_system instance;
+    return instance;
+}
+
+}  // namespace layerstamp::textio

@@ -1,0 +1,93 @@
+// The few functions of the C and C++ libraries that LSTAMP.COM calls,
+// written for it: there is no C library for a real-mode program of one
+// segment to link.
+#include "../dos_calls.h"
+#include "buffer_plan.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+extern "C" {
+
+void* memcpy(void* to, const void* from, std::size_t count) {
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    while (count-- != 0) *d++ = *s++;
+    return to;
+}
+
+void* memmove(void* to, const void* from, std::size_t count) {
+    auto* d = static_cast<unsigned char*>(to);
+    const auto* s = static_cast<const unsigned char*>(from);
+    if (d <= s || d >= s + count) return memcpy(to, from, count);
+    while (count-- != 0) d[count] = s[count];
+    return to;
+}
+
+void* memset(void* to, int value, std::size_t count) {
+    auto* d = static_cast<unsigned char*>(to);
+    while (count-- != 0) *d++ = static_cast<unsigned char>(value);
+    return to;
+}
+
+int memcmp(const void* a, const void* b, std::size_t count) {
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    for (; count != 0; --count, ++x, ++y) {
+        if (*x != *y) return *x < *y ? -1 : 1;
+    }
+    return 0;
+}
+
+void* memchr(const void* in, int value, std::size_t count) {
+    const auto* p = static_cast<const unsigned char*>(in);
+    for (; count != 0; --count, ++p) {
+        if (*p == static_cast<unsigned char>(value)) return const_cast<unsigned char*>(p);
+    }
+    return nullptr;
+}
+
+int toupper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+std::size_t strlen(const char* text) {
+    std::size_t length = 0;
+    while (text[length] != '\0') ++length;
+    return length;
+}
+
+// The run's buffers are the only memory it asks for, once, at its start:
+// they are fixed here, in the program's own segment, so that a run can
+// never find too little. A request past them is refused.
+alignas(16) static unsigned char run_memory[layerstamp::buffer_plan::bytes_needed];
+static std::size_t run_memory_used = 0;
+
+void* malloc(std::size_t size) {
+    size = (size + 15) / 16 * 16;
+    if (size > sizeof run_memory - run_memory_used) return nullptr;
+    void* block = run_memory + run_memory_used;
+    run_memory_used += size;
+    return block;
+}
+
+// The buffers are given back only when the run ends, and with it the program.
+void free(void*) {}
+
+// Static objects are never destroyed: the program ends by its exit call.
+void* __dso_handle = nullptr;
+int __cxa_atexit(void (*)(void*), void*, void*) { return 0; }
+
+void abort() { layerstamp::textio::dos::exit_with(255); }
+[[noreturn]] void __cxa_pure_virtual() { abort(); }
+}
+
+// Nothing allocates with new: these only satisfy the virtual destructors.
+void operator delete(void*) noexcept {}
+void operator delete(void*, std::size_t) noexcept {}
+
+// What the library's headers call where a program with exceptions would
+// throw one; the program checks its bounds first, so none is ever called.
+namespace std {
+void __throw_out_of_range_fmt(const char*, ...) { abort(); }
+void __throw_bad_optional_access() { abort(); }
+}  // namespace std
