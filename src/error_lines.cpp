@@ -33,7 +33,10 @@ void error_lines::line(std::initializer_list<std::string_view> parts) {
     end_line();
 }
 
-void error_lines::begin_line() { add("layerstamp: "); }
+void error_lines::begin_line() {
+    add(textio::platform::command_name);
+    add(": ");
+}
 
 void error_lines::add(std::string_view part) { write_native(out_, part); }
 

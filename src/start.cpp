@@ -7,6 +7,7 @@
 #include "textio/text_writer.h"
 
 #include <array>
+#include <initializer_list>
 #include <string_view>
 
 #ifndef LAYERSTAMP_VERSION
@@ -17,7 +18,7 @@ namespace layerstamp {
 namespace {
 
 constexpr std::string_view usage =
-    "Usage: layerstamp [OPTION]...\n"
+    " [OPTION]...\n"
     "Stamps a layer name onto copies of DOS text files, as the control list\n"
     "specfil.lst in the current directory says: its first word is the layer\n"
     "name, and the words after it come in pairs, an input file name and an\n"
@@ -35,8 +36,8 @@ constexpr std::string_view usage =
     "  -V, --version  show the version and exit\n"
     "\n"
     "Long options may be shortened to any prefix that names one option alone,\n"
-    "short ones bundled (-nv), and '--' ends the options. On Windows /?, /H,\n"
-    "/N and /V work too. The list is always specfil.lst: any other word on the\n"
+    "short ones bundled (-nv), and '--' ends the options. On Windows and DOS\n"
+    "/?, /H, /N and /V work too. The list is always specfil.lst: any other word on the\n"
     "command line is ignored, with a warning on standard error.\n"
     "\n"
     "Exit status: 0 when every pair was stamped and nothing was reported,\n"
@@ -44,7 +45,8 @@ constexpr std::string_view usage =
     "took place: the list cannot be opened, its layer name is too long, an\n"
     "option is refused, standard output is the list, or memory is short.\n"
     "\n"
-    "The manual: man layerstamp (layerstamp.txt beside layerstamp.exe).\n";
+    "The manual: man layerstamp (layerstamp.txt beside layerstamp.exe, LSTAMP.TXT\n"
+    "beside LSTAMP.COM).\n";
 
 constexpr std::string_view version =
     "layerstamp " LAYERSTAMP_VERSION
@@ -54,14 +56,17 @@ constexpr std::string_view version =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-constexpr std::string_view try_help = "; try 'layerstamp --help'";
+// "; try 'layerstamp --help'", in the name the tool is started by.
+constexpr std::string_view try_help = "; try '";
+constexpr std::string_view help_option = " --help'";
 
 // Writes the help or the version to standard output; a failure to write it
 // is said on standard error, as a run's failure on standard output is not.
-int show(textio::file_system& fs, error_lines& errors, std::string_view text) {
+int show(textio::file_system& fs, error_lines& errors,
+         std::initializer_list<std::string_view> text) {
     std::array<char, 4096> buffer{};
     textio::text_writer out = textio::open_console(fs, buffer).stream;
-    write_native(out, text);
+    for (const std::string_view part : text) write_native(out, part);
     const textio::io_result written = out.close();
     if (written.ok()) return exit_ok;
     std::array<char, 256> room{};
@@ -73,10 +78,12 @@ int refuse(error_lines& errors, const argument& refused) {
     switch (refused.why) {
     case refusal::none:
     case refusal::unknown_option:
-        errors.line({"unknown option '", refused.text, "'", try_help});
+        errors.line({"unknown option '", refused.text, "'", try_help,
+                     textio::platform::command_name, help_option});
         break;
     case refusal::unknown_short:
-        errors.line({"unknown option '-", refused.text, "'", try_help});
+        errors.line({"unknown option '-", refused.text, "'", try_help,
+                     textio::platform::command_name, help_option});
         break;
     case refusal::ambiguous:
         errors.begin_line();
@@ -94,7 +101,8 @@ int refuse(error_lines& errors, const argument& refused) {
     case refusal::takes_no_value:
         for (const option_spelling& spelling : option_spellings) {
             if (spelling.which == refused.which)
-                errors.line({"option '--", spelling.long_name, "' takes no value", try_help});
+                errors.line({"option '--", spelling.long_name, "' takes no value", try_help,
+                             textio::platform::command_name, help_option});
         }
         break;
     }
@@ -117,8 +125,9 @@ int start(std::span<const char* const> args, textio::file_system& fs) {
     const command_line asked = parse_command_line(args);
     error_lines errors(fs);
     switch (asked.act) {
-    case command_line::action::help: return show(fs, errors, usage);
-    case command_line::action::version: return show(fs, errors, version);
+    case command_line::action::help:
+        return show(fs, errors, {"Usage: ", textio::platform::command_name, usage});
+    case command_line::action::version: return show(fs, errors, {version});
     case command_line::action::refuse: return refuse(errors, asked.refused);
     case command_line::action::run: break;
     }

@@ -36,6 +36,10 @@ inline constexpr std::string_view path_separators = "\\/:";
 /// "A.TXT" and "a.txt" name one file.
 inline constexpr bool names_ignore_case = true;
 
+/// The name the tool is started by, in its help and its lines on standard
+/// error: its 8.3 name.
+inline constexpr std::string_view command_name = "LSTAMP";
+
 /// Options may also be spelled as DOS spells them: /?, /H, /N, /V.
 inline constexpr bool dos_option_spellings = true;
 

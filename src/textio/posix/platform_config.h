@@ -41,6 +41,10 @@ inline constexpr std::string_view path_separators = "/";
 /// Names are bytes: "A.TXT" and "a.txt" are two files.
 inline constexpr bool names_ignore_case = false;
 
+/// The name the tool is started by, in its help and its lines on standard
+/// error.
+inline constexpr std::string_view command_name = "layerstamp";
+
 /// Options are GNU's alone: a word that begins with '/' is a path.
 inline constexpr bool dos_option_spellings = false;
 

@@ -33,6 +33,10 @@ inline constexpr std::string_view path_separators = "\\/:";
 /// "A.TXT" and "a.txt" name one file, as under DOS.
 inline constexpr bool names_ignore_case = true;
 
+/// The name the tool is started by, in its help and its lines on standard
+/// error.
+inline constexpr std::string_view command_name = "layerstamp";
+
 /// Options may also be spelled as DOS spells them: /?, /H, /N, /V.
 inline constexpr bool dos_option_spellings = true;
 

@@ -1,0 +1,156 @@
+// The cases that every build of the tool is run over, end to end: a list,
+// the files beside it, and what a run must leave and say.
+#pragma once
+
+#include "process_harness.h"
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace layerstamp::testing {
+
+// What a run starts with, what it must leave changed or new (every other
+// file stays exactly as it was, and no other file appears), and what it says.
+struct stamp_case {
+    const char* title;
+    files before;
+    files changed;
+    std::string console;
+    int status;
+    systems where = systems::any;
+    bool judged_alike = true;  // whether a dry run can foresee it: a device cannot be
+};
+
+inline void PrintTo(const stamp_case& c, std::ostream* out) { *out << c.title; }
+
+inline const std::string name31(31, 'n');
+inline const std::string line600 = std::string(600, 'w') + "\r\n";
+inline const std::string line255 = std::string(255, 'v') + "\n";
+
+// clang-format off
+inline const stamp_case stamp_cases[] = {
+    {"a whole run: one input found, one missing",
+     {{"specfil.lst", "LAYER\r\nin1.txt out1.txt\r\nin2.txt out2.txt\r\n"},
+      {"in1.txt", "line one\r\nline two\r\n"}},
+     {{"out1.txt", "LAYER\r\nline one\r\nline two\r\n"}, {"out2.txt", ""}},
+     "in2.txt Not Found\r\n", 1},
+    {"an empty list", {{"specfil.lst", ""}}, {}, "", 0},
+    {"a list of separators only", {{"specfil.lst", " \t\r\n\r\n\t "}}, {}, "", 0},
+    {"a list of the layer name alone", {{"specfil.lst", "LAYER"}}, {}, "", 0},
+    {"a list of the layer name and a line end", {{"specfil.lst", "LAYER\r\n"}}, {}, "", 0},
+    {"an output that cannot be created",
+     {{"specfil.lst", "L in.txt nodir/out.txt"}, {"in.txt", "text\r\n"}}, {},
+     "nodir/out.txt Cannot be Written\r\n", 1},
+    {"both files of a pair fail, the input's message first",
+     {{"specfil.lst", "L missing.txt nodir/out.txt"}}, {},
+     "missing.txt Not Found\r\nnodir/out.txt Cannot be Written\r\n", 1},
+    {"two pairs with one output: the later pair wins",
+     {{"specfil.lst", "L a.txt out.txt b.txt out.txt"}, {"a.txt", "from a\n"}, {"b.txt", "from b\n"}},
+     {{"out.txt", "L\r\nfrom b\r\n"}}, "", 0},
+    {"an empty input", {{"specfil.lst", "L in.txt out.txt"}, {"in.txt", ""}},
+     {{"out.txt", "L\r\n"}}, "", 0},
+    {"LF lines, CR LF lines, a lone CR and a last line without line end",
+     {{"specfil.lst", "L lf.txt o1 crlf.txt o2 mixed.txt o3"},
+      {"lf.txt", "one\ntwo\n"}, {"crlf.txt", "one\r\ntwo\r\n"}, {"mixed.txt", "a\rb\r\nno end"}},
+     {{"o1", "L\r\none\r\ntwo\r\n"}, {"o2", "L\r\none\r\ntwo\r\n"}, {"o3", "L\r\nab\r\nno end"}},
+     "", 0},
+    {"long lines reach the output whole",
+     {{"specfil.lst", "L long.txt out.txt"}, {"long.txt", line600 + line255 + "x"}},
+     {{"out.txt", "L\r\n" + line600 + std::string(255, 'v') + "\r\nx"}}, "", 0},
+    {"nothing from a Ctrl-Z on is copied",
+     {{"specfil.lst", "L in.txt out.txt"}, {"in.txt", "kept\r\nalso\x1a" "dropped\r\nand this\r\n"}},
+     {{"out.txt", "L\r\nkept\r\nalso"}}, "", 0},
+    {"NUL bytes are copied like any other byte",
+     {{"specfil.lst", "L in.txt out.txt"}, {"in.txt", std::string("a\0b\nc\0\0\n", 8)}},
+     {{"out.txt", std::string("L\r\na\0b\r\nc\0\0\r\n", 13)}}, "", 0},
+    {"no line end after the last output name",
+     {{"specfil.lst", "L\na.txt o1\na.txt o2"}, {"a.txt", "x\n"}},
+     {{"o1", "L\r\nx\r\n"}, {"o2", "L\r\nx\r\n"}}, "", 0},
+    {"a lone input name without a separator after it",
+     {{"specfil.lst", "L a.txt o1 a.txt"}, {"a.txt", "x\n"}}, {{"o1", "L\r\nx\r\n"}},
+     "a.txt Has No Output Name\r\n", 1},
+    {"a lone input name with separators after it, that does not exist",
+     {{"specfil.lst", "L a.txt o1\r\nmissing.txt \t\r\n"}, {"a.txt", "x\n"}},
+     {{"o1", "L\r\nx\r\n"}}, "missing.txt Has No Output Name\r\n", 1},
+    {"one line, tabs and spaces", {{"specfil.lst", "\t LAY \t a.txt\t\t  o1  \t"}, {"a.txt", "x"}},
+     {{"o1", "LAY\r\nx"}}, "", 0},
+    {"bytes above 127 in names and in the layer name",
+     {{"specfil.lst", "CAF\xc9 caf\xe9.txt sortie\xe9"}, {"caf\xe9.txt", "x\n"}},
+     {{"sortie\xe9", "CAF\xc9\r\nx\r\n"}}, "", 0, systems::posix},
+    {"a Ctrl-Z in the list ends it",
+     {{"specfil.lst", "L a.txt o1\r\n\x1a" "a.txt o2\r\n"}, {"a.txt", "x\n"}},
+     {{"o1", "L\r\nx\r\n"}}, "", 0},
+    {"a NUL in the list begins an empty name",
+     {{"specfil.lst", std::string("L a.txt \0junk o1\r\n", 18)}, {"a.txt", "x\n"}}, {},
+     " Cannot be Written\r\no1 Has No Output Name\r\n", 1},
+    {"an input name of 32 bytes: its pair is not run",
+     {{"specfil.lst", "L " + name31 + "xx out.txt a.txt o2"}, {name31 + "xx", "x\n"}, {name31, "x\n"},
+      {"out.txt", "kept"}, {"a.txt", "a\n"}},
+     {{"o2", "L\r\na\r\n"}}, name31 + "... Name Too Long\r\n", 1},
+    {"a too-long spelling of a file, paired with that file as its output",
+     {{"specfil.lst", "L ././././././././././././././a.txt a.txt"}, {"a.txt", "a\n"}}, {},
+     "././././././././././././././a.t... Name Too Long\r\n", 1},
+    {"input and output names both too long: one message",
+     {{"specfil.lst", "L " + name31 + "x " + name31 + "y"}}, {}, name31 + "... Name Too Long\r\n", 1},
+    {"a lone input name that is too long shows that it was cut",
+     {{"specfil.lst", "L a.txt o1 " + name31 + "yyyy"}, {"a.txt", "a\n"}}, {{"o1", "L\r\na\r\n"}},
+     name31 + "... Has No Output Name\r\n", 1},
+    {"existing outputs of missing inputs end empty",
+     {{"specfil.lst", "L m1.txt one-byte m2.txt long"}, {"one-byte", "x"}, {"long", line600}},
+     {{"one-byte", ""}, {"long", ""}}, "m1.txt Not Found\r\nm2.txt Not Found\r\n", 1},
+    {"a list of several loads, read while inputs are",
+     {{"specfil.lst", "L a.txt o1" + std::string(70'000, ' ') + "b.txt o2" +
+                      std::string(70'000, '\n') + "a.txt\r\n" + std::string(70'000, '\t') + "o3"},
+      {"a.txt", std::string(600'000, 'a')}, {"b.txt", std::string(600'000, 'b')}},
+     {{"o1", "L\r\n" + std::string(600'000, 'a')}, {"o2", "L\r\n" + std::string(600'000, 'b')},
+      {"o3", "L\r\n" + std::string(600'000, 'a')}}, "", 0},
+    {"an output name of 32 bytes: nothing is written",
+     {{"specfil.lst", "L a.txt " + name31 + "x b.txt out.txt"}, {"a.txt", "a\n"}, {"b.txt", "b\n"}},
+     {{"out.txt", "L\r\nb\r\n"}}, name31 + "... Name Too Long\r\n", 1},
+    {"a layer name of 32 bytes: no pair runs",
+     {{"specfil.lst", std::string(32, 'L') + " a.txt out.txt"}, {"a.txt", "a\n"}}, {},
+     std::string(31, 'L') + "... Name Too Long\r\n", 2},
+    {"an existing output is cut before it is written",
+     {{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "new\n"}, {"out.txt", "old contents, longer\r\n"}},
+     {{"out.txt", "L\r\nnew\r\n"}}, "", 0},
+    {"an output that is its own input, under any spelling, is left alone",
+     {{"specfil.lst", "L a.txt a.txt a.txt ./a.txt a.txt ../" + std::string("SCRATCH") + " b.txt o1"},
+      {"a.txt", "a\n"}, {"b.txt", "b\n"}},
+     {{"o1", "L\r\nb\r\n"}},
+     "a.txt Cannot be Written\r\n./a.txt Cannot be Written\r\n../SCRATCH Cannot be Written\r\n", 1},
+    {"an output that is the list is left alone",
+     {{"specfil.lst", "L a.txt specfil.lst a.txt ./specfil.lst"}, {"a.txt", "a\n"}}, {},
+     "specfil.lst Cannot be Written\r\n./specfil.lst Cannot be Written\r\n", 1},
+    {"an output that a later pair reads: pairs run in order",
+     {{"specfil.lst", "L a.txt b.txt b.txt c.txt"}, {"a.txt", "a\n"}, {"b.txt", "old b\n"}},
+     {{"b.txt", "L\r\na\r\n"}, {"c.txt", "L\r\nL\r\na\r\n"}}, "", 0},
+    {"a directory is neither an input nor an output",
+     {{"specfil.lst", "L sub o1 a.txt sub"}, {"a.txt", "a\n"}, {"sub/keep", "k"}},
+     {{"o1", ""}}, "sub Not Found\r\nsub Cannot be Written\r\n", 1},
+    {"a full device as an output: reported, and the run goes on",
+     {{"specfil.lst", "L a.txt /dev/full a.txt out.txt"}, {"a.txt", "a\n"}},
+     {{"out.txt", "L\r\na\r\n"}}, "/dev/full Cannot be Written\r\n", 1, systems::posix, false},
+    {"the null device as an output", {{"specfil.lst", "L a.txt /dev/null"}, {"a.txt", "a\n"}}, {}, "", 0, systems::posix},
+    {"the list under its DOS name", {{"SPECFIL.LST", "L a.txt out.txt"}, {"a.txt", "a\n"}},
+     {{"out.txt", "L\r\na\r\n"}}, "", 0},
+    {"the lower-case list comes first",
+     {{"specfil.lst", "lower a.txt out.txt"}, {"SPECFIL.LST", "UPPER a.txt out.txt"}, {"a.txt", "a\n"}},
+     {{"out.txt", "lower\r\na\r\n"}}, "", 0, systems::posix},
+    {"no list", {{"other.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}}, {}, "SPECFIL.LST not found", 2},
+    {"a directory as the list", {{"specfil.lst/x", "L a.txt out.txt"}, {"a.txt", "a\n"}}, {},
+     "SPECFIL.LST not found", 2},
+};
+// clang-format on
+
+// The directory's own name stands for SCRATCH in a list, so that a case can
+// name a file through its parent.
+inline std::string with_directory_name(std::string text, const std::filesystem::path& dir) {
+    for (std::size_t at = text.find("SCRATCH"); at != std::string::npos;
+         at = text.find("SCRATCH")) {
+        text.replace(at, 7, (dir.filename() / "a.txt").string());
+    }
+    return text;
+}
+
+}  // namespace layerstamp::testing
