@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -73,6 +74,20 @@ const dos_case dos_cases[] = {
      "OTHER.LST", {{"OUT.TXT", "L\r\nin\r\n"}}, "", 0},
 };
 // clang-format on
+
+// The files of examples/ and what it makes, under the 8.3 names they take on DOS.
+const std::pair<const char*, const char*> example_names[] = {
+    {"stamped-missing.txt", "STMPMISS.TXT"}, {"stamped-crlf.txt", "STMPCRLF.TXT"},
+    {"stamped-lf.txt", "STMP-LF.TXT"},       {"readme-lf.txt", "RDME-LF.TXT"},
+    {"notes-crlf.txt", "NOTECRLF.TXT"},
+};
+
+std::string dos_name_of_example(const std::string& name) {
+    for (const auto& [long_name, short_name] : example_names) {
+        if (name == long_name) return short_name;
+    }
+    return name;
+}
 
 std::string with_here(std::string text, const std::string& here) {
     for (std::size_t at = text.find("HERE"); at != std::string::npos; at = text.find("HERE"))
@@ -142,7 +157,53 @@ private:
             make(dir(name), before, dir(name));
             add(name, dos_cases[i].words);
         }
+        add_examples();
+        for (const auto& [name, words] : {std::pair{"H000", "/?"}, {"H001", "--version"}}) {
+            fs::create_directories(dir(name));
+            add(name, words);
+        }
+        if (std::system("command -v mformat mcopy mattrib >/dev/null") == 0) add_image();
         session_.run_all(120);
+    }
+
+    // examples/, under 8.3 names: the list names them so too.
+    void add_examples() {
+        std::string list = dos_read(fs::path(LAYERSTAMP_SOURCE_DIR) / "examples" / "specfil.lst");
+        for (const auto& [long_name, short_name] : example_names) {
+            for (std::size_t at = list.find(long_name); at != std::string::npos;
+                 at = list.find(long_name))
+                list.replace(at, std::strlen(long_name), short_name);
+        }
+        files examples{{"SPECFIL.LST", list}};
+        for (const char* name : {"readme-lf.txt", "notes-crlf.txt"}) {
+            examples[dos_name_of_example(name)] =
+                dos_read(fs::path(LAYERSTAMP_SOURCE_DIR) / "examples" / name);
+        }
+        make(dir("E000"), examples, dir("E000"));
+        add("E000", "");
+    }
+
+    // A floppy image as drive D, with a read-only, a hidden and a system
+    // file: a dry run on it, then a run.
+    void add_image() {
+        const fs::path image = root_ / "attrib.img";
+        const fs::path in = root_ / "in.txt";
+        std::ofstream(root_ / "specfil.lst", std::ios::binary)
+            << "L in.txt ro.txt in.txt hidden.txt in.txt system.txt in.txt new.txt";
+        std::ofstream(in, std::ios::binary) << "in\r\n";
+        const std::string mtools = " -i '" + image.string() + "' ";
+        std::string commands = "mformat -C -f 1440" + mtools + "::";
+        commands +=
+            " && mcopy" + mtools + "'" + (root_ / "specfil.lst").string() + "' ::SPECFIL.LST";
+        for (const char* name : {"IN.TXT", "RO.TXT", "HIDDEN.TXT", "SYSTEM.TXT"})
+            commands += " && mcopy" + mtools + "'" + in.string() + "' ::" + name;
+        commands += " && mattrib" + mtools + "+r ::RO.TXT && mattrib" + mtools +
+                    "+h ::HIDDEN.TXT && mattrib" + mtools + "+s ::SYSTEM.TXT";
+        if (std::system(commands.c_str()) != 0) return;
+        image_ = image;
+        session_.mount_floppy_image(image);
+        session_.add({"F000", "D:\\", "-n"});
+        session_.add({"F001", "D:\\", ""});
     }
     ~dos_runs() {
         std::error_code ignored;
@@ -158,7 +219,41 @@ private:
         session_.add({name, "C:\\" + name, words});
     }
 
+public:
+    // The image's files after the runs, each as its bytes and attributes
+    // ("AR": archive and read-only); none when no image was made.
+    std::optional<files> image_files() const {
+        if (image_.empty()) return std::nullopt;
+        files found;
+        for (const char* name : {"RO.TXT", "HIDDEN.TXT", "SYSTEM.TXT", "NEW.TXT", "IN.TXT"}) {
+            const std::string mtools = " -i '" + image_.string() + "' ::" + name;
+            found[name] = output_of("mcopy -n" + mtools + " -") + " | " +
+                          attributes_in(output_of("mattrib" + mtools));
+        }
+        return found;
+    }
+
+private:
+    static std::string output_of(const std::string& command) {
+        std::string bytes;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe))
+                bytes += static_cast<char>(c);
+            ::pclose(pipe);
+        }
+        return bytes;
+    }
+    // "  A    R     ::/RO.TXT" is "AR".
+    static std::string attributes_in(const std::string& listing) {
+        std::string letters;
+        for (const char c : listing.substr(0, listing.find("::"))) {
+            if (c != ' ') letters += c;
+        }
+        return letters;
+    }
+
     fs::path root_;
+    fs::path image_;
     dosbox_session session_;
     std::map<std::string, files> before_;
 };
@@ -243,6 +338,118 @@ TEST_P(dos_only, leaves_exactly_the_expected_files) {
     EXPECT_EQ(dos_snapshot(runs.dir(name)), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, dos_only, ::testing::Range<std::size_t>(0, std::size(dos_cases)));
+std::string dos_case_name(const ::testing::TestParamInfo<std::size_t>& info) {
+    std::string name;
+    for (const char ch : std::string(dos_cases[info.param].title)) {
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            name += ch;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    return std::to_string(info.param) + "_" + name.substr(0, 48);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, dos_only, ::testing::Range<std::size_t>(0, std::size(dos_cases)),
+                         dos_case_name);
+
+class dos_runs_of_their_own : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("LAYERSTAMP_DOS_PROGRAM") == nullptr)
+            GTEST_SKIP() << "LAYERSTAMP_DOS_PROGRAM names no LSTAMP.COM";
+    }
+};
+
+// examples/, renamed to 8.3, gives what the other builds give, byte for byte.
+TEST_F(dos_runs_of_their_own, the_examples_make_what_they_make_elsewhere) {
+    dos_runs& runs = dos_runs::all();
+    const dos_outcome& outcome = runs.outcome("E000");
+    expect_ended(outcome);
+    const fs::path expected = fs::path(LAYERSTAMP_SOURCE_DIR) / "tests" / "examples-expected";
+    EXPECT_EQ(outcome.console, dos_read(expected / "console.txt"));
+    EXPECT_EQ(outcome.status, 1);
+    for (const char* made : {"stamped-lf.txt", "stamped-crlf.txt", "stamped-missing.txt"}) {
+        EXPECT_EQ(dos_read(runs.dir("E000") / dos_name_of_example(made)), dos_read(expected / made))
+            << made;
+    }
+}
+
+// /? and --version: DOS text, under the name the tool has on DOS.
+TEST_F(dos_runs_of_their_own, help_and_version_are_dos_text) {
+    dos_runs& runs = dos_runs::all();
+    const dos_outcome& help = runs.outcome("H000");
+    const dos_outcome& version = runs.outcome("H001");
+    expect_ended(help);
+    expect_ended(version);
+    EXPECT_TRUE(help.console.starts_with("Usage: LSTAMP [OPTION]...\r\n")) << help.console;
+    EXPECT_TRUE(version.console.starts_with("layerstamp ")) << version.console;
+    for (const std::string* text : {&help.console, &version.console}) {
+        EXPECT_TRUE(text->ends_with("\r\n"));
+        for (std::size_t lf = text->find('\n'); lf != std::string::npos;
+             lf = text->find('\n', lf + 1))
+            EXPECT_TRUE(lf > 0 && (*text)[lf - 1] == '\r') << "a bare LF at " << lf;
+    }
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(version.status, 0);
+}
+
+// On a FAT disk, a read-only output is refused and left as it was, and an
+// output that exists keeps its attributes when it is cut and written.
+TEST_F(dos_runs_of_their_own, attributes_are_honoured_and_kept_on_a_fat_disk) {
+    dos_runs& runs = dos_runs::all();
+    const std::optional<files> after = runs.image_files();
+    if (!after) GTEST_SKIP() << "mtools cannot make a FAT image here";
+    const dos_outcome& dry = runs.outcome("F000");
+    const dos_outcome& run = runs.outcome("F001");
+    expect_ended(dry);
+    expect_ended(run);
+    EXPECT_EQ(without_dry_run_lines(dry.console), "ro.txt Cannot be Written\r\n");
+    EXPECT_EQ(dry.status, 1);
+    EXPECT_EQ(run.console, "ro.txt Cannot be Written\r\n");
+    EXPECT_EQ(run.status, 1);
+    const files expected{{"IN.TXT", "in\r\n | A"},
+                         {"RO.TXT", "in\r\n | AR"},
+                         {"HIDDEN.TXT", "L\r\nin\r\n | AH"},
+                         {"SYSTEM.TXT", "L\r\nin\r\n | AS"},
+                         {"NEW.TXT", "L\r\nin\r\n | "}};
+    // A new file is a normal one; whether DOS marks it for archiving yet
+    // is its own affair.
+    files seen = *after;
+    if (seen["NEW.TXT"].ends_with(" | A")) seen["NEW.TXT"].pop_back();
+    EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The harness itself: a run that never returns holds up only itself. The
+// program here ends at once without words after it, and hangs with any.
+TEST(dosbox_session_resumes, after_a_run_that_hangs) {
+    if (std::system("command -v dosbox >/dev/null") != 0) GTEST_SKIP() << "no DOSBox here";
+    std::string place = (fs::temp_directory_path() / "layerstamp-hang-XXXXXX").string();
+    const fs::path root = ::mkdtemp(place.data());
+    const unsigned char hangs_with_words[] = {0xA0, 0x80, 0x00, 0x3C, 0x00, 0x75, 0x05,
+                                              0xB8, 0x00, 0x4C, 0xCD, 0x21, 0xEB, 0xFE};
+    std::ofstream(root / "HANG.COM", std::ios::binary)
+        .write(reinterpret_cast<const char*>(hangs_with_words), sizeof hangs_with_words);
+    {
+        dosbox_session session(root / "box", root / "HANG.COM");
+        for (const char* name : {"A", "B", "C", "D"})
+            fs::create_directories(session.drive_c() / name);
+        session.add({"A", "C:\\A", "x"});
+        session.add({"B", "C:\\B", ""});
+        session.add({"C", "C:\\C", "y"});
+        session.add({"D", "C:\\D", ""});
+        session.run_all(5);
+        EXPECT_TRUE(session.outcome("A").hung);
+        EXPECT_FALSE(session.outcome("B").hung);
+        EXPECT_EQ(session.outcome("B").status, 0);
+        EXPECT_TRUE(session.outcome("C").hung);
+        EXPECT_EQ(session.outcome("D").status, 0);
+        EXPECT_EQ(session.starts(), 3);
+    }
+    fs::remove_all(root);
+}
 
 }  // namespace
