@@ -86,11 +86,14 @@ true_name true_name_of(const char* name) {
     return found;
 }
 
-file_identity identity_of_name(const char* name) {
-    const true_name found = true_name_of(name);
-    return found.known ? file_identity::of(file_id::of_name(found.view()))
-                       : file_identity::unknown();
+// A true name longer than an id tells no file from another that begins alike.
+file_identity identity_of(const true_name& found) {
+    if (!found.known || found.view().size() > platform::file_id_size)
+        return file_identity::unknown();
+    return file_identity::of(file_id::of_name(found.view()));
 }
+
+file_identity identity_of_name(const char* name) { return identity_of(true_name_of(name)); }
 
 // Wildcards would match some other file in find first and in true names;
 // an open refuses them.
@@ -195,7 +198,7 @@ public:
         if (!canonical.known) return failed_with<entry>(failure_of(dos::invalid_drive));
         entry found;
         found.status = io_status::ok;
-        found.identity = file_identity::of(file_id::of_name(canonical.view()));
+        found.identity = identity_of(canonical);
         found.may_write = true;
         const std::string_view whole = canonical.view();
         if (whole.size() == 3 && whole.substr(1) == ":\\") {  // a drive's root

@@ -9,10 +9,11 @@
 
 namespace layerstamp::textio::platform {
 
-/// How many bytes a pair's streams move per DOS call. Measured under
-/// DOSBox at about the speed of a 386 (doc/benchmarks.md): a 1 MiB file
-/// takes no less time with 8 KiB loads than with 4 KiB ones, and the
-/// segment has no room for three 8 KiB buffers besides the dry run's.
+/// How many bytes a pair's streams move per DOS call. Under DOSBox at
+/// about a 386's speed (cycles=fixed 3000), a 1 MiB file took 5.9 s with
+/// 1 KiB loads, 5.0 s with 2 KiB ones and 4.7 s with 4 KiB ones; but the
+/// three buffers of 4 KiB would leave a dry run's stack, measured at
+/// 8.6 KiB deep, less than 1 KiB to spare in the segment.
 inline constexpr std::size_t pair_buffer_size = std::size_t{2} * 1024;
 
 /// The control list and the console: a DOS stream's own 512 bytes.
@@ -23,11 +24,12 @@ inline constexpr std::size_t page_size = 16;
 
 /// A file's id is its true name, as DOS gives it (int 21h, 60h): the
 /// drive, the directories and the 8.3 name, with case, "." and ".."
-/// resolved. DOS writes at most 128 bytes of it.
-inline constexpr std::size_t file_id_size = 128;
+/// resolved. A path on a local disk is at most 66 bytes of it; a longer
+/// one (a network drive's) gives no id, so that its file may be any.
+inline constexpr std::size_t file_id_size = 68;
 
 /// How many new files a dry run remembers, so that a later pair may read
-/// one: 161 bytes each, on the stack.
+/// one: 101 bytes each, on the stack.
 inline constexpr std::size_t dry_run_files_made = 32;
 
 /// What parts a directory, or a drive, from the name of a file in it.
