@@ -7,16 +7,49 @@
 #   deb            layerstamp_X.Y.Z_amd64.deb, for Debian 12 and later (lintian-clean)
 #   rpm            layerstamp-X.Y.Z-1.x86_64.rpm, for Fedora and RHEL (made twice, alike)
 #   windows        layerstamp-X.Y.Z-windows-x86_64.zip: layerstamp.exe, its manual as text
+#   dos            layerstamp-X.Y.Z-dos.zip: LSTAMP.COM for MS-DOS, its manual LSTAMP.TXT
 # The end-to-end tests run against both tarballs' programs, the Arm one
 # under qemu-aarch64.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-all_targets=(linux-x86_64 linux-aarch64 deb rpm windows)
+all_targets=(linux-x86_64 linux-aarch64 deb rpm windows dos)
 targets=("$@")
 ((${#targets[@]} > 0)) || targets=("${all_targets[@]}")
 
 packages=()
+# LSTAMP.COM and its manual, in CR LF text of at most 80 columns; the
+# program from the zip is started once under DOSBox.
+dos() {
+    quietly cmake --preset dos
+    quietly cmake --build --preset dos
+    local zip="$dist/layerstamp-$version-dos.zip" staged="$unpacked/dos"
+    mkdir -p "$staged"
+    cp build/dos/LSTAMP.COM "$staged/"
+    sed 's/$/\r/' doc/lstamp.txt > "$staged/LSTAMP.TXT"
+    touch -d "@$epoch" "$staged"/*
+    (cd "$staged" && TZ=UTC zip -X -q "$zip" LSTAMP.COM LSTAMP.TXT)
+    [ "$(unzip -Z1 "$zip" | tr '\n' ' ')" = "LSTAMP.COM LSTAMP.TXT " ] || { unzip -l "$zip"; exit 1; }
+    local text
+    text=$(unzip -p "$zip" LSTAMP.TXT)
+    [ "$(printf '%s\n' "$text" | grep -vc $'\r$')" -eq 0 ] || { echo "LSTAMP.TXT: a line without CR LF"; exit 1; }
+    [ "$(printf '%s\n' "$text" | tr -d '\r' | awk '{ if (length > n) n = length } END { print n + 0 }')" -le 80 ] ||
+        { echo "LSTAMP.TXT: a line wider than 80 columns"; exit 1; }
+    ! printf '%s' "$text" | LC_ALL=C grep -q '[^[:print:][:space:]]' || { echo "LSTAMP.TXT: not ASCII"; exit 1; }
+    local size
+    size=$(unzip -p "$zip" LSTAMP.COM | wc -c)
+    ((size <= 65280)) || { echo "LSTAMP.COM: $size bytes, more than a .COM may have"; exit 1; }
+    local box="$unpacked/dosbox"
+    mkdir -p "$box/c"
+    (cd "$box/c" && unzip -q "$zip" LSTAMP.COM)
+    printf '@ECHO OFF\r\nLSTAMP /? >HELP.TXT\r\n' > "$box/c/RUN.BAT"
+    (cd "$box" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox \
+        -c 'mount c c' -c c: -c 'CALL RUN.BAT' -c exit >/dev/null 2>&1) || true
+    grep -q $'^Usage: LSTAMP \\[OPTION\\]\\.\\.\\.\r$' "$box/c/HELP.TXT" 2>/dev/null ||
+        { echo "LSTAMP.COM from the zip gives no help under DOSBox"; exit 1; }
+    echo "$(basename "$zip"): LSTAMP.COM ($size bytes, runs under DOSBox), LSTAMP.TXT in CR LF text of 80 columns at most"
+}
+
 for target in "${targets[@]}"; do
     case $target in
     linux-x86_64) packages+=(libgtest-dev file) ;;
@@ -24,6 +57,7 @@ for target in "${targets[@]}"; do
     deb) packages+=(groff-base lintian) ;;
     rpm) packages+=(groff-base rpm) ;;
     windows) packages+=(groff-base g++-mingw-w64-x86-64-posix unzip) ;;
+    dos) packages+=(clang libstdc++-12-dev-i386-cross zip unzip dosbox) ;;
     *) echo "release.sh: no target '$target'; the targets are: ${all_targets[*]}" >&2; exit 2 ;;
     esac
 done
@@ -161,6 +195,7 @@ for target in "${targets[@]}"; do
     deb) deb ;;
     rpm) rpm_package ;;
     windows) windows ;;
+    dos) dos ;;
     esac
 done
 
