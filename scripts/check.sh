@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 stages=("$@")
 ((${#stages[@]})) || stages=(sanitize tsan no-avx2 unprivileged valgrind coverage analyse fuzz)
-bash scripts/install-deps.sh clang libgtest-dev groff-base valgrind gcovr clang-tidy clang-format cppcheck libclang-rt-14-dev qemu-user
+bash scripts/install-deps.sh clang libgtest-dev groff-base valgrind gcovr clang-tidy clang-format cppcheck libclang-rt-14-dev qemu-user libstdc++-12-dev-i386-cross
 
 sanitize() {
     cmake --preset sanitize >/dev/null
@@ -100,6 +100,10 @@ analyse() {
     sources=$(ls src/*.cpp src/textio/*.cpp src/textio/posix/*.cpp src/textio/kernels/*/*.cpp)
     # shellcheck disable=SC2086
     clang-tidy -p build/coverage --quiet $sources 2>/dev/null
+    # The MS-DOS layer and runtime, in the DOS build's own commands.
+    cmake --preset dos -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+    # shellcheck disable=SC2046
+    clang-tidy -p build/dos --quiet $(ls src/textio/dos/*.cpp src/textio/dos/runtime/*.cpp) 2>/dev/null
     cppcheck --std=c++20 --enable=warning,style,performance,portability --inline-suppr \
         --error-exitcode=1 --quiet -I src src
     # shellcheck disable=SC2046

@@ -315,12 +315,13 @@ constexpr std::array<described_error, 22> error_words{{
 }  // namespace
 
 std::string_view system_words(int code, std::span<char> room) {
-    const auto* found = std::find_if(error_words.begin(), error_words.end(),
-                                     [&](const described_error& e) { return e.code == code; });
-    if (found == error_words.end()) return {};
-    const std::size_t length = std::min(found->words.size(), room.size());
-    std::copy_n(found->words.data(), length, room.data());
-    return {room.data(), length};
+    for (const described_error& error : error_words) {
+        if (error.code != code) continue;
+        const std::size_t length = std::min(error.words.size(), room.size());
+        std::copy_n(error.words.data(), length, room.data());
+        return {room.data(), length};
+    }
+    return {};
 }
 
 io_result system_failure(io_status status) {
