@@ -162,6 +162,9 @@ private:
             fs::create_directories(dir(name));
             add(name, words);
         }
+        make(dir("V000"), {{"SPECFIL.LST", "L in.txt out.txt"}, {"IN.TXT", "in\r\n"}}, dir("V000"));
+        before_["V000"] = dos_snapshot(dir("V000"));
+        session_.add({"V000", "C:\\V000", "", "2 11"});
         if (std::system("command -v mformat mcopy mattrib >/dev/null") == 0) add_image();
         session_.run_all(120);
     }
@@ -202,8 +205,8 @@ private:
         if (std::system(commands.c_str()) != 0) return;
         image_ = image;
         session_.mount_floppy_image(image);
-        session_.add({"F000", "D:\\", "-n"});
-        session_.add({"F001", "D:\\", ""});
+        session_.add({"F000", "D:\\", "-n", ""});
+        session_.add({"F001", "D:\\", "", ""});
     }
     ~dos_runs() {
         std::error_code ignored;
@@ -216,7 +219,7 @@ private:
     }
     void add(const std::string& name, const char* words) {
         before_[name] = dos_snapshot(dir(name));
-        session_.add({name, "C:\\" + name, words});
+        session_.add({name, "C:\\" + name, words, ""});
     }
 
 public:
@@ -393,6 +396,16 @@ TEST_F(dos_runs_of_their_own, help_and_version_are_dos_text) {
     EXPECT_EQ(version.status, 0);
 }
 
+// Under a DOS older than 3.0, the tool says so and does nothing.
+TEST_F(dos_runs_of_their_own, an_older_dos_is_refused_with_status_2) {
+    dos_runs& runs = dos_runs::all();
+    const dos_outcome& outcome = runs.outcome("V000");
+    expect_ended(outcome);
+    EXPECT_EQ(outcome.console, "LSTAMP needs MS-DOS 3.0 or later\r\n");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(dos_snapshot(runs.dir("V000")), runs.before("V000"));
+}
+
 // On a FAT disk, a read-only output is refused and left as it was, and an
 // output that exists keeps its attributes when it is cut and written.
 TEST_F(dos_runs_of_their_own, attributes_are_honoured_and_kept_on_a_fat_disk) {
@@ -437,10 +450,10 @@ TEST(dosbox_session_resumes, after_a_run_that_hangs) {
         dosbox_session session(root / "box", root / "HANG.COM");
         for (const char* name : {"A", "B", "C", "D"})
             fs::create_directories(session.drive_c() / name);
-        session.add({"A", "C:\\A", "x"});
-        session.add({"B", "C:\\B", ""});
-        session.add({"C", "C:\\C", "y"});
-        session.add({"D", "C:\\D", ""});
+        session.add({"A", "C:\\A", "x", ""});
+        session.add({"B", "C:\\B", "", ""});
+        session.add({"C", "C:\\C", "y", ""});
+        session.add({"D", "C:\\D", "", ""});
         session.run_all(5);
         EXPECT_TRUE(session.outcome("A").hung);
         EXPECT_FALSE(session.outcome("B").hung);

@@ -21,11 +21,13 @@ namespace layerstamp::testing {
 namespace dos_fs = std::filesystem;
 
 // One run: its name (at most 8 letters and digits), the drive and the
-// directory it runs in, and the words after LSTAMP.
+// directory it runs in, the words after LSTAMP, and the DOS version that
+// DOSBox reports to it ("2 11"; the one of DOSBox when empty).
 struct dos_run {
     std::string name;
     std::string directory;  // as DOS names it, "C:\R001"
     std::string words;
+    std::string dos_version;
 };
 
 struct dos_outcome {
@@ -115,9 +117,11 @@ private:
             const std::string rc = "C:\\RESULTS\\" + n + ".RC";
             batch << "ECHO " << n << ">C:\\RESULTS\\BEGUN.TXT\r\n"
                   << run.directory.substr(0, 2) << "\r\n"
-                  << "CD " << run.directory.substr(2) << "\r\n"
-                  << "C:\\LSTAMP.COM " << run.words << ">C:\\RESULTS\\" << n << ".MSG\r\n"
-                  << "IF ERRORLEVEL 3 GOTO " << n << "_3\r\n"
+                  << "CD " << run.directory.substr(2) << "\r\n";
+            if (!run.dos_version.empty()) batch << "VER SET " << run.dos_version << "\r\n";
+            batch << "C:\\LSTAMP.COM " << run.words << ">C:\\RESULTS\\" << n << ".MSG\r\n";
+            if (!run.dos_version.empty()) batch << "VER SET 5 0\r\n";
+            batch << "IF ERRORLEVEL 3 GOTO " << n << "_3\r\n"
                   << "IF ERRORLEVEL 2 GOTO " << n << "_2\r\n"
                   << "IF ERRORLEVEL 1 GOTO " << n << "_1\r\n"
                   << "ECHO 0>" << rc << "\r\nGOTO " << n << "_E\r\n";
