@@ -306,14 +306,7 @@ TEST_P(dos_table, a_dry_run_foresees_it_and_changes_nothing) {
 }
 
 std::string table_case_name(const ::testing::TestParamInfo<std::size_t>& info) {
-    std::string name;
-    for (const char ch : std::string(stamp_cases[info.param].title)) {
-        if (std::isalnum(static_cast<unsigned char>(ch)))
-            name += ch;
-        else if (!name.empty() && name.back() != '_')
-            name += '_';
-    }
-    return std::to_string(info.index) + "_" + name.substr(0, 48);
+    return test_name_of(info.param, stamp_cases[info.param].title);
 }
 
 INSTANTIATE_TEST_SUITE_P(table, dos_table, ::testing::Range<std::size_t>(0, std::size(stamp_cases)),
@@ -342,14 +335,7 @@ TEST_P(dos_only, leaves_exactly_the_expected_files) {
 }
 
 std::string dos_case_name(const ::testing::TestParamInfo<std::size_t>& info) {
-    std::string name;
-    for (const char ch : std::string(dos_cases[info.param].title)) {
-        if (std::isalnum(static_cast<unsigned char>(ch)))
-            name += ch;
-        else if (!name.empty() && name.back() != '_')
-            name += '_';
-    }
-    return std::to_string(info.param) + "_" + name.substr(0, 48);
+    return test_name_of(info.param, dos_cases[info.param].title);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, dos_only, ::testing::Range<std::size_t>(0, std::size(dos_cases)),

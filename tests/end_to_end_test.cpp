@@ -51,14 +51,7 @@ TEST_P(stamp_run, leaves_exactly_the_expected_files) {
 }
 
 std::string case_name(const ::testing::TestParamInfo<stamp_case>& info) {
-    std::string name;
-    for (const char ch : std::string(info.param.title)) {
-        if (std::isalnum(static_cast<unsigned char>(ch)))
-            name += ch;
-        else if (!name.empty() && name.back() != '_')
-            name += '_';
-    }
-    return std::to_string(info.index) + "_" + name.substr(0, 48);
+    return test_name_of(info.index, info.param.title);
 }
 
 // A dry run of the same list changes no file, says what the run says, and

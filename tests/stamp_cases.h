@@ -4,6 +4,8 @@
 
 #include "process_harness.h"
 
+#include <cctype>
+#include <cstddef>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -151,6 +153,18 @@ inline std::string with_directory_name(std::string text, const std::filesystem::
         text.replace(at, 7, (dir.filename() / "a.txt").string());
     }
     return text;
+}
+
+// A test's name from its case's place and title: "3_an_empty_list".
+inline std::string test_name_of(std::size_t index, const std::string& title) {
+    std::string name;
+    for (const char ch : title) {
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            name += ch;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    return std::to_string(index) + "_" + name.substr(0, 48);
 }
 
 }  // namespace layerstamp::testing
