@@ -374,9 +374,14 @@ TEST_F(dos_runs_of_their_own, help_and_version_are_dos_text) {
     EXPECT_TRUE(version.console.starts_with("layerstamp ")) << version.console;
     for (const std::string* text : {&help.console, &version.console}) {
         EXPECT_TRUE(text->ends_with("\r\n"));
+        std::size_t line_start = 0;
         for (std::size_t lf = text->find('\n'); lf != std::string::npos;
-             lf = text->find('\n', lf + 1))
+             lf = text->find('\n', lf + 1)) {
             EXPECT_TRUE(lf > 0 && (*text)[lf - 1] == '\r') << "a bare LF at " << lf;
+            // A DOS screen is 80 columns wide.
+            EXPECT_LE(lf - 1 - line_start, 80U) << text->substr(line_start, lf - line_start);
+            line_start = lf + 1;
+        }
     }
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(version.status, 0);

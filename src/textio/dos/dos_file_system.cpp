@@ -142,6 +142,10 @@ struct found_entry {
 };
 static_assert(sizeof(found_entry) == 43);
 
+// The transfer area that find first writes to; DOS keeps its address, so it
+// lives as long as the program.
+found_entry transfer_area{};
+
 class dos_file_system final : public file_system {
 public:
     open_result open_read(const char* name) override {
@@ -205,22 +209,22 @@ public:
             found.kind = entry_kind::directory;
             return found;
         }
-        found_entry result{};
-        int21({.ax = service(0x1A), .dx = offset(&result)});
+        int21({.ax = service(0x1A), .dx = offset(&transfer_area)});
         const returned call = int21({.ax = service(0x4E),
                                      .cx = dos::read_only | 0x02 | 0x04 | dos::directory,
                                      .dx = offset(canonical.bytes.data())});
         if (call.carry) return failed_with<entry>(failure_of(call));
-        if ((result.attributes & dos::device) != 0) {
+        const std::uint8_t attributes = transfer_area.attributes;
+        if ((attributes & dos::device) != 0) {
             found.kind = entry_kind::other;
             found.identity = file_identity::not_a_file();
             found.may_read = true;
-        } else if ((result.attributes & dos::directory) != 0) {
+        } else if ((attributes & dos::directory) != 0) {
             found.kind = entry_kind::directory;
         } else {
             found.kind = entry_kind::file;
             found.may_read = true;
-            found.may_write = (result.attributes & dos::read_only) == 0;
+            found.may_write = (attributes & dos::read_only) == 0;
         }
         return found;
     }

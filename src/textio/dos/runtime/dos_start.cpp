@@ -28,9 +28,9 @@ using layerstamp::textio::dos::service;
 constexpr std::size_t tail_length_at = 0x80;
 constexpr std::size_t most_tail_bytes = 127;
 
-// The tail's words, parted at spaces and tabs, as the one copy that the
-// arguments point into: the tail itself is overwritten by the first find
-// first, which uses it as its transfer area.
+// The tail's words, parted at spaces and tabs, in a copy of their own that
+// ends each with a NUL: the tail itself lies in the transfer area that DOS
+// gives a program to begin with.
 struct arguments {
     std::array<char, most_tail_bytes + 1> bytes{};
     std::array<char*, most_tail_bytes / 2 + 2> words{};
