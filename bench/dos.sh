@@ -9,6 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 programs=("$@")
 ((${#programs[@]})) || programs=("$root/build/dos/LSTAMP.COM")
 runs=${BENCH_RUNS:-3}
+bash "$root/scripts/install-deps.sh" dosbox python3
 box=$(mktemp -d)
 trap 'rm -rf "$box"' EXIT
 mkdir -p "$box/c"
@@ -35,7 +36,7 @@ median_of_starts() {
         (cd "$box" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 600 dosbox -conf dosbox.conf \
             -c 'mount c c' -c c: -c "CALL $batch" -c exit >/dev/null 2>&1)
         ended=$(date +%s.%N)
-        echo "$ended - $began" | bc
+        awk -v a="$began" -v b="$ended" 'BEGIN { printf "%.3f\n", b - a }'
     done | sort -n | sed -n "$(((runs + 1) / 2))p"
 }
 
@@ -46,5 +47,5 @@ for program in "${programs[@]}"; do
     cmp -s "$box/c/OUT.TXT" <(printf 'LAYER\r\n'; cat "$box/c/IN.TXT") ||
         { echo "$program: the output is not the input stamped"; exit 1; }
     printf '%s (%d bytes): 1 MiB in %.2f s at 3000 cycles\n' "$program" "$(stat -c %s "$program")" \
-        "$(echo "$whole - $empty" | bc)"
+        "$(awk -v a="$empty" -v b="$whole" 'BEGIN { print b - a }')"
 done
