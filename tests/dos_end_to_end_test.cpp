@@ -445,7 +445,7 @@ TEST(dosbox_session_resumes, after_a_run_that_hangs) {
         session.add({"B", "C:\\B", "", ""});
         session.add({"C", "C:\\C", "y", ""});
         session.add({"D", "C:\\D", "", ""});
-        session.run_all(5);
+        session.run_all(8);
         EXPECT_TRUE(session.outcome("A").hung);
         EXPECT_FALSE(session.outcome("B").hung);
         EXPECT_EQ(session.outcome("B").status, 0);
