@@ -21,7 +21,8 @@ std::optional<std::string> why_not_on_dos(const stamp_case& c) {
     if (c.where == systems::posix) return "a case for POSIX systems";
     for (const files* names : {&c.before, &c.changed}) {
         for (const auto& [name, bytes] : *names) {
-            if (!fits_dos(name)) return "the name " + name + " is longer than DOS keeps";
+            if (!fits_dos(name))
+                return "the name " + name + " is no 8.3 name, which DOS would change";
         }
     }
     return std::nullopt;
