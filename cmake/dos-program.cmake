@@ -10,6 +10,9 @@ add_executable(lstamp src/main.cpp
 set_target_properties(lstamp PROPERTIES OUTPUT_NAME LSTAMP SUFFIX .ELF
                                         LINK_DEPENDS ${dos_runtime}/lstamp.ld)
 target_link_libraries(lstamp PRIVATE layerstamp_core layerstamp_warnings)
+# The library functions themselves: the compiler may not turn their loops
+# into calls of the very functions they are.
+set_source_files_properties(${dos_runtime}/c_library.cpp PROPERTIES COMPILE_OPTIONS -ffreestanding)
 target_link_options(lstamp PRIVATE -Wl,-T,${dos_runtime}/lstamp.ld
                                    -Wl,-Map,${CMAKE_BINARY_DIR}/LSTAMP.MAP)
 add_custom_command(TARGET lstamp POST_BUILD
