@@ -164,8 +164,7 @@ private:
             add(name, words);
         }
         make(dir("V000"), {{"SPECFIL.LST", "L in.txt out.txt"}, {"IN.TXT", "in\r\n"}}, dir("V000"));
-        before_["V000"] = dos_snapshot(dir("V000"));
-        session_.add({"V000", "C:\\V000", "", "2 11"});
+        add("V000", "", "2 11");
         if (std::system("command -v mformat mcopy mattrib >/dev/null") == 0) add_image();
         session_.run_all(120);
     }
@@ -218,9 +217,9 @@ private:
         std::string place = (fs::temp_directory_path() / "layerstamp-dos-XXXXXX").string();
         return ::mkdtemp(place.data());
     }
-    void add(const std::string& name, const char* words) {
+    void add(const std::string& name, const char* words, const char* dos_version = "") {
         before_[name] = dos_snapshot(dir(name));
-        session_.add({name, "C:\\" + name, words, ""});
+        session_.add({name, "C:\\" + name, words, dos_version});
     }
 
 public:
@@ -262,11 +261,20 @@ private:
     std::map<std::string, files> before_;
 };
 
-class dos_table : public ::testing::TestWithParam<std::size_t> {
+// The tests of this file, which need the LSTAMP.COM that LAYERSTAMP_DOS_PROGRAM names.
+class with_lstamp_com : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::getenv("LAYERSTAMP_DOS_PROGRAM") == nullptr)
             GTEST_SKIP() << "LAYERSTAMP_DOS_PROGRAM names no LSTAMP.COM";
+    }
+};
+
+class dos_table : public with_lstamp_com, public ::testing::WithParamInterface<std::size_t> {
+protected:
+    void SetUp() override {
+        with_lstamp_com::SetUp();
+        if (IsSkipped()) return;
         if (const auto why = why_not_on_dos(the_case())) GTEST_SKIP() << *why;
     }
     const stamp_case& the_case() const { return stamp_cases[GetParam()]; }
@@ -313,13 +321,7 @@ std::string table_case_name(const ::testing::TestParamInfo<std::size_t>& info) {
 INSTANTIATE_TEST_SUITE_P(table, dos_table, ::testing::Range<std::size_t>(0, std::size(stamp_cases)),
                          table_case_name);
 
-class dos_only : public ::testing::TestWithParam<std::size_t> {
-protected:
-    void SetUp() override {
-        if (std::getenv("LAYERSTAMP_DOS_PROGRAM") == nullptr)
-            GTEST_SKIP() << "LAYERSTAMP_DOS_PROGRAM names no LSTAMP.COM";
-    }
-};
+class dos_only : public with_lstamp_com, public ::testing::WithParamInterface<std::size_t> {};
 
 TEST_P(dos_only, leaves_exactly_the_expected_files) {
     const dos_case& c = dos_cases[GetParam()];
@@ -342,13 +344,7 @@ std::string dos_case_name(const ::testing::TestParamInfo<std::size_t>& info) {
 INSTANTIATE_TEST_SUITE_P(cases, dos_only, ::testing::Range<std::size_t>(0, std::size(dos_cases)),
                          dos_case_name);
 
-class dos_runs_of_their_own : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (std::getenv("LAYERSTAMP_DOS_PROGRAM") == nullptr)
-            GTEST_SKIP() << "LAYERSTAMP_DOS_PROGRAM names no LSTAMP.COM";
-    }
-};
+using dos_runs_of_their_own = with_lstamp_com;
 
 // examples/, renamed to 8.3, gives what the other builds give, byte for byte.
 TEST_F(dos_runs_of_their_own, the_examples_make_what_they_make_elsewhere) {

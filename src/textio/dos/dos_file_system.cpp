@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace layerstamp::textio {
@@ -95,6 +96,13 @@ file_identity identity_of(const true_name& found) {
 
 file_identity identity_of_name(const char* name) { return identity_of(true_name_of(name)); }
 
+// A name's attributes (43h), or none when DOS finds nothing of that name.
+std::optional<std::uint16_t> attributes_of(const char* name) {
+    const returned call = int21({.ax = service(0x43, 0), .dx = offset(name)});
+    if (call.carry) return std::nullopt;
+    return call.cx();
+}
+
 // Wildcards would match some other file in find first and in true names;
 // an open refuses them.
 bool has_wildcard(const char* name) {
@@ -152,7 +160,8 @@ public:
         const returned call = int21({.ax = service(0x3D, 0), .dx = offset(name)});
         if (call.carry) {
             const io_result why = failure_of(call);
-            if (why.code == dos::access_denied && is_directory(name))
+            const auto attributes = attributes_of(name);
+            if (why.code == dos::access_denied && attributes && (*attributes & dos::directory) != 0)
                 return failed_with<open_result>({io_status::directory, why.code});
             return failed_with<open_result>(why);
         }
@@ -166,12 +175,10 @@ public:
     // An existing file is opened and not created again, so that it keeps
     // its attributes; only a name that leads to nothing is created.
     open_result open_write(const char* name) override {
-        const returned attributes = int21({.ax = service(0x43, 0), .dx = offset(name)});
-        if (!attributes.carry) {
-            const std::uint16_t bits = attributes.cx();
-            if ((bits & dos::directory) != 0)
+        if (const auto bits = attributes_of(name)) {
+            if ((*bits & dos::directory) != 0)
                 return failed_with<open_result>({io_status::directory, dos::access_denied});
-            if ((bits & (dos::read_only | dos::volume_label)) != 0)
+            if ((*bits & (dos::read_only | dos::volume_label)) != 0)
                 return failed_with<open_result>({io_status::refused, dos::access_denied});
         }
         const returned existing = int21({.ax = service(0x3D, 1), .dx = offset(name)});
@@ -286,12 +293,6 @@ public:
 
     file_handle standard_error() override {
         return device_information_of(2).open ? file_handle{2} : file_handle{};
-    }
-
-private:
-    static bool is_directory(const char* name) {
-        const returned attributes = int21({.ax = service(0x43, 0), .dx = offset(name)});
-        return !attributes.carry && (attributes.cx() & dos::directory) != 0;
     }
 };
 
