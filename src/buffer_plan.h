@@ -29,19 +29,21 @@ public:
 private:
     static constexpr std::size_t input_load_index = 0;
     static constexpr std::size_t none = 3;
-    static constexpr std::size_t spares = textio::platform::output_slots - 1;
+    static constexpr std::size_t spares = textio::platform::chosen.output_slots - 1;
     static constexpr std::size_t small_count = 3;
     static constexpr std::size_t pair_count = 3 + spares;
 
 public:
     /// How much memory the plan takes from the system, in two blocks.
     static constexpr std::size_t bytes_needed =
-        textio::stream_buffers::bytes_for(small_count, textio::platform::small_buffer_size) +
-        textio::stream_buffers::bytes_for(pair_count, textio::platform::pair_buffer_size);
+        textio::stream_buffers::bytes_for(small_count, textio::platform::chosen.small_buffer_size) +
+        textio::stream_buffers::bytes_for(pair_count, textio::platform::chosen.pair_buffer_size);
+    static_assert(bytes_needed <= textio::platform::chosen.most_buffer_memory,
+                  "the platform sets aside less memory than the buffers take");
 
 private:
-    textio::stream_buffers small_{small_count, textio::platform::small_buffer_size, none};
-    textio::stream_buffers pair_{pair_count, textio::platform::pair_buffer_size, input_load_index};
+    textio::stream_buffers small_{small_count, textio::platform::chosen.small_buffer_size, none};
+    textio::stream_buffers pair_{pair_count, textio::platform::chosen.pair_buffer_size, input_load_index};
     std::array<std::span<char>, spares> spare_slots_;
 
     static std::array<std::span<char>, spares> slots_of(const textio::stream_buffers& pair) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform_config.h"
+#include "textio/platform_config.h"
 
 #include <array>
 #include <cstddef>
@@ -18,7 +18,7 @@ enum class option { dry_run, help, verbose, version };
 enum class option_style { gnu, gnu_and_dos };
 
 inline constexpr option_style platform_option_style =
-    textio::platform::dos_option_spellings ? option_style::gnu_and_dos : option_style::gnu;
+    textio::platform::chosen.dos_option_spellings ? option_style::gnu_and_dos : option_style::gnu;
 
 /// Why the command line cannot be followed.
 enum class refusal {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace layerstamp {
 namespace {
@@ -17,67 +16,35 @@ using textio::file_identity;
 using textio::io_result;
 using textio::io_status;
 using textio::open_result;
+using textio::prospect;
 
 constexpr io_result success{io_status::ok, 0};
 // The dry run's own handles, far from any the real system gives.
 constexpr std::intptr_t first_handle = 1 << 20;
-
-char folded(char c) {
-    if (!textio::platform::names_ignore_case) return c;
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return folded(x) == folded(y); });
-}
 
 // The id of the `index`-th file that the dry run made: no real file's.
 textio::file_id made_id(std::size_t index) { return textio::file_id::of(~std::uint64_t{0}, index); }
 
 }  // namespace
 
-// "sub/a.txt" is "a.txt" in "sub/", "a.txt" is in ".", and "C:a.txt" in "C:.".
-bool dry_file_system::part(const char* name, parted_name& parted) {
-    const std::string_view whole = name;
-    const std::size_t separator = whole.find_last_of(textio::platform::path_separators);
-    const std::string_view directory =
-        separator == std::string_view::npos ? "." : whole.substr(0, separator + 1);
-    const bool drive = !directory.empty() && directory.back() == ':';
-    if (directory.size() + 2 > parted.directory.size()) return false;
-    std::memcpy(parted.directory.data(), directory.data(), directory.size());
-    parted.directory[directory.size()] = drive ? '.' : '\0';
-    parted.directory[directory.size() + 1] = '\0';
-    parted.last = separator == std::string_view::npos ? whole : whole.substr(separator + 1);
-    return !parted.last.empty() && parted.last.size() <= longest_name;
-}
-
-entry dry_file_system::look_at_directory(const parted_name& parted) {
-    return textio::retry_interrupted([&] { return real_.look(parted.directory.data()); });
-}
-
-// Past the table's end, with `past_memory`, a name not in it may be a file
-// made all the same, of an unknown id.
-dry_file_system::made_lookup dry_file_system::find_made(const parted_name& parted,
-                                                        const entry& directory,
-                                                        bool past_memory) const {
-    const textio::file_id* id = directory.identity.id();
-    if (directory.ok() && id != nullptr) {
+// The file that the dry run made at the place `would_be` names, if it made
+// one there; past the table's end, with `past_memory`, any place may hold
+// a file made all the same, of an unknown id.
+entry dry_file_system::made_entry(const prospect& would_be, bool past_memory) const {
+    entry file;
+    file.kind = entry_kind::file;
+    if (would_be.place) {
         for (std::size_t i = 0; i < made_count_; ++i) {
-            if (made_[i].directory == *id && same_name(name_of(made_[i].last_name), parted.last))
-                return {true, file_identity::of(made_id(i)), made_[i].writable};
+            if (made_[i].place != *would_be.place) continue;
+            file.status = io_status::ok;
+            file.identity = file_identity::of(made_id(i));
+            file.reading = made_[i].reading;
+            file.writing = made_[i].writing;
+            return file;
         }
     }
-    return {forgot_ && past_memory, file_identity::unknown(), true};
-}
-
-entry dry_file_system::made_file_entry(const made_lookup& made) {
-    entry file;
-    file.status = io_status::ok;
-    file.kind = entry_kind::file;
-    file.identity = made.identity;
-    file.may_read = true;
-    file.may_write = made.writable;
+    if (forgot_ && past_memory) file.status = io_status::ok;
+    else static_cast<io_result&>(file) = textio::system_failure(io_status::not_found);
     return file;
 }
 
@@ -98,58 +65,45 @@ open_result dry_file_system::open_as(file_identity identity, bool created) {
 open_result dry_file_system::open_read(const char* name) {
     const entry found = look(name);
     if (!found.ok()) return failed_with<open_result>(found);
-    if (found.kind == entry_kind::directory)
-        return failed_with<open_result>(textio::system_failure(io_status::directory));
-    if (!found.may_read)
-        return failed_with<open_result>(textio::system_failure(io_status::refused));
+    if (!found.reading.ok()) return failed_with<open_result>(found.reading);
     return open_as(found.identity, false);
 }
 
 open_result dry_file_system::open_write(const char* name) {
-    const auto existing = [&](const entry& found) {
-        if (found.kind == entry_kind::directory)
-            return failed_with<open_result>(textio::system_failure(io_status::directory));
-        if (!found.may_write)
-            return failed_with<open_result>(textio::system_failure(io_status::refused));
-        return open_as(found.identity, false);  // not cut: it has no bytes here
-    };
     const entry found = textio::retry_interrupted([&] { return real_.look(name); });
-    if (found.ok()) return existing(found);
-    if (found.status != io_status::not_found) return failed_with<open_result>(found);
-
-    // A file an earlier pair made, or a new file, in a directory that must
-    // exist and take it.
-    parted_name parted;
-    if (!part(name, parted))
-        return failed_with<open_result>(textio::system_failure(io_status::not_found));
-    const entry directory = look_at_directory(parted);
-    if (!directory.ok()) return failed_with<open_result>(directory);
-    const made_lookup made = find_made(parted, directory, false);
-    if (made.found) return existing(made_file_entry(made));
-    if (directory.kind != entry_kind::directory)
-        return failed_with<open_result>(textio::system_failure(io_status::not_found));
-    if (!directory.may_write)
-        return failed_with<open_result>(textio::system_failure(io_status::refused));
-    const textio::file_id* directory_id = directory.identity.id();
-    if (made_count_ == made_.size() || directory_id == nullptr) {
+    if (found.ok() || found.status != io_status::not_found) {
+        if (!found.ok()) return failed_with<open_result>(found);
+        if (!found.writing.ok()) return failed_with<open_result>(found.writing);
+        return open_as(found.identity, false);  // not cut: it has no bytes here
+    }
+    // A file an earlier pair made, or a new one, where the platform says
+    // the open would make it.
+    const prospect would_be = foresee(name);
+    if (!would_be.ok()) return failed_with<open_result>(would_be);
+    const entry made = made_entry(would_be, false);
+    if (made.ok()) {
+        if (!made.writing.ok()) return failed_with<open_result>(made.writing);
+        return open_as(made.identity, false);
+    }
+    if (made_count_ == made_.size() || !would_be.place) {
         forgot_ = true;
         return open_as(file_identity::unknown(), true);
     }
-    made_file& remembered = made_[made_count_];
-    remembered.directory = *directory_id;
-    std::copy(parted.last.begin(), parted.last.end(), remembered.last_name.begin());
-    remembered.last_name[parted.last.size()] = '\0';
-    remembered.writable = directory.new_files_writable;
+    made_[made_count_] = {*would_be.place, would_be.reading, would_be.writing};
     return open_as(file_identity::of(made_id(made_count_++)), true);
 }
 
 entry dry_file_system::look(const char* name) {
     const entry found = textio::retry_interrupted([&] { return real_.look(name); });
     if (found.status != io_status::not_found) return found;
-    parted_name parted;
-    if (!part(name, parted)) return found;
-    const made_lookup made = find_made(parted, look_at_directory(parted), true);
-    return made.found ? made_file_entry(made) : found;
+    const prospect would_be = foresee(name);
+    if (!would_be.ok()) return found;
+    const entry made = made_entry(would_be, true);
+    return made.ok() ? made : found;
+}
+
+prospect dry_file_system::foresee(const char* name) {
+    return textio::retry_interrupted([&] { return real_.foresee(name); });
 }
 
 textio::identity dry_file_system::identify(file_handle handle, const char*) {

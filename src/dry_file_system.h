@@ -1,11 +1,9 @@
 #pragma once
 
-#include "name_buffer.h"
 #include "textio/file_system.h"
 
 #include <array>
 #include <cstddef>
-#include <string_view>
 
 namespace layerstamp {
 
@@ -14,10 +12,10 @@ namespace layerstamp {
 /// so that no one can notice the dry run and nothing can make it wait. An
 /// open succeeds where the real one would be allowed to, on a handle of its
 /// own that reads as an empty file and takes every write. A file that an
-/// earlier open for writing would have made is remembered by its
-/// directory's id and its last name, in a table of a fixed size; past its
-/// end, a missing input may be one that was made, and a missing output is
-/// taken as new.
+/// earlier open for writing would have made is remembered by the place the
+/// platform says it would have, in a table of a fixed size; past its end,
+/// a missing input may be one that was made, and a missing output is taken
+/// as new.
 class dry_file_system final : public textio::file_system {
 public:
     explicit dry_file_system(textio::file_system& real) : real_(real) {}
@@ -25,6 +23,7 @@ public:
     textio::open_result open_read(const char* name) override;
     textio::open_result open_write(const char* name) override;
     textio::entry look(const char* name) override;
+    textio::prospect foresee(const char* name) override;
     textio::identity identify(textio::file_handle handle, const char* opened_as) override;
     textio::io_result cut(textio::file_handle handle) override;
     textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;
@@ -35,34 +34,20 @@ public:
     textio::file_handle standard_error() override { return real_.standard_error(); }
 
 private:
-    /// A name parted into its directory's name and its last name.
-    struct parted_name {
-        std::array<char, 2 * name_buffer_size> directory{};  // NUL-terminated
-        std::string_view last;
-    };
+    /// A file that the dry run made, and what later opens of it meet.
     struct made_file {
-        textio::file_id directory;
-        name_buffer last_name{};
-        bool writable = true;  // whether the file, once made, may be written again
-    };
-    /// What a missing name may be: a file made earlier, or unknown.
-    struct made_lookup {
-        bool found = false;
-        textio::file_identity identity = textio::file_identity::unknown();
-        bool writable = true;
+        textio::file_place place;
+        textio::io_result reading;
+        textio::io_result writing;
     };
 
-    static bool part(const char* name, parted_name& parted);
-    textio::entry look_at_directory(const parted_name& parted);
-    made_lookup find_made(const parted_name& parted, const textio::entry& directory,
-                          bool past_memory) const;
-    static textio::entry made_file_entry(const made_lookup& made);
+    textio::entry made_entry(const textio::prospect& would_be, bool past_memory) const;
     textio::open_result open_as(textio::file_identity identity, bool created);
 
     textio::file_system& real_;
-    std::array<made_file, textio::platform::dry_run_files_made> made_{};
+    std::array<made_file, textio::platform::chosen.dry_run_files_made> made_{};
     std::size_t made_count_ = 0;
-    bool forgot_ = false;  // more files were made than the table holds
+    bool forgot_ = false;  // more files were made than the table holds, or one had no place
     std::array<bool, 4> handle_open_{};
     std::array<textio::file_identity, 4> handle_identity_{
         textio::file_identity::unknown(), textio::file_identity::unknown(),

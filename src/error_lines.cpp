@@ -3,7 +3,7 @@
 namespace layerstamp {
 
 bool write_native(textio::text_writer& out, std::string_view text) {
-    return textio::platform::native_line_ends_are_dos ? out.write(text) : out.write_stored(text);
+    return textio::platform::chosen.native_line_ends_are_dos ? out.write(text) : out.write_stored(text);
 }
 
 std::string_view reason_words(textio::io_result why, std::span<char> room) {
@@ -34,7 +34,7 @@ void error_lines::line(std::initializer_list<std::string_view> parts) {
 }
 
 void error_lines::begin_line() {
-    add(textio::platform::command_name);
+    add(textio::platform::chosen.command_name);
     add(": ");
 }
 

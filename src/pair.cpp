@@ -92,7 +92,7 @@ pair_outcome stamp_pair(const pair_context& run, const pair_names& pair) {
     if (input.stream) {
         const io_result readable = output.stream ? input.stream->take_first_load()
                                    : input.stream->is_directory()
-                                       ? io_result{io_status::directory, 0}
+                                       ? textio::system_failure(io_status::directory)
                                        : io_result{io_status::ok, 0};
         if (!readable.ok()) {
             input.stream.reset();

@@ -66,7 +66,7 @@ private:
         std::span<char> buffer;
         std::size_t used = 0;
     };
-    static constexpr std::size_t most_slots = textio::platform::output_slots;
+    static constexpr std::size_t most_slots = textio::platform::chosen.output_slots;
 
     void start(const owned_handle& file) {
         try {

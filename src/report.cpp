@@ -132,7 +132,7 @@ void console::pair(const pair_names& pair, const pair_outcome& outcome) {
 }
 
 int console::finish() {
-    if (out_.terminal && textio::platform::terminal_needs_final_line_end && line_open_)
+    if (out_.terminal && textio::platform::chosen.terminal_needs_final_line_end && line_open_)
         out_.stream.write(line_end);
     if (!out_.stream.close().ok()) raise(exit_reported);
     if (options_.verbose) summarise();

@@ -61,7 +61,7 @@ bool writes_to_the_list(const console& out, text_reader& files) {
 template <bool two_threads = textio::platform::copies_on_two_threads>
 struct platform_copy {
     explicit platform_copy(const buffer_plan& buffers)
-        : copy(buffers.spare_output_slots(), textio::platform::loads_before_second_thread) {}
+        : copy(buffers.spare_output_slots(), textio::platform::chosen.loads_before_second_thread) {}
     pipelined_copy copy;
 };
 

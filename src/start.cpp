@@ -79,11 +79,11 @@ int refuse(error_lines& errors, const argument& refused) {
     case refusal::none:
     case refusal::unknown_option:
         errors.line({"unknown option '", refused.text, "'", try_help,
-                     textio::platform::command_name, help_option});
+                     textio::platform::chosen.command_name, help_option});
         break;
     case refusal::unknown_short:
         errors.line({"unknown option '-", refused.text, "'", try_help,
-                     textio::platform::command_name, help_option});
+                     textio::platform::chosen.command_name, help_option});
         break;
     case refusal::ambiguous:
         errors.begin_line();
@@ -102,7 +102,7 @@ int refuse(error_lines& errors, const argument& refused) {
         for (const option_spelling& spelling : option_spellings) {
             if (spelling.which == refused.which)
                 errors.line({"option '--", spelling.long_name, "' takes no value", try_help,
-                             textio::platform::command_name, help_option});
+                             textio::platform::chosen.command_name, help_option});
         }
         break;
     }
@@ -126,7 +126,7 @@ int start(std::span<const char* const> args, textio::file_system& fs) {
     error_lines errors(fs);
     switch (asked.act) {
     case command_line::action::help:
-        return show(fs, errors, {"Usage: ", textio::platform::command_name, usage});
+        return show(fs, errors, {"Usage: ", textio::platform::chosen.command_name, usage});
     case command_line::action::version: return show(fs, errors, {version});
     case command_line::action::refuse: return refuse(errors, asked.refused);
     case command_line::action::run: break;

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 // Why a case of the table cannot run on DOS, if it cannot.
 std::optional<std::string> why_not_on_dos(const stamp_case& c) {
     if (c.where == systems::posix) return "a case for POSIX systems";
+    if (c.where == systems::windows) return "a case for Windows";
     for (const files* names : {&c.before, &c.changed}) {
         for (const auto& [name, bytes] : *names) {
             if (!fits_dos(name))
@@ -309,6 +310,10 @@ TEST_P(dos_table, a_dry_run_foresees_it_and_changes_nothing) {
               with_directory_name(c.console, runs.dir(name)));
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(dos_snapshot(runs.dir(name)), runs.before(name));
+    if (!c.foreseen.empty()) {
+        EXPECT_EQ(outcome.console, c.foreseen);
+        return;
+    }
     // Each file that the run changed is named by the dry run.
     for (const auto& [file, bytes] : c.changed)
         EXPECT_TRUE(dry_run_names(outcome.console, file)) << file << " in\n" << outcome.console;

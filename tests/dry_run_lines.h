@@ -27,4 +27,15 @@ inline bool dry_run_names(const std::string& console, const std::string& file) {
            console.find(file + " would be left empty\r\n") != std::string::npos;
 }
 
+// A verbose dry run's lines on standard error as the run gives them: the
+// same reasons, and a count of the pairs "stamped" where it says "would be
+// stamped".
+inline std::string as_the_run_explains(std::string explained) {
+    const std::string would = " would be stamped";
+    for (std::size_t at = explained.find(would); at != std::string::npos;
+         at = explained.find(would, at))
+        explained.replace(at, would.size(), " stamped");
+    return explained;
+}
+
 }  // namespace layerstamp::testing

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -29,22 +33,48 @@ protected:
         }
         add(before);
     }
+    // Makes the case's links and sockets, and says how the tool is to run:
+    // as nobody for an unprivileged case, when the tests run as root.
+    launch prepare(const stamp_case& c) {
+        make_files(c);
+        for (const auto& [name, target] : c.links) fs::create_symlink(target, path(name));
+        for (const std::string& name : c.sockets) bind_socket(path(name));
+        launch how;
+        if (c.unprivileged && ::geteuid() == 0) {
+            program_ = std::make_unique<program_for_every_user>();
+            how = as_nobody(*program_);
+            ::chmod(path("").c_str(), 0777);
+        }
+        how.umask = c.umask;
+        return how;
+    }
     std::string expected_console(const stamp_case& c) const {
         return with_directory_name(c.console, parent());
     }
 
 private:
     fs::path parent() const { return path("").parent_path(); }
+    // A socket's file, which stays when the socket is closed.
+    static void bind_socket(const fs::path& name) {
+        const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(name.string().size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, name.c_str());
+        ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(sock);
+    }
+    std::unique_ptr<program_for_every_user> program_;
 };
 
 TEST_P(stamp_run, leaves_exactly_the_expected_files) {
     const stamp_case& c = GetParam();
     if (!runs_here(c.where)) GTEST_SKIP() << "a case for another system";
-    make_files(c);
+    const launch how = prepare(c);
     files expected = snapshot();
     for (const auto& [name, bytes] : c.changed) expected[name] = bytes;
 
-    const outcome result = run();
+    const outcome result = run(how);
     EXPECT_EQ(result.console, expected_console(c));
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(snapshot(), expected);
@@ -62,15 +92,24 @@ TEST_P(stamp_run, a_dry_run_foresees_it_and_changes_nothing) {
     const stamp_case& c = GetParam();
     if (!runs_here(c.where)) GTEST_SKIP() << "a case for another system";
     if (!c.judged_alike) GTEST_SKIP() << "a dry run cannot foresee this case";
-    make_files(c);
+    launch how = prepare(c);
     const files unchanged = snapshot();
 
-    const outcome result = run({"--dry-run"});
+    launch dry = how;
+    dry.args = {"--dry-run", "--verbose"};
+    const outcome result = run(dry);
     EXPECT_EQ(without_dry_run_lines(result.console), expected_console(c));
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(snapshot(), unchanged);
+    if (!c.foreseen.empty()) {
+        EXPECT_EQ(result.console, c.foreseen);
+    }
 
-    run(launch{});
+    // The run that follows gives each refusal the reason the dry run gave.
+    how.args = {"--verbose"};
+    const outcome stamped = run(how);
+    EXPECT_EQ(as_the_run_explains(result.error), stamped.error);
+    if (!c.foreseen.empty()) return;
     for (const auto& [name, bytes] : snapshot()) {
         const auto before = unchanged.find(name);
         if (before == unchanged.end() || before->second != bytes) {

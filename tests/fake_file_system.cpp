@@ -236,9 +236,26 @@ textio::entry fake_file_system::look(const char* name) {
                  : file->device  ? textio::entry_kind::other
                                  : textio::entry_kind::file;
     entry.identity = file_identity::of(id_of(*file));
-    entry.may_read = !file->unreadable && !file->directory;
-    entry.may_write = !file->read_only;
+    if (file->directory) entry.reading = a_directory;
+    if (file->unreadable) entry.reading = refused;
+    if (file->directory) entry.writing = a_directory;
+    if (file->read_only) entry.writing = refused;
     return entry;
+}
+
+// A file is made where its path says, in a directory that exists; its
+// place is that path, when it fits in one.
+textio::prospect fake_file_system::foresee(const char* name) {
+    const std::lock_guard<std::mutex> held(lock_.mutex);
+    if (auto failure = injected_failure(std::string("foresee ") + name))
+        return failed_with<textio::prospect>(*failure);
+    const std::string path = path_of(name);
+    if (found(name)) return failed_with<textio::prospect>({io_status::failed, EEXIST});
+    if (!directory_takes(path)) return failed_with<textio::prospect>(absent);
+    textio::prospect made;
+    made.status = io_status::ok;
+    made.place = textio::file_place::of(path);
+    return made;
 }
 
 io_result fake_file_system::cut(file_handle handle) {

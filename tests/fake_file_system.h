@@ -84,7 +84,7 @@ public:
 
     /// Every call made, one line each, in the order they were made (safe to
     /// make from two threads), with the name the file was opened by:
-    /// "open_write out.txt", "look in.txt", "identify in.txt", "read in.txt",
+    /// "open_write out.txt", "look in.txt", "foresee out.txt", "identify in.txt", "read in.txt",
     /// "write console", "close out.txt".
     std::vector<std::string> calls;
     /// How many threads have made calls.
@@ -95,6 +95,7 @@ public:
     textio::open_result open_read(const char* name) override;
     textio::open_result open_write(const char* name) override;
     textio::entry look(const char* name) override;
+    textio::prospect foresee(const char* name) override;
     textio::identity identify(textio::file_handle handle, const char* opened_as) override;
     textio::io_result cut(textio::file_handle handle) override;
     textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;

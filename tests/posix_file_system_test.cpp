@@ -105,19 +105,79 @@ TEST_F(posix_files, look_finds_the_file_of_a_name_that_cannot_be_read) {
     EXPECT_EQ(missing.code, ENOENT);
 }
 
-// What an open is allowed to do, told without opening: a file without write
-// bits is read-only even for root, and a directory takes new files.
-TEST_F(posix_files, look_tells_what_an_open_would_be_allowed_to_do) {
+// What an open would meet, told without opening, with the code the open
+// itself would give: a file without write bits is read-only even for root.
+TEST_F(posix_files, look_tells_what_an_open_would_meet) {
     const std::string name = make("a.txt");
     ::chmod(name.c_str(), 0444);
     const entry read_only = system.look(name.c_str());
-    EXPECT_TRUE(read_only.may_read);
-    EXPECT_FALSE(read_only.may_write);
+    EXPECT_TRUE(read_only.reading.ok());
+    EXPECT_EQ(read_only.writing.status, io_status::refused);
+    EXPECT_EQ(read_only.writing.code, EACCES);
     fs::create_directory(path("sub"));
     const entry directory = system.look(path("sub").c_str());
     EXPECT_EQ(directory.kind, entry_kind::directory);
-    EXPECT_TRUE(directory.may_write);
+    EXPECT_EQ(directory.writing.code, EISDIR);
     EXPECT_EQ(system.look("/dev/null").kind, entry_kind::other);
+    EXPECT_TRUE(system.look("/dev/null").writing.ok());
+}
+
+// Where a file made under a name would be: names that lead to one place
+// make one file, a link that leads nowhere yet is followed as the open
+// follows it, and what cannot be made fails as the open would.
+TEST_F(posix_files, foresee_says_where_a_new_file_would_be_and_why_none_could) {
+    fs::create_directory(path("dir"));
+    fs::create_symlink("dir/t.txt", path("to_dir"));
+    fs::create_symlink("nodir/t.txt", path("to_nowhere"));
+    fs::create_symlink("loop", path("loop"));
+    const auto place = [&](const std::string& name) {
+        const textio::prospect made = system.foresee(path(name).c_str());
+        EXPECT_TRUE(made.ok()) << name;
+        EXPECT_TRUE(made.place.has_value()) << name;
+        return made.place;
+    };
+    EXPECT_EQ(place("n1"), place("dir/../n1"));
+    EXPECT_EQ(place("to_dir"), place("dir/t.txt"));
+    EXPECT_NE(place("dir/n1"), place("n1"));
+    EXPECT_EQ(system.foresee(("./" + std::string(40, 'x')).c_str()).place, std::nullopt);
+
+    const struct {
+        const char* name;
+        io_status status;
+        int code;
+    } refusals[] = {
+        {"to_nowhere", io_status::not_found, ENOENT},
+        {"nodir/n1", io_status::not_found, ENOENT},
+        {"dir/", io_status::directory, EISDIR},
+        {"loop", io_status::failed, ELOOP},
+    };
+    for (const auto& refusal : refusals) {
+        const textio::prospect none = system.foresee(path(refusal.name).c_str());
+        EXPECT_EQ(none.status, refusal.status) << refusal.name;
+        EXPECT_EQ(none.code, refusal.code) << refusal.name;
+    }
+    const std::string file = make("file");
+    EXPECT_EQ(system.foresee((file + "/n1").c_str()).code, ENOTDIR);
+    EXPECT_EQ(system.foresee("").code, ENOENT);
+}
+
+// A new file's mode is 0666 less the creation mask: its owner may read and
+// write it as that allows, the superuser whatever it is, and no one write a
+// file without write bits.
+TEST_F(posix_files, foresee_tells_what_the_creation_mask_leaves_of_a_new_file) {
+    const bool superuser = ::geteuid() == 0;
+    EXPECT_EQ(in_child([&] {
+                  ::umask(0444);
+                  const textio::prospect unreadable = system.foresee(path("n1").c_str());
+                  ::umask(0222);
+                  const textio::prospect read_only = system.foresee(path("n2").c_str());
+                  return unreadable.ok() && unreadable.reading.ok() == superuser &&
+                                 unreadable.writing.ok() && read_only.ok() &&
+                                 read_only.reading.ok() && !read_only.writing.ok()
+                             ? 0
+                             : 1;
+              }),
+              0);
 }
 
 // A directory opens for reading here; what comes after must tell it apart.

@@ -79,10 +79,13 @@ inline std::string native_lines(const std::string& text) {
 }
 
 // Which systems a case holds for.
-enum class systems { any, posix, windows };
+enum class systems { any, posix, windows, dos };
 
+// Whether a case holds for the program under test here: the Linux or the
+// Windows one (MS-DOS has a harness of its own).
 inline bool runs_here(systems where) {
-    return where == systems::any || (where == systems::windows) == testing_windows();
+    if (where == systems::any) return true;
+    return where == (testing_windows() ? systems::windows : systems::posix);
 }
 
 inline std::string read_file(const fs::path& path) {
@@ -282,7 +285,8 @@ protected:
     files snapshot() const {
         files found;
         for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-            const std::string name = fs::relative(entry.path(), dir_).string();
+            // Lexically: relative() would follow a link to the name of its file.
+            const std::string name = entry.path().lexically_relative(dir_).string();
             if (entry.is_symlink()) {
                 found[name] = "-> " + fs::read_symlink(entry.path()).string();
             } else if (entry.is_directory()) {

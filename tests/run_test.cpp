@@ -402,7 +402,9 @@ TEST(run, a_dry_run_only_looks_and_says_what_a_run_would) {
     // The list alone is opened: read, and closed.
     for (const std::string& call : clean.calls) {
         const bool the_list = call.ends_with(" specfil.lst");
-        EXPECT_TRUE(call.starts_with("look ") || call.ends_with(" console") || the_list) << call;
+        EXPECT_TRUE(call.starts_with("look ") || call.starts_with("foresee ") ||
+                    call.ends_with(" console") || the_list)
+            << call;
     }
 
     // The run says the same, and makes what the dry run said it would.
@@ -413,14 +415,18 @@ TEST(run, a_dry_run_only_looks_and_says_what_a_run_would) {
     EXPECT_EQ(file(real, "o7"), "");
     EXPECT_EQ(file(real, "o8"), "");
 
-    // A look that fails is an output that cannot be written.
-    const std::size_t looked = fake_file_system::number_of(clean.calls, "look o5");
-    ASSERT_NE(looked, 0U);
-    fake_file_system fs = world();
-    fs.fail_call(looked, io_status::failed);
-    EXPECT_EQ(run(fs, run_mode::dry_run), exit_reported);
-    EXPECT_NE(fs.console.find("in.txt Cannot be Written\r\no5 Cannot be Written\r\n"),
-              std::string::npos);
+    // A look, or a question of where a new file would be, that fails is an
+    // output that cannot be written.
+    for (const char* call : {"look o5", "foresee o5"}) {
+        SCOPED_TRACE(call);
+        const std::size_t asked = fake_file_system::number_of(clean.calls, call);
+        ASSERT_NE(asked, 0U);
+        fake_file_system fs = world();
+        fs.fail_call(asked, io_status::failed);
+        EXPECT_EQ(run(fs, run_mode::dry_run), exit_reported);
+        EXPECT_NE(fs.console.find("in.txt Cannot be Written\r\no5 Cannot be Written\r\n"),
+                  std::string::npos);
+    }
 }
 
 // A file that an earlier pair would make is the same file under every
@@ -470,7 +476,7 @@ TEST(run, a_dry_run_knows_the_files_earlier_pairs_would_make_by_identity) {
 // exists is kept, as the input's id is unknown.
 TEST(run, a_dry_run_past_its_memory_takes_a_missing_file_as_made) {
     std::string list = "L";
-    for (std::size_t i = 0; i <= textio::platform::dry_run_files_made; ++i)
+    for (std::size_t i = 0; i <= textio::platform::chosen.dry_run_files_made; ++i)
         list += " src.txt o" + std::to_string(i);
     list += " missing.txt o1";
     fake_file_system fs;

@@ -7,8 +7,10 @@
 #include <cctype>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace layerstamp::testing {
 
@@ -22,6 +24,17 @@ struct stamp_case {
     int status;
     systems where = systems::any;
     bool judged_alike = true;  // whether a dry run can foresee it: a device cannot be
+    // A dry run's whole console, where its lines name files otherwise than
+    // the changed files are named (a name that DOS shortens); else it must
+    // name each changed file.
+    std::string foreseen = {};
+    // Symbolic links to make (name, what it leads to) and sockets (POSIX).
+    files links = {};
+    std::vector<std::string> sockets = {};
+    // The run's creation mask, and whether it runs as a user without
+    // privileges (as nobody, when the tests run as root).
+    std::optional<mode_t> umask = std::nullopt;
+    bool unprivileged = false;
 };
 
 inline void PrintTo(const stamp_case& c, std::ostream* out) { *out << c.title; }
@@ -139,6 +152,58 @@ inline const stamp_case stamp_cases[] = {
     {"the lower-case list comes first",
      {{"specfil.lst", "lower a.txt out.txt"}, {"SPECFIL.LST", "UPPER a.txt out.txt"}, {"a.txt", "a\n"}},
      {{"out.txt", "lower\r\na\r\n"}}, "", 0, systems::posix},
+    // Where a file would be made is the platform's to say: a link that
+    // leads nowhere yet, the creation mask, a socket, DOS's 8.3 names and
+    // its characters, Windows's names, streams and devices.
+    {.title = "an output through a link into a missing directory",
+     .before = {{"specfil.lst", "L a.txt dl"}, {"a.txt", "a\n"}}, .changed = {},
+     .console = "dl Cannot be Written\r\n", .status = 1, .where = systems::posix,
+     .links = {{"dl", "nodir/t.txt"}}},
+    {.title = "an output through a link is the file a later pair reads",
+     .before = {{"specfil.lst", "L a.txt dl dl o2 sub/t.txt o3"}, {"a.txt", "a\n"}, {"sub/keep", ""}},
+     .changed = {{"sub/t.txt", "L\r\na\r\n"}, {"o2", "L\r\nL\r\na\r\n"}, {"o3", "L\r\nL\r\na\r\n"}},
+     .console = "", .status = 0, .where = systems::posix, .foreseen = "a.txt -> dl\r\ndl -> o2\r\nsub/t.txt -> o3\r\n",
+     .links = {{"dl", "sub/t.txt"}}},
+    {.title = "a new file that the creation mask leaves unreadable",
+     .before = {{"specfil.lst", "L a.txt n1 n1 n2"}, {"a.txt", "a\n"}},
+     .changed = {{"n1", "L\r\na\r\n"}, {"n2", ""}}, .console = "n1 Not Found\r\n", .status = 1,
+     .where = systems::posix, .umask = 0444, .unprivileged = true},
+    {.title = "a socket is no input", .before = {{"specfil.lst", "L sock o1"}},
+     .changed = {{"o1", ""}}, .console = "sock Not Found\r\n", .status = 1,
+     .where = systems::posix, .sockets = {"sock"}},
+    {.title = "8.3 names: a long name is the file of its short one",
+     .before = {{"specfil.lst", "L A.TXT longfilename.txt LONGFILE.TXT OUT.TXT"}, {"A.TXT", "a\n"}},
+     .changed = {{"LONGFILE.TXT", "L\r\na\r\n"}, {"OUT.TXT", "L\r\nL\r\na\r\n"}}, .console = "",
+     .status = 0, .where = systems::dos,
+     .foreseen = "A.TXT -> longfilename.txt\r\nLONGFILE.TXT -> OUT.TXT\r\n"},
+    {.title = "8.3 names: a last dot and a long extension fall away",
+     .before = {{"specfil.lst", "L IN.TXT NEW. NEW OUT2.TXT IN.TXT X.TXTX X.TXT OUT3.TXT"}, {"IN.TXT", "in\n"}},
+     .changed = {{"NEW", "L\r\nin\r\n"}, {"OUT2.TXT", "L\r\nL\r\nin\r\n"}, {"X.TXT", "L\r\nin\r\n"},
+                 {"OUT3.TXT", "L\r\nL\r\nin\r\n"}},
+     .console = "", .status = 0, .where = systems::dos,
+     .foreseen = "IN.TXT -> NEW.\r\nNEW -> OUT2.TXT\r\nIN.TXT -> X.TXTX\r\nX.TXT -> OUT3.TXT\r\n"},
+    {.title = "a character DOS takes in no name",
+     .before = {{"specfil.lst", "L IN.TXT BAD|NAME.TXT"}, {"IN.TXT", "in\n"}}, .changed = {},
+     .console = "BAD|NAME.TXT Cannot be Written\r\n", .status = 1, .where = systems::dos},
+    {.title = "characters Windows takes in no name",
+     .before = {{"specfil.lst", "L in.txt a<b in.txt a|b in.txt a\"b in.txt a*b in.txt a?b in.txt a>b "
+                                "in.txt a\x01" "b"},
+                {"in.txt", "in\n"}},
+     .changed = {},
+     .console = "a<b Cannot be Written\r\na|b Cannot be Written\r\na\"b Cannot be Written\r\n"
+                "a*b Cannot be Written\r\na?b Cannot be Written\r\na>b Cannot be Written\r\n"
+                "a\x01" "b Cannot be Written\r\n",
+     .status = 1, .where = systems::windows},
+    // On NTFS a stream of out.txt; Wine keeps it as a file of that name.
+    {.title = "a name with a colon past the drive is one file",
+     .before = {{"specfil.lst", "L in.txt out.txt:s out.txt:s o2"}, {"in.txt", "in\n"}},
+     .changed = {{"out.txt:s", "L\r\nin\r\n"}, {"o2", "L\r\nL\r\nin\r\n"}}, .console = "",
+     .status = 0, .where = systems::windows},
+    {.title = "devices that are absent take no output",
+     .before = {{"specfil.lst", "L in.txt COM9 in.txt LPT1 in.txt PRN"}, {"in.txt", "in\n"}},
+     .changed = {},
+     .console = "COM9 Cannot be Written\r\nLPT1 Cannot be Written\r\nPRN Cannot be Written\r\n",
+     .status = 1, .where = systems::windows},
     {"no list", {{"other.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}}, {}, "SPECFIL.LST not found", 2},
     {"a directory as the list", {{"specfil.lst/x", "L a.txt out.txt"}, {"a.txt", "a\n"}}, {},
      "SPECFIL.LST not found", 2},

@@ -70,7 +70,7 @@ struct test_reader {
     text_reader reader;
 };
 
-constexpr std::size_t load_sizes[] = {1, 2, 511, 512, 513, platform::pair_buffer_size};
+constexpr std::size_t load_sizes[] = {1, 2, 511, 512, 513, platform::chosen.pair_buffer_size};
 
 // The file's bytes are made for the load size, so that the byte that matters
 // falls at the end of the first load.

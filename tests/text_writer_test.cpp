@@ -15,7 +15,7 @@ namespace {
 using testing::fake_file_system;
 using testing::open_text_writer;
 
-constexpr std::size_t buffer_sizes[] = {1, 2, 3, 511, 512, 513, platform::pair_buffer_size};
+constexpr std::size_t buffer_sizes[] = {1, 2, 3, 511, 512, 513, platform::chosen.pair_buffer_size};
 
 // A writer of "out.txt" with a buffer of its own.
 struct test_writer {

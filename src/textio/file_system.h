@@ -1,15 +1,16 @@
 // The one seam between layerstamp and the operating system's files. Each
-// platform answers it in a file of its own (posix/, windows/); a test puts
+// platform answers it in a folder of its own (posix/, windows/, dos/); a test puts
 // files in memory in its place.
 #pragma once
 
-#include "platform_config.h"
+#include "textio/platform_config.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -66,8 +67,8 @@ public:
     friend bool operator==(const file_id&, const file_id&) = default;
 
 private:
-    static_assert(platform::file_id_size >= 2 * sizeof(std::uint64_t));
-    std::array<char, platform::file_id_size> bytes_{};
+    static_assert(platform::chosen.file_id_size >= 2 * sizeof(std::uint64_t));
+    std::array<char, platform::chosen.file_id_size> bytes_{};
 };
 
 /// What is known of which file something is: a file with its id, nothing
@@ -113,16 +114,45 @@ struct open_result : io_result {
 enum class entry_kind { file, directory, other /* a device, a pipe, a socket */ };
 
 /// What a name leads to, learnt without opening it: `not_found` when
-/// nothing is there. `may_read` and `may_write` tell whether an open for
-/// reading or for writing would be allowed; for a directory, `may_write`
-/// tells whether files may be made in it, and `new_files_writable` whether
-/// a file made there would itself be writable afterwards.
+/// nothing is there. `reading` and `writing` are what an open of it for
+/// reading or for writing would meet: `ok`, or the failure that open would
+/// report, with the system's own code, so that a refusal foreseen reads as
+/// one met.
 struct entry : io_result {
     entry_kind kind = entry_kind::other;
     file_identity identity = file_identity::unknown();
-    bool may_read = false;
-    bool may_write = false;
-    bool new_files_writable = true;
+    io_result reading{io_status::ok, 0};
+    io_result writing{io_status::ok, 0};
+};
+
+/// Where a file made under a name would be, in the platform's own terms
+/// (a true name; a directory's id and the last name as that directory
+/// compares names): two names with equal places make one file. Only a
+/// platform layer makes them.
+class file_place {
+public:
+    /// The place that `bytes` spell, or none when they do not fit.
+    static std::optional<file_place> of(std::span<const char> bytes) {
+        if (bytes.size() > platform::chosen.file_place_size) return std::nullopt;
+        file_place place;
+        std::memcpy(place.bytes_.data(), bytes.data(), bytes.size());
+        return place;
+    }
+    friend bool operator==(const file_place&, const file_place&) = default;
+
+private:
+    std::array<char, platform::chosen.file_place_size> bytes_{};
+};
+
+/// What a name that leads to nothing would lead to once an open for writing
+/// made a file under it, asked without making anything: on `ok`, where the
+/// file would be (none when the platform cannot say it in a place's bytes)
+/// and what later opens of it would meet; else the failure that the open
+/// for writing would report.
+struct prospect : io_result {
+    std::optional<file_place> place;
+    io_result reading{io_status::ok, 0};
+    io_result writing{io_status::ok, 0};
 };
 
 /// Which file an open handle is on, and whether it is a directory, which
@@ -171,6 +201,9 @@ public:
     /// What a name leads to, without opening it for reading or writing: a
     /// file that cannot be read can still be told apart from another.
     virtual entry look(const char* name) = 0;
+    /// For a name that `look` finds nothing at: what an open for writing
+    /// would make of it, without making anything.
+    virtual prospect foresee(const char* name) = 0;
     /// Which file a handle, opened by `opened_as`, is on: a platform that
     /// cannot ask the handle asks the name.
     virtual identity identify(file_handle handle, const char* opened_as) = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform_config.h"
+#include "textio/platform_config.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,7 @@ namespace layerstamp::textio {
 /// long the header line before the text.
 class stream_buffers {
 public:
-    static constexpr std::size_t page = platform::page_size;
+    static constexpr std::size_t page = platform::chosen.page_size;
 
     /// How much memory `count` buffers of `size` bytes take.
     static constexpr std::size_t bytes_for(std::size_t count, std::size_t size) {

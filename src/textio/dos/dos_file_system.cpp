@@ -2,6 +2,8 @@
 // translation stays in the text streams.
 #include "dos_calls.h"
 #include "textio/file_system.h"
+#include "textio/system_codes.h"
+#include "textio/two_part_write.h"
 
 #include <algorithm>
 #include <array>
@@ -18,20 +20,39 @@ using dos::service;
 
 constexpr io_result success{io_status::ok, 0};
 
-io_status kind_of(int code) {
-    switch (code) {
-    case dos::file_not_found:
-    case dos::path_not_found:
-    case dos::invalid_drive:
-    case dos::no_more_files: return io_status::not_found;
-    case dos::access_denied:
-    case dos::write_protected:
-    case dos::sharing_violation:
-    case dos::lock_violation: return io_status::refused;
-    case dos::disk_full: return io_status::no_space;
-    default: return io_status::failed;
-    }
-}
+// DOS's errors as the layer takes them, with the names that DOS's manuals
+// give them: DOS has no words of its own. Any other is a failure of no
+// kind of its own. The first code of each kind is the one that a foreseen
+// failure of that kind carries.
+constexpr system_code codes[] = {
+    {dos::file_not_found, io_status::not_found, "File not found"},
+    {dos::path_not_found, io_status::not_found, "Path not found"},
+    {dos::invalid_drive, io_status::not_found, "Invalid drive"},
+    {dos::no_more_files, io_status::not_found},
+    {dos::access_denied, io_status::refused, "Access denied"},
+    {dos::write_protected, io_status::refused, "Disk is write-protected"},
+    {dos::sharing_violation, io_status::refused, "Sharing violation"},
+    {dos::lock_violation, io_status::refused, "Lock violation"},
+    // Taken as refused, as it comes first; what a directory meets too.
+    {dos::access_denied, io_status::directory, "Access denied"},
+    {dos::disk_full, io_status::no_space, "Disk full"},
+    {1, io_status::failed, "Invalid function"},
+    {4, io_status::failed, "Too many open files"},
+    {6, io_status::failed, "Invalid handle"},
+    {8, io_status::failed, "Insufficient memory"},
+    {12, io_status::failed, "Invalid access code"},
+    {20, io_status::failed, "Unknown unit"},
+    {21, io_status::failed, "Drive not ready"},
+    {23, io_status::failed, "Data error"},
+    {25, io_status::failed, "Seek error"},
+    {26, io_status::failed, "Unknown media type"},
+    {27, io_status::failed, "Sector not found"},
+    {29, io_status::failed, "Write fault"},
+    {30, io_status::failed, "Read fault"},
+    {31, io_status::failed, "General failure"},
+};
+
+io_status kind_of(int code) { return kind_of_code(codes, code); }
 
 // The failure of a call that returned `code`. A call that the critical
 // error handler failed (a write-protected disk, an empty drive) has its
@@ -73,6 +94,7 @@ device_information device_information_of(std::uint32_t handle) {
 struct true_name {
     std::array<char, 128> bytes{};
     bool known = false;
+    int error = 0;  // why DOS found none
     std::string_view view() const {
         return {bytes.data(), std::char_traits<char>::length(bytes.data())};
     }
@@ -84,12 +106,36 @@ true_name true_name_of(const char* name) {
         int21({.ax = service(0x60), .si = offset(name), .di = offset(found.bytes.data())});
     found.bytes.back() = '\0';
     found.known = !call.carry;
+    if (call.carry) found.error = call.ax();
     return found;
+}
+
+// Where a file made under a true name would be: its directories, and its
+// last part as DOS enters it in a directory, parsed into the 8 and 3
+// characters of a file control block (29h), which drops a last dot that
+// the true name of a name yet to be made keeps. A part that the parse does
+// not take whole (it stops at "+" or ",") gives no place.
+std::optional<file_place> place_of(const true_name& found) {
+    const std::string_view whole = found.view();
+    const std::size_t last = whole.rfind('\\') + 1;
+    std::array<char, 37> control_block{};
+    const returned call = int21({.ax = service(0x29),
+                                 .si = offset(found.bytes.data() + last),
+                                 .di = offset(control_block.data())});
+    const auto parsed_to = static_cast<std::uint16_t>(call.out.si);
+    if (static_cast<std::uint8_t>(call.ax()) != 0 ||
+        parsed_to != static_cast<std::uint16_t>(offset(whole.data() + whole.size())))
+        return std::nullopt;
+    std::array<char, platform::chosen.file_place_size> bytes{};
+    if (last + 11 > bytes.size()) return std::nullopt;
+    std::copy_n(whole.data(), last, bytes.data());
+    std::copy_n(control_block.data() + 1, 11, bytes.data() + last);
+    return file_place::of(bytes);
 }
 
 // A true name longer than an id tells no file from another that begins alike.
 file_identity identity_of(const true_name& found) {
-    if (!found.known || found.view().size() > platform::file_id_size)
+    if (!found.known || found.view().size() > platform::chosen.file_id_size)
         return file_identity::unknown();
     return file_identity::of(file_id::of_name(found.view()));
 }
@@ -154,6 +200,23 @@ static_assert(sizeof(found_entry) == 43);
 // lives as long as the program.
 found_entry transfer_area{};
 
+// Find first (4Eh) on a true name, for files, directories and devices,
+// into the transfer area.
+returned find_first(const true_name& canonical) {
+    int21({.ax = service(0x1A), .dx = offset(&transfer_area)});
+    return int21({.ax = service(0x4E),
+                  .cx = dos::read_only | 0x02 | 0x04 | dos::directory,
+                  .dx = offset(canonical.bytes.data())});
+}
+
+// A directory, which an open for reading or for writing refuses.
+entry as_directory(entry found) {
+    found.kind = entry_kind::directory;
+    found.reading = {io_status::directory, dos::access_denied};
+    found.writing = {io_status::directory, dos::access_denied};
+    return found;
+}
+
 class dos_file_system final : public file_system {
 public:
     open_result open_read(const char* name) override {
@@ -206,34 +269,47 @@ public:
         if (has_wildcard(name))
             return failed_with<entry>({io_status::not_found, dos::file_not_found});
         const true_name canonical = true_name_of(name);
-        if (!canonical.known) return failed_with<entry>(failure_of(dos::invalid_drive));
+        if (!canonical.known) return failed_with<entry>(failure_of(canonical.error));
         entry found;
         found.status = io_status::ok;
         found.identity = identity_of(canonical);
-        found.may_write = true;
         const std::string_view whole = canonical.view();
         if (whole.size() == 3 && whole.substr(1) == ":\\") {  // a drive's root
-            found.kind = entry_kind::directory;
-            return found;
+            return as_directory(found);
         }
-        int21({.ax = service(0x1A), .dx = offset(&transfer_area)});
-        const returned call = int21({.ax = service(0x4E),
-                                     .cx = dos::read_only | 0x02 | 0x04 | dos::directory,
-                                     .dx = offset(canonical.bytes.data())});
+        const returned call = find_first(canonical);
         if (call.carry) return failed_with<entry>(failure_of(call));
         const std::uint8_t attributes = transfer_area.attributes;
         if ((attributes & dos::device) != 0) {
             found.kind = entry_kind::other;
             found.identity = file_identity::not_a_file();
-            found.may_read = true;
         } else if ((attributes & dos::directory) != 0) {
-            found.kind = entry_kind::directory;
+            return as_directory(found);
         } else {
             found.kind = entry_kind::file;
-            found.may_read = true;
-            found.may_write = (attributes & dos::read_only) == 0;
+            if ((attributes & dos::read_only) != 0)
+                found.writing = {io_status::refused, dos::access_denied};
         }
         return found;
+    }
+
+    // A name DOS finds no file of makes one where its true name says, which
+    // already holds the 8.3 form and the drive: if DOS takes the name (an
+    // invalid character gives no true name) and its directory exists (find
+    // first says that no file matches, not that the path is missing).
+    prospect foresee(const char* name) override {
+        if (has_wildcard(name))
+            return failed_with<prospect>({io_status::not_found, dos::file_not_found});
+        const true_name canonical = true_name_of(name);
+        if (!canonical.known) return failed_with<prospect>(failure_of(canonical.error));
+        const returned call = find_first(canonical);
+        if (!call.carry) return failed_with<prospect>({io_status::refused, dos::access_denied});
+        if (call.ax() != dos::file_not_found && call.ax() != dos::no_more_files)
+            return failed_with<prospect>(failure_of(call));
+        prospect made;
+        made.status = io_status::ok;
+        made.place = place_of(canonical);
+        return made;
     }
 
     // A handle cannot be asked which file it is on: its name is.
@@ -265,16 +341,11 @@ public:
         return moved(call.ax());
     }
 
-    // Two calls: `second` follows once `first` has gone whole; a failure of
-    // that call is left for the next write to meet.
     transfer_result write(file_handle handle, std::span<const char> first,
                           std::span<const char> second) override {
         const std::uint32_t file = dos_handle(handle);
-        const transfer_result written = write_one(file, first);
-        if (!written.ok() || written.count < first.size() || second.empty()) return written;
-        const transfer_result rest = write_one(file, second);
-        if (!rest.ok() && first.empty()) return rest;
-        return moved(first.size() + (rest.ok() ? rest.count : 0));
+        return write_in_two([&](std::span<const char> bytes) { return write_one(file, bytes); },
+                            first, second);
     }
 
     io_result close(file_handle handle) override {
@@ -296,31 +367,10 @@ public:
     }
 };
 
-struct described_error {
-    int code;
-    std::string_view words;
-};
-
-// DOS has no words of its own for its errors: these are the names that
-// its manuals give them.
-constexpr std::array<described_error, 22> error_words{{
-    {1, "Invalid function"},    {2, "File not found"},
-    {3, "Path not found"},      {4, "Too many open files"},
-    {5, "Access denied"},       {6, "Invalid handle"},
-    {8, "Insufficient memory"}, {12, "Invalid access code"},
-    {15, "Invalid drive"},      {19, "Disk is write-protected"},
-    {20, "Unknown unit"},       {21, "Drive not ready"},
-    {23, "Data error"},         {25, "Seek error"},
-    {26, "Unknown media type"}, {27, "Sector not found"},
-    {29, "Write fault"},        {30, "Read fault"},
-    {31, "General failure"},    {32, "Sharing violation"},
-    {33, "Lock violation"},     {39, "Disk full"},
-}};
-
 }  // namespace
 
 std::string_view system_words(int code, std::span<char> room) {
-    for (const described_error& error : error_words) {
+    for (const system_code& error : codes) {
         if (error.code != code) continue;
         const std::size_t length = std::min(error.words.size(), room.size());
         std::copy_n(error.words.data(), length, room.data());
@@ -329,19 +379,7 @@ std::string_view system_words(int code, std::span<char> room) {
     return {};
 }
 
-io_result system_failure(io_status status) {
-    switch (status) {
-    case io_status::ok: return {status, 0};
-    case io_status::not_found: return {status, dos::file_not_found};
-    case io_status::refused:
-    case io_status::directory: return {status, dos::access_denied};
-    case io_status::no_space: return {status, dos::disk_full};
-    case io_status::no_reader:
-    case io_status::interrupted:
-    case io_status::failed: break;
-    }
-    return {status, 0};  // no kind of its own: DOS gives no one reason
-}
+io_result system_failure(io_status status) { return foreseen_failure(codes, status); }
 
 file_system& system_file_system() {
     static dos_file_system instance;

@@ -2,6 +2,7 @@
 // involved and every translation stays in the text streams. A file's id is
 // its device and inode number, which fstat gives from an open descriptor.
 #include "textio/file_system.h"
+#include "textio/system_codes.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,29 +14,32 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <optional>
+#include <climits>
+#include <string_view>
 
 namespace layerstamp::textio {
 namespace {
 
-io_status kind_of(int error) {
-    switch (error) {
-    case EINTR: return io_status::interrupted;
-    case ENOENT:
-    case ENOTDIR: return io_status::not_found;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY: return io_status::refused;
-    case EISDIR: return io_status::directory;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return io_status::no_space;
-    case EPIPE:
-    case ENXIO: return io_status::no_reader;
-    default: return io_status::failed;
-    }
-}
+// How each errno that the layer tells apart is taken; any other is a
+// failure of no kind of its own. The first code of each kind is the one
+// that a foreseen failure of that kind carries.
+constexpr system_code codes[] = {
+    {EINTR, io_status::interrupted},
+    {ENOENT, io_status::not_found},
+    {ENOTDIR, io_status::not_found},
+    {EACCES, io_status::refused},
+    {EPERM, io_status::refused},
+    {EROFS, io_status::refused},
+    {ETXTBSY, io_status::refused},
+    {EISDIR, io_status::directory},
+    {ENOSPC, io_status::no_space},
+    {EDQUOT, io_status::no_space},
+    {EFBIG, io_status::no_space},
+    {EPIPE, io_status::no_reader},
+    {ENXIO, io_status::no_reader},
+};
+
+io_status kind_of(int error) { return kind_of_code(codes, error); }
 
 // The kind and the code of the failure that errno holds.
 io_result failure() { return {kind_of(errno), errno}; }
@@ -77,8 +81,14 @@ io_result waited(int fd, short event) {
 
 bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
-// Whether the process may open a name in `mode`, by its effective ids.
-bool may(const char* name, int mode) { return ::faccessat(AT_FDCWD, name, mode, AT_EACCESS) == 0; }
+// What an open of a name in `mode` would meet, by the process's effective ids.
+io_result access(const char* name, int mode) {
+    if (::faccessat(AT_FDCWD, name, mode, AT_EACCESS) == 0) return {io_status::ok, 0};
+    return failure();
+}
+
+// As many links as Linux follows in one name.
+constexpr int most_links_followed = 40;
 
 class posix_file_system final : public file_system {
 public:
@@ -130,6 +140,8 @@ public:
         return opened;
     }
 
+    // What opens of the name would meet, by the process's effective ids; a
+    // socket is never opened, as the open itself refuses it.
     entry look(const char* name) override {
         struct stat st {};
         if (::stat(name, &st) != 0) return failed_with<entry>(failure());
@@ -138,14 +150,63 @@ public:
         found.identity = file_identity::of(id_of(st));
         if (S_ISDIR(st.st_mode)) {
             found.kind = entry_kind::directory;
-            found.may_write = may(name, W_OK | X_OK);
-            found.new_files_writable = (0666 & ~creation_mask() & 0222) != 0;
-        } else if (!S_ISSOCK(st.st_mode)) {  // a socket is never opened
+            found.reading = {io_status::directory, EISDIR};
+            found.writing = {io_status::directory, EISDIR};
+        } else if (S_ISSOCK(st.st_mode)) {
+            found.reading = {io_status::no_reader, ENXIO};
+            found.writing = {io_status::no_reader, ENXIO};
+        } else {
             found.kind = S_ISREG(st.st_mode) ? entry_kind::file : entry_kind::other;
-            found.may_read = may(name, R_OK);
-            found.may_write = !read_only(st) && may(name, W_OK);
+            found.reading = access(name, R_OK);
+            found.writing = read_only(st) ? io_result{io_status::refused, EACCES} : access(name, W_OK);
         }
         return found;
+    }
+
+    // An open that creates lands in the directory of the last name, after
+    // following a link that leads to nothing yet (the open follows it too),
+    // and makes a file of mode 0666 less the creation mask.
+    prospect foresee(const char* name) override {
+        std::array<char, PATH_MAX> path{};
+        std::size_t length = std::strlen(name);
+        if (length >= path.size()) return failed_with<prospect>({io_status::failed, ENAMETOOLONG});
+        std::memcpy(path.data(), name, length);
+        for (int links = 0; links <= most_links_followed; ++links) {
+            const std::string_view whole(path.data(), length);
+            if (whole.empty()) return failed_with<prospect>({io_status::not_found, ENOENT});
+            const std::size_t slash = whole.rfind('/');
+            const std::string_view last = slash == whole.npos ? whole : whole.substr(slash + 1);
+            if (last.empty()) return failed_with<prospect>({io_status::directory, EISDIR});
+            // The directory's name, NUL-terminated in a copy: "." for none.
+            std::array<char, PATH_MAX> directory{'.'};
+            if (slash != whole.npos) {
+                std::memcpy(directory.data(), path.data(), slash + 1);
+                directory[slash + 1] = '\0';
+            }
+            struct stat in {};
+            if (::stat(directory.data(), &in) != 0) return failed_with<prospect>(failure());
+            if (!S_ISDIR(in.st_mode)) return failed_with<prospect>({io_status::not_found, ENOTDIR});
+            struct stat st {};
+            if (::lstat(path.data(), &st) != 0) {
+                if (errno != ENOENT) return failed_with<prospect>(failure());
+                const io_result makes = access(directory.data(), W_OK | X_OK);
+                if (!makes.ok()) return failed_with<prospect>(makes);
+                return made_in(in, last);
+            }
+            if (!S_ISLNK(st.st_mode)) return failed_with<prospect>({io_status::failed, EEXIST});
+            // The link's target, taken from the link's own directory.
+            std::array<char, PATH_MAX> target{};
+            const ssize_t got = ::readlink(path.data(), target.data(), target.size());
+            if (got < 0) return failed_with<prospect>(failure());
+            const auto size = static_cast<std::size_t>(got);
+            const std::size_t kept = target[0] == '/' || slash == whole.npos ? 0 : slash + 1;
+            if (kept + size >= path.size())
+                return failed_with<prospect>({io_status::failed, ENAMETOOLONG});
+            std::memcpy(path.data() + kept, target.data(), size);
+            length = kept + size;
+            path[length] = '\0';
+        }
+        return failed_with<prospect>({io_status::failed, ELOOP});
     }
 
     identity identify(file_handle handle, const char*) override {
@@ -205,14 +266,38 @@ public:
     }
 
 private:
-    // The permission bits that new files go without, read once: reading it
-    // means setting it, and setting it back.
-    mode_t creation_mask() {
-        if (!mask_) {
-            mask_ = ::umask(0);
-            ::umask(*mask_);
+    // The permission bits that new files go without. Reading the mask means
+    // setting it and setting it back, which is safe where it is asked: by a
+    // dry run, which makes no file and runs one thread.
+    static mode_t creation_mask() {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mask;
+    }
+
+    // A file made in the directory `in` under `last`: its place is the
+    // directory's id and the name, and its owner, the process, may read and
+    // write it as its mode allows, or, as the superuser, whatever it is; a
+    // file without any write bit is refused to every writer.
+    static prospect made_in(const struct stat& in, std::string_view last) {
+        prospect made;
+        made.status = io_status::ok;
+        std::array<char, platform::chosen.file_place_size> bytes{};
+        const auto device = static_cast<std::uint64_t>(in.st_dev);
+        const auto inode = static_cast<std::uint64_t>(in.st_ino);
+        constexpr std::size_t id_size = sizeof device + sizeof inode;
+        if (id_size + last.size() <= bytes.size()) {
+            std::memcpy(bytes.data(), &device, sizeof device);
+            std::memcpy(bytes.data() + sizeof device, &inode, sizeof inode);
+            std::memcpy(bytes.data() + id_size, last.data(), last.size());
+            made.place = file_place::of(bytes);
         }
-        return *mask_;
+        const mode_t mode = 0666 & ~creation_mask();
+        const bool superuser = ::geteuid() == 0;
+        constexpr io_result refused{io_status::refused, EACCES};
+        if (!superuser && (mode & S_IRUSR) == 0) made.reading = refused;
+        if ((mode & 0222) == 0 || (!superuser && (mode & S_IWUSR) == 0)) made.writing = refused;
+        return made;
     }
 
     static transfer_result moved(ssize_t count) {
@@ -221,8 +306,6 @@ private:
         result.count = static_cast<std::size_t>(count);
         return result;
     }
-
-    std::optional<mode_t> mask_;
 };
 
 }  // namespace
@@ -234,19 +317,7 @@ std::string_view system_words(int code, std::span<char> room) {
     return {room.data(), kept};
 }
 
-io_result system_failure(io_status status) {
-    switch (status) {
-    case io_status::ok: return {status, 0};
-    case io_status::not_found: return {status, ENOENT};
-    case io_status::refused: return {status, EACCES};
-    case io_status::directory: return {status, EISDIR};
-    case io_status::no_space: return {status, ENOSPC};
-    case io_status::no_reader: return {status, EPIPE};
-    case io_status::interrupted: return {status, EINTR};
-    case io_status::failed: break;
-    }
-    return {status, 0};  // no kind of its own: the system gives no one reason
-}
+io_result system_failure(io_status status) { return foreseen_failure(codes, status); }
 
 file_system& system_file_system() {
     static posix_file_system instance;

@@ -2,10 +2,15 @@
 // text mode of a C runtime stands in between, and every translation stays in
 // the text streams.
 #include "textio/file_system.h"
+#include "textio/system_codes.h"
+#include "textio/two_part_write.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <string_view>
 #include <optional>
 
 namespace layerstamp::textio {
@@ -15,25 +20,27 @@ HANDLE native(file_handle handle) { return reinterpret_cast<HANDLE>(handle.value
 
 file_handle wrap(HANDLE handle) { return file_handle{reinterpret_cast<std::intptr_t>(handle)}; }
 
-io_status kind_of(DWORD error) {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH: return io_status::not_found;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT: return io_status::refused;
-    case ERROR_DIRECTORY: return io_status::directory;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_FILE_TOO_LARGE: return io_status::no_space;
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA: return io_status::no_reader;
-    default: return io_status::failed;
-    }
-}
+// How each error that the layer tells apart is taken; any other is a
+// failure of no kind of its own. The first code of each kind is the one
+// that a foreseen failure of that kind carries.
+constexpr system_code codes[] = {
+    {ERROR_FILE_NOT_FOUND, io_status::not_found},
+    {ERROR_PATH_NOT_FOUND, io_status::not_found},
+    {ERROR_INVALID_NAME, io_status::not_found},
+    {ERROR_BAD_NETPATH, io_status::not_found},
+    {ERROR_ACCESS_DENIED, io_status::refused},
+    {ERROR_SHARING_VIOLATION, io_status::refused},
+    {ERROR_LOCK_VIOLATION, io_status::refused},
+    {ERROR_WRITE_PROTECT, io_status::refused},
+    {ERROR_DIRECTORY, io_status::directory},
+    {ERROR_DISK_FULL, io_status::no_space},
+    {ERROR_HANDLE_DISK_FULL, io_status::no_space},
+    {ERROR_FILE_TOO_LARGE, io_status::no_space},
+    {ERROR_BROKEN_PIPE, io_status::no_reader},
+    {ERROR_NO_DATA, io_status::no_reader},
+};
+
+io_status kind_of(DWORD error) { return kind_of_code(codes, static_cast<int>(error)); }
 
 // The kind and the code of the failure that GetLastError() holds.
 io_result failure() {
@@ -43,7 +50,7 @@ io_result failure() {
 
 constexpr io_result success{io_status::ok, 0};
 // What a read-only file or a directory met where a file was to be written.
-constexpr io_result read_only_refusal{io_status::refused, ERROR_ACCESS_DENIED};
+constexpr io_result access_denied{io_status::refused, ERROR_ACCESS_DENIED};
 constexpr io_result directory_refusal{io_status::directory, ERROR_DIRECTORY};
 
 // A name in the list is bytes as a DOS program wrote them, so it is read in
@@ -79,6 +86,13 @@ std::optional<BY_HANDLE_FILE_INFORMATION> disk_file(HANDLE handle) {
 
 bool has(const BY_HANDLE_FILE_INFORMATION& info, DWORD attributes) {
     return (info.dwFileAttributes & attributes) != 0;
+}
+
+// A name's file or directory opened for no access at all: it shows which
+// file it is, and none may be refused it.
+HANDLE open_for_no_access(const wchar_t* name) {
+    return CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 // Others may read, write and delete a file while it is open here, as under
@@ -141,7 +155,7 @@ public:
             if (has(*info, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
                 CloseHandle(handle);
                 return failed_with<open_result>(
-                    has(*info, FILE_ATTRIBUTE_DIRECTORY) ? directory_refusal : read_only_refusal);
+                    has(*info, FILE_ATTRIBUTE_DIRECTORY) ? directory_refusal : access_denied);
             }
             opened.existing = file_identity::of(id_of(*info));
             opened.has_content = info->nFileSizeHigh != 0 || info->nFileSizeLow != 0;
@@ -150,27 +164,79 @@ public:
     }
 
     // Opened for no access at all, a file that may not be read still shows
-    // which file it is; a directory too.
+    // which file it is; a directory too, which an open for reading or for
+    // writing refuses as access denied.
     entry look(const char* name) override {
-        const HANDLE handle = CreateFileW(
-            wide_name(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const HANDLE handle = open_for_no_access(wide_name(name).c_str());
         if (handle == INVALID_HANDLE_VALUE) return failed_with<entry>(failure());
         const auto info = disk_file(handle);
         CloseHandle(handle);
         entry found;
         found.status = io_status::ok;
         found.identity = file_identity::not_a_file();
-        found.may_read = true;
-        found.may_write = true;
         if (info) {
             found.identity = file_identity::of(id_of(*info));
             found.kind =
                 has(*info, FILE_ATTRIBUTE_DIRECTORY) ? entry_kind::directory : entry_kind::file;
-            found.may_read = found.kind == entry_kind::file;
-            found.may_write = !has(*info, FILE_ATTRIBUTE_READONLY);
+            if (found.kind == entry_kind::directory) found.reading = access_denied;
+            if (has(*info, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+                found.writing = access_denied;
         }
         return found;
+    }
+
+    // Only a name that the system finds no file of, in a directory that
+    // exists, can be made: an invalid name, a missing directory or an absent
+    // device fails here as the open for writing would. The place is the
+    // directory's id and the last name of the full path name that the system
+    // forms (streams, trailing dots and devices as it resolves them), in
+    // capitals as it compares names.
+    prospect foresee(const char* name) override {
+        const wide_name wide(name);
+        const HANDLE existing = open_for_no_access(wide.c_str());
+        if (existing != INVALID_HANDLE_VALUE) {
+            CloseHandle(existing);
+            return failed_with<prospect>({io_status::failed, ERROR_FILE_EXISTS});
+        }
+        const io_result missing = failure();
+        if (missing.code != ERROR_FILE_NOT_FOUND) return failed_with<prospect>(missing);
+        std::array<wchar_t, 1024> full{};
+        const DWORD length =
+            GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0 || length >= full.size()) return failed_with<prospect>(missing);
+        const std::wstring_view whole(full.data(), length);
+        // \\.\COM9: a device that the open did not find.
+        if (whole.starts_with(L"\\\\.\\")) return failed_with<prospect>(missing);
+        const std::size_t separator = whole.rfind(L'\\');
+        if (separator == std::wstring_view::npos) return failed_with<prospect>(missing);
+        // The directory's name ends after the separator, for as long as it is opened.
+        const wchar_t first_of_last = full[separator + 1];
+        full[separator + 1] = L'\0';
+        const HANDLE in = open_for_no_access(full.data());
+        full[separator + 1] = first_of_last;
+        if (in == INVALID_HANDLE_VALUE) return failed_with<prospect>(failure());
+        const auto info = disk_file(in);
+        CloseHandle(in);
+        if (!info || !has(*info, FILE_ATTRIBUTE_DIRECTORY))
+            return failed_with<prospect>({io_status::not_found, ERROR_PATH_NOT_FOUND});
+
+        prospect made;
+        made.status = io_status::ok;
+        wchar_t* const last = full.data() + separator + 1;
+        const std::size_t last_length = length - (separator + 1);
+        CharUpperBuffW(last, static_cast<DWORD>(last_length));
+        const std::uint64_t volume = info->dwVolumeSerialNumber;
+        const std::uint64_t index = (std::uint64_t{info->nFileIndexHigh} << 32) | info->nFileIndexLow;
+        std::array<char, platform::chosen.file_place_size> bytes{};
+        constexpr std::size_t id_size = sizeof volume + sizeof index;
+        const std::size_t name_size = last_length * sizeof(wchar_t);
+        if (id_size + name_size <= bytes.size()) {
+            std::memcpy(bytes.data(), &volume, sizeof volume);
+            std::memcpy(bytes.data() + sizeof volume, &index, sizeof index);
+            std::memcpy(bytes.data() + id_size, last, name_size);
+            made.place = file_place::of(bytes);
+        }
+        return made;
     }
 
     // A device or a pipe is no file that another name could lead to.
@@ -205,15 +271,10 @@ public:
         return failed_with<transfer_result>(failure());
     }
 
-    // Files have no gathering write here, so `second` follows in a call of
-    // its own once `first` has gone whole; a failure of that call is left
-    // for the next write to meet.
     transfer_result write(file_handle handle, std::span<const char> first,
                           std::span<const char> second) override {
-        const transfer_result written = write_one(handle, first);
-        if (!written.ok() || written.count < first.size() || second.empty()) return written;
-        const transfer_result rest = write_one(handle, second);
-        return moved(static_cast<DWORD>(first.size() + (rest.ok() ? rest.count : 0)));
+        return write_in_two([&](std::span<const char> bytes) { return write_one(handle, bytes); },
+                            first, second);
     }
 
     io_result close(file_handle handle) override {
@@ -252,19 +313,7 @@ std::string_view system_words(int code, std::span<char> room) {
     return words;
 }
 
-io_result system_failure(io_status status) {
-    switch (status) {
-    case io_status::ok: return {status, 0};
-    case io_status::not_found: return {status, ERROR_FILE_NOT_FOUND};
-    case io_status::refused: return {status, ERROR_ACCESS_DENIED};
-    case io_status::directory: return {status, ERROR_DIRECTORY};
-    case io_status::no_space: return {status, ERROR_DISK_FULL};
-    case io_status::no_reader: return {status, ERROR_BROKEN_PIPE};
-    case io_status::interrupted: return {status, ERROR_OPERATION_ABORTED};
-    case io_status::failed: break;
-    }
-    return {status, 0};  // no kind of its own: the system gives no one reason
-}
+io_result system_failure(io_status status) { return foreseen_failure(codes, status); }
 
 file_system& system_file_system() {
     static windows_file_system instance;

@@ -2,10 +2,11 @@
 // written for it: there is no C library for a real-mode program of one
 // segment to link.
 #include "../dos_calls.h"
-#include "buffer_plan.h"
+#include "textio/platform_config.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>  // malloc, free and abort as the library declares them
 #include <new>
 
 extern "C" {
@@ -58,8 +59,9 @@ std::size_t strlen(const char* text) {
 
 // The run's buffers are the only memory it asks for, once, at its start:
 // they are fixed here, in the program's own segment, so that a run can
-// never find too little. A request past them is refused.
-alignas(16) static unsigned char run_memory[layerstamp::buffer_plan::bytes_needed];
+// never find too little (the plan of them is checked against this size).
+// A request past them is refused.
+alignas(16) static unsigned char run_memory[layerstamp::textio::platform::chosen.most_buffer_memory];
 static std::size_t run_memory_used = 0;
 
 void* malloc(std::size_t size) {

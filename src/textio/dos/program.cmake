@@ -2,7 +2,7 @@
 # start-up and the few library functions they call, linked into one
 # segment and written out as the bytes that DOS loads at offset 100h.
 enable_language(ASM)
-set(dos_runtime ${CMAKE_SOURCE_DIR}/src/textio/dos/runtime)
+set(dos_runtime ${CMAKE_CURRENT_LIST_DIR}/runtime)
 add_executable(lstamp src/main.cpp
   ${dos_runtime}/start.S
   ${dos_runtime}/dos_start.cpp

@@ -1,0 +1,43 @@
+// What layerstamp chooses on MS-DOS, as a .COM program in one 64 KiB
+// segment that holds its code, its data, its buffers and its stack;
+// textio/platform_config.h says what each choice means. DOS runs one
+// program on one processor: a copy reads a load, then writes it.
+#pragma once
+
+#include <cstddef>
+
+namespace layerstamp::textio::platform {
+
+inline constexpr choices chosen{
+    // Under DOSBox at about a 386's speed (cycles=fixed 3000), a 1 MiB file
+    // took 5.9 s with 1 KiB loads, 5.0 s with 2 KiB ones and 4.7 s with 4
+    // KiB ones; but the three buffers of 4 KiB would leave a dry run's
+    // stack, measured at 8.6 KiB deep, less than 1 KiB to spare.
+    .pair_buffer_size = std::size_t{2} * 1024,
+    // A DOS stream's own 512 bytes.
+    .small_buffer_size = 512,
+    // Buffers begin at a paragraph; DOS has no pages.
+    .page_size = 16,
+    // The block that the runtime sets aside in the segment: what the plan
+    // of the buffers takes, the three small ones 528 bytes apart and the
+    // pair's three 2,064 apart, each set with a paragraph to align it.
+    .most_buffer_memory = 3 * 528 + 16 + 3 * 2064 + 16,
+    // A true name, as DOS gives it (int 21h, 60h): the drive, the
+    // directories and the 8.3 name, with case, "." and ".." resolved. A
+    // path on a local disk is at most 66 bytes of it; a longer one (a
+    // network drive's) gives no id, so that its file may be any. A file yet
+    // to be made has the directories of its true name for its place, and
+    // the 11 characters of its name as a directory holds them.
+    .file_id_size = 68,
+    .file_place_size = 68 + 11,
+    // On the stack: 32 of 79 + 16 bytes.
+    .dry_run_files_made = 32,
+    // Its 8.3 name.
+    .command_name = "LSTAMP",
+    .dos_option_spellings = true,
+    .native_line_ends_are_dos = true,
+    // COMMAND.COM starts its prompt on a line of its own.
+    .terminal_needs_final_line_end = false,
+};
+
+}  // namespace layerstamp::textio::platform

@@ -1,0 +1,31 @@
+// What layerstamp chooses on Windows; textio/platform_config.h says what
+// each choice means.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace layerstamp::textio::platform {
+
+inline constexpr choices chosen{
+    // The size measured fastest on Linux (posix/platform_values.h has the
+    // figures), where the Windows build is tested too.
+    .pair_buffer_size = std::size_t{256} * 1024,
+    .small_buffer_size = std::size_t{64} * 1024,
+    .page_size = 4096,
+    .most_buffer_memory = SIZE_MAX,
+    // A volume serial number and a file index; a directory's, and a last
+    // name of up to 32 UTF-16 units, in capitals as the system folds them.
+    .file_id_size = 16,
+    .file_place_size = 16 + 64,
+    .dry_run_files_made = 1024,
+    .command_name = "layerstamp",
+    .dos_option_spellings = true,
+    .native_line_ends_are_dos = true,
+    // cmd.exe starts its prompt on a line of its own.
+    .terminal_needs_final_line_end = false,
+    .output_slots = 3,
+    .loads_before_second_thread = 2,
+};
+
+}  // namespace layerstamp::textio::platform
