@@ -2,7 +2,6 @@
 
 #include "textio/owned_handle.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace layerstamp {
@@ -19,8 +18,8 @@ using textio::open_result;
 using textio::prospect;
 
 constexpr io_result success{io_status::ok, 0};
-// The dry run's own handles, far from any the real system gives.
-constexpr std::intptr_t first_handle = 1 << 20;
+// Every handle of a dry run: its open tells which file it is.
+constexpr std::intptr_t dry_handle = 0;
 
 // The id of the `index`-th file that the dry run made: no real file's.
 textio::file_id made_id(std::size_t index) { return textio::file_id::of(~std::uint64_t{0}, index); }
@@ -49,16 +48,12 @@ entry dry_file_system::made_entry(const prospect& would_be, bool past_memory) co
 }
 
 open_result dry_file_system::open_as(file_identity identity, bool created) {
-    const auto free = std::find(handle_open_.begin(), handle_open_.end(), false);
-    if (free == handle_open_.end()) return failed_with<open_result>({io_status::failed, 0});
-    const auto index = static_cast<std::size_t>(free - handle_open_.begin());
-    handle_open_[index] = true;
-    handle_identity_[index] = identity;
     open_result opened;
     opened.status = io_status::ok;
-    opened.handle = file_handle{first_handle + static_cast<std::intptr_t>(index)};
+    opened.handle = file_handle{dry_handle};
     opened.created = created;
     opened.existing = identity;
+    opened.identified = true;
     return opened;
 }
 
@@ -106,10 +101,10 @@ prospect dry_file_system::foresee(const char* name) {
     return textio::retry_interrupted([&] { return real_.foresee(name); });
 }
 
-textio::identity dry_file_system::identify(file_handle handle, const char*) {
+// Never asked: every open is identified.
+textio::identity dry_file_system::identify(file_handle) {
     textio::identity found;
     found.status = io_status::ok;
-    found.id = handle_identity_.at(static_cast<std::size_t>(handle.value - first_handle));
     return found;
 }
 
@@ -129,9 +124,6 @@ textio::transfer_result dry_file_system::write(file_handle, std::span<const char
     return taken;
 }
 
-io_result dry_file_system::close(file_handle handle) {
-    handle_open_.at(static_cast<std::size_t>(handle.value - first_handle)) = false;
-    return success;
-}
+io_result dry_file_system::close(file_handle) { return success; }
 
 }  // namespace layerstamp

@@ -24,7 +24,7 @@ public:
     textio::open_result open_write(const char* name) override;
     textio::entry look(const char* name) override;
     textio::prospect foresee(const char* name) override;
-    textio::identity identify(textio::file_handle handle, const char* opened_as) override;
+    textio::identity identify(textio::file_handle handle) override;
     textio::io_result cut(textio::file_handle handle) override;
     textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;
     textio::transfer_result write(textio::file_handle handle, std::span<const char> first,
@@ -48,10 +48,6 @@ private:
     std::array<made_file, textio::platform::chosen.dry_run_files_made> made_{};
     std::size_t made_count_ = 0;
     bool forgot_ = false;  // more files were made than the table holds, or one had no place
-    std::array<bool, 4> handle_open_{};
-    std::array<textio::file_identity, 4> handle_identity_{
-        textio::file_identity::unknown(), textio::file_identity::unknown(),
-        textio::file_identity::unknown(), textio::file_identity::unknown()};
 };
 
 }  // namespace layerstamp

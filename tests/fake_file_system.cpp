@@ -180,7 +180,7 @@ open_result fake_file_system::opened(const std::string& name,
     return result;
 }
 
-textio::identity fake_file_system::identify(file_handle handle, const char*) {
+textio::identity fake_file_system::identify(file_handle handle) {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure("identify " + name_of(handle)))
         return failed_with<textio::identity>(*failure);

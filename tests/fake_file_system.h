@@ -96,7 +96,7 @@ public:
     textio::open_result open_write(const char* name) override;
     textio::entry look(const char* name) override;
     textio::prospect foresee(const char* name) override;
-    textio::identity identify(textio::file_handle handle, const char* opened_as) override;
+    textio::identity identify(textio::file_handle handle) override;
     textio::io_result cut(textio::file_handle handle) override;
     textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;
     textio::transfer_result write(textio::file_handle handle, std::span<const char> first,

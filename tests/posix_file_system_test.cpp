@@ -88,7 +88,7 @@ TEST_F(posix_files, look_finds_the_file_of_a_name_that_cannot_be_read) {
     const std::string name = make("a.txt");
     const open_result opened = system.open_read(name.c_str());
     ASSERT_EQ(opened.status, io_status::ok);
-    const identity by_handle = system.identify(opened.handle, name.c_str());
+    const identity by_handle = system.identify(opened.handle);
     system.close(opened.handle);
     ASSERT_EQ(by_handle.status, io_status::ok);
     fs::create_symlink("a.txt", path("link"));
@@ -189,7 +189,7 @@ TEST_F(posix_files, a_directory_opened_for_reading_is_no_file_to_read_or_identif
     const transfer_result read = system.read(opened.handle, {&byte, 1});
     EXPECT_EQ(read.status, io_status::directory);
     EXPECT_EQ(read.code, EISDIR);
-    const identity found = system.identify(opened.handle, path("sub").c_str());
+    const identity found = system.identify(opened.handle);
     EXPECT_TRUE(found.ok());
     EXPECT_TRUE(found.directory);
     EXPECT_EQ(found.id, system.look(path("sub").c_str()).identity);

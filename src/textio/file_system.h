@@ -37,12 +37,6 @@ struct io_result {
     bool ok() const { return status == io_status::ok; }
 };
 
-/// An open file as the platform knows it.
-struct file_handle {
-    std::intptr_t value = -1;
-    friend bool operator==(file_handle, file_handle) = default;
-};
-
 /// Which file one is, as the platform tells files apart: equal ids are one
 /// file, whatever names, links or spellings led to it. Only a platform
 /// layer makes them, from what it knows of a file.
@@ -98,16 +92,30 @@ private:
     file_id id_;
 };
 
+/// An open file as the platform knows it: the system's own handle, and what
+/// else the platform keeps with an open file, its `open_file_state`, so
+/// that no layer keeps a table or marks a handle's bits beside it.
+struct file_handle {
+    std::intptr_t value = -1;
+    [[no_unique_address]] platform::open_file_state state{};
+    /// One handle: the system's own handle tells.
+    friend bool operator==(file_handle a, file_handle b) { return a.value == b.value; }
+};
+
 /// The result of an open: on `ok`, the handle and, for writing, either that
 /// the open has just made the file (then it is no other file of the run, and
 /// is not looked up) or which file it opened and whether it has bytes in it,
-/// which the opener must cut. An open for reading looks up nothing:
-/// `identify` does, when it is needed.
+/// which the opener must cut. An open for reading looks up nothing that
+/// costs a call of its own: it is `identified`, with the file in `existing`,
+/// where it learnt which file it is all the same (a DOS open, as no later
+/// call can ask a DOS handle; a dry run's); else `identify` is asked, when
+/// that is needed.
 struct open_result : io_result {
     file_handle handle;
     bool created = false;
     file_identity existing = file_identity::unknown();
     bool has_content = false;
+    bool identified = false;
 };
 
 /// What a name leads to.
@@ -204,9 +212,9 @@ public:
     /// For a name that `look` finds nothing at: what an open for writing
     /// would make of it, without making anything.
     virtual prospect foresee(const char* name) = 0;
-    /// Which file a handle, opened by `opened_as`, is on: a platform that
-    /// cannot ask the handle asks the name.
-    virtual identity identify(file_handle handle, const char* opened_as) = 0;
+    /// Which file a handle is on, as the system tells of the handle; unknown
+    /// where it cannot (its opens for reading are `identified` instead).
+    virtual identity identify(file_handle handle) = 0;
     /// Cuts a file opened for writing to zero length.
     virtual io_result cut(file_handle handle) = 0;
     /// Reads up to `into.size()` bytes.

@@ -2,7 +2,9 @@
 // next, each described once here. A platform's folder gives the values, in
 // its platform_values.h, and says there why it chose them; the rest of the
 // code reads `platform::chosen` and never asks which system it is built
-// for. A choice without a default must be made by every platform.
+// for. A choice without a default must be made by every platform. Besides
+// the values, a platform gives one type: `open_file_state`, what it keeps
+// with each open file (empty where the system's handle tells all).
 #pragma once
 
 #include <cstddef>
@@ -57,7 +59,8 @@ struct choices {
 
 }  // namespace layerstamp::textio::platform
 
-// The platform's values: `inline constexpr choices chosen{...}`.
+// The platform's values, `inline constexpr choices chosen{...}`, and its
+// `struct open_file_state`.
 #include "platform_values.h"
 
 namespace layerstamp::textio::platform {

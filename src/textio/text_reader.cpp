@@ -7,9 +7,9 @@
 
 namespace layerstamp::textio {
 
-text_reader::text_reader(owned_handle handle, const char* name, std::span<char> load,
-                         std::span<char> spare)
-    : handle_(std::move(handle)), name_(name), load_(load), spare_(spare) {
+text_reader::text_reader(owned_handle handle, std::span<char> load, std::span<char> spare,
+                         std::optional<textio::identity> known)
+    : handle_(std::move(handle)), looked_up_(known), load_(load), spare_(spare) {
     assert(!load.empty() && spare.size() >= load.size());
 }
 
@@ -82,7 +82,7 @@ bool text_reader::fetch() {
 const textio::identity* text_reader::look_up() {
     if (!looked_up_) {
         const textio::identity found =
-            retry_interrupted([&] { return handle_.fs().identify(handle_.get(), name_); });
+            retry_interrupted([&] { return handle_.fs().identify(handle_.get()); });
         if (found.ok()) looked_up_ = found;
     }
     return looked_up_ ? &*looked_up_ : nullptr;
@@ -107,7 +107,13 @@ opened_reader open_text_reader(file_system& fs, const char* name, std::span<char
                                std::span<char> spare) {
     const open_result opened = retry_interrupted([&] { return fs.open_read(name); });
     if (!opened.ok()) return {opened, std::nullopt};
-    return {{io_status::ok, 0}, text_reader(owned_handle(fs, opened.handle), name, load, spare)};
+    std::optional<textio::identity> known;
+    if (opened.identified) {
+        known.emplace();
+        known->status = io_status::ok;
+        known->id = opened.existing;
+    }
+    return {{io_status::ok, 0}, text_reader(owned_handle(fs, opened.handle), load, spare, known)};
 }
 
 }  // namespace layerstamp::textio

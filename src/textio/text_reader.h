@@ -26,9 +26,11 @@ public:
     /// What `get` returns at the end of the data.
     static constexpr int end = -1;
 
-    /// Reads the file opened as `name` in loads of `load.size()` bytes;
-    /// `spare` is as large or larger. `name` lives as long as the stream.
-    text_reader(owned_handle handle, const char* name, std::span<char> load, std::span<char> spare);
+    /// Reads the file of `handle` in loads of `load.size()` bytes; `spare`
+    /// is as large or larger. `known` is which file it is, where its open
+    /// said; else the file system is asked, when that is wanted.
+    text_reader(owned_handle handle, std::span<char> load, std::span<char> spare,
+                std::optional<textio::identity> known = std::nullopt);
 
     /// The next byte (0 to 255), or `end`; the end of the data raises `eof`.
     int get();
@@ -60,7 +62,6 @@ private:
     const textio::identity* look_up();
 
     owned_handle handle_;
-    const char* name_;
     std::optional<textio::identity> looked_up_;  // once learnt
     std::span<char> load_;                       // the file's bytes, as read
     std::span<char> spare_;                      // their text, when it differs from them

@@ -67,14 +67,7 @@ io_result failure_of(int code) {
 
 io_result failure_of(const returned& call) { return failure_of(call.ax()); }
 
-// A handle as the layer hands it out: DOS's own number, marked when it is
-// the null device, which reads as an empty file here as on MS-DOS, whatever
-// an emulator gives.
-constexpr std::intptr_t reads_nothing = 0x10000;
-
-std::uint32_t dos_handle(file_handle handle) {
-    return static_cast<std::uint32_t>(handle.value & 0xFFFF);
-}
+std::uint32_t dos_handle(file_handle handle) { return static_cast<std::uint32_t>(handle.value); }
 
 // Device information (4400h), or none when the handle is not open.
 struct device_information {
@@ -228,10 +221,12 @@ public:
                 return failed_with<open_result>({io_status::directory, why.code});
             return failed_with<open_result>(why);
         }
+        // Which file it is, asked now: no later call can ask the handle.
         open_result opened = opened_as(call.ax());
         const device_information info = device_information_of(call.ax());
-        if (info.device() && (info.bits & dos::null_device) != 0)
-            opened.handle.value |= reads_nothing;
+        opened.existing = info.device() ? file_identity::not_a_file() : identity_of_name(name);
+        opened.identified = true;
+        opened.handle.state.reads_nothing = info.device() && (info.bits & dos::null_device) != 0;
         return opened;
     }
 
@@ -312,12 +307,11 @@ public:
         return made;
     }
 
-    // A handle cannot be asked which file it is on: its name is.
-    identity identify(file_handle handle, const char* opened_as) override {
+    // A handle cannot be asked which file it is on: its open for reading
+    // learnt it.
+    identity identify(file_handle) override {
         identity found;
         found.status = io_status::ok;
-        found.id = device_information_of(dos_handle(handle)).device() ? file_identity::not_a_file()
-                                                                      : identity_of_name(opened_as);
         return found;
     }
 
@@ -331,7 +325,7 @@ public:
     }
 
     transfer_result read(file_handle handle, std::span<char> into) override {
-        if ((handle.value & reads_nothing) != 0) return moved(0);
+        if (handle.state.reads_nothing) return moved(0);
         const auto asked = static_cast<std::uint32_t>(std::min<std::size_t>(into.size(), 0xFFF0));
         const returned call = int21({.ax = service(0x3F),
                                      .bx = dos_handle(handle),

@@ -8,6 +8,12 @@
 
 namespace layerstamp::textio::platform {
 
+// Whether an open file is the null device, which reads as empty here as
+// on MS-DOS, whatever an emulator gives.
+struct open_file_state {
+    bool reads_nothing = false;
+};
+
 inline constexpr choices chosen{
     // Under DOSBox at about a 386's speed (cycles=fixed 3000), a 1 MiB file
     // took 5.9 s with 1 KiB loads, 5.0 s with 2 KiB ones and 4.7 s with 4

@@ -7,6 +7,9 @@
 
 namespace layerstamp::textio::platform {
 
+// An open file is its descriptor alone.
+struct open_file_state {};
+
 inline constexpr choices chosen{
     // Measured side by side with dd on 256 MiB files (LF lines of 50
     // bytes, the same with CR LF, LF lines of 4 KiB and of 8 bytes), 256

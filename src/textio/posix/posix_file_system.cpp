@@ -209,7 +209,7 @@ public:
         return failed_with<prospect>({io_status::failed, ELOOP});
     }
 
-    identity identify(file_handle handle, const char*) override {
+    identity identify(file_handle handle) override {
         struct stat st {};
         if (::fstat(descriptor(handle), &st) != 0) return failed_with<identity>(failure());
         identity found;

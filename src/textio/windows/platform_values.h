@@ -7,6 +7,9 @@
 
 namespace layerstamp::textio::platform {
 
+// An open file is its handle alone.
+struct open_file_state {};
+
 inline constexpr choices chosen{
     // The size measured fastest on Linux (posix/platform_values.h has the
     // figures), where the Windows build is tested too.

@@ -240,7 +240,7 @@ public:
     }
 
     // A device or a pipe is no file that another name could lead to.
-    identity identify(file_handle handle, const char*) override {
+    identity identify(file_handle handle) override {
         identity found;
         found.status = io_status::ok;
         found.id = file_identity::not_a_file();
