@@ -43,7 +43,8 @@ public:
 
 private:
     textio::stream_buffers small_{small_count, textio::platform::chosen.small_buffer_size, none};
-    textio::stream_buffers pair_{pair_count, textio::platform::chosen.pair_buffer_size, input_load_index};
+    textio::stream_buffers pair_{pair_count, textio::platform::chosen.pair_buffer_size,
+                                 input_load_index};
     std::array<std::span<char>, spares> spare_slots_;
 
     static std::array<std::span<char>, spares> slots_of(const textio::stream_buffers& pair) {

@@ -42,8 +42,9 @@ entry dry_file_system::made_entry(const prospect& would_be, bool past_memory) co
             return file;
         }
     }
-    if (forgot_ && past_memory) file.status = io_status::ok;
-    else static_cast<io_result&>(file) = textio::system_failure(io_status::not_found);
+    static_cast<io_result&>(file) = forgot_ && past_memory
+                                        ? io_result{io_status::ok, 0}
+                                        : textio::system_failure(io_status::not_found);
     return file;
 }
 

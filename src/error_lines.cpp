@@ -3,7 +3,8 @@
 namespace layerstamp {
 
 bool write_native(textio::text_writer& out, std::string_view text) {
-    return textio::platform::chosen.native_line_ends_are_dos ? out.write(text) : out.write_stored(text);
+    return textio::platform::chosen.native_line_ends_are_dos ? out.write(text)
+                                                             : out.write_stored(text);
 }
 
 std::string_view reason_words(textio::io_result why, std::span<char> room) {

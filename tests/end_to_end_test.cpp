@@ -48,6 +48,12 @@ protected:
         how.umask = c.umask;
         return how;
     }
+    // Files that a creation mask left unreadable, made readable to their
+    // owner, who may be the test itself, so that their bytes can be compared.
+    void let_the_owner_read() const {
+        for (const auto& entry : fs::recursive_directory_iterator(path("")))
+            if (entry.is_regular_file()) ::chmod(entry.path().c_str(), 0644);
+    }
     std::string expected_console(const stamp_case& c) const {
         return with_directory_name(c.console, parent());
     }
@@ -77,6 +83,7 @@ TEST_P(stamp_run, leaves_exactly_the_expected_files) {
     const outcome result = run(how);
     EXPECT_EQ(result.console, expected_console(c));
     EXPECT_EQ(result.status, c.status);
+    if (c.umask) let_the_owner_read();
     EXPECT_EQ(snapshot(), expected);
 }
 

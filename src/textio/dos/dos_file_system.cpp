@@ -24,6 +24,7 @@ constexpr io_result success{io_status::ok, 0};
 // give them: DOS has no words of its own. Any other is a failure of no
 // kind of its own. The first code of each kind is the one that a foreseen
 // failure of that kind carries.
+// clang-format off
 constexpr system_code codes[] = {
     {dos::file_not_found, io_status::not_found, "File not found"},
     {dos::path_not_found, io_status::not_found, "Path not found"},
@@ -51,6 +52,7 @@ constexpr system_code codes[] = {
     {30, io_status::failed, "Read fault"},
     {31, io_status::failed, "General failure"},
 };
+// clang-format on
 
 io_status kind_of(int code) { return kind_of_code(codes, code); }
 

@@ -36,7 +36,7 @@ inline constexpr choices chosen{
     // the 11 characters of its name as a directory holds them.
     .file_id_size = 68,
     .file_place_size = 68 + 11,
-    // On the stack: 32 of 79 + 16 bytes.
+    // On the stack, in the 12 KiB that the link leaves it.
     .dry_run_files_made = 32,
     // Its 8.3 name.
     .command_name = "LSTAMP",

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
-#include <climits>
 #include <string_view>
 
 namespace layerstamp::textio {
@@ -23,6 +23,7 @@ namespace {
 // How each errno that the layer tells apart is taken; any other is a
 // failure of no kind of its own. The first code of each kind is the one
 // that a foreseen failure of that kind carries.
+// clang-format off
 constexpr system_code codes[] = {
     {EINTR, io_status::interrupted},
     {ENOENT, io_status::not_found},
@@ -38,6 +39,7 @@ constexpr system_code codes[] = {
     {EPIPE, io_status::no_reader},
     {ENXIO, io_status::no_reader},
 };
+// clang-format on
 
 io_status kind_of(int error) { return kind_of_code(codes, error); }
 
@@ -158,7 +160,8 @@ public:
         } else {
             found.kind = S_ISREG(st.st_mode) ? entry_kind::file : entry_kind::other;
             found.reading = access(name, R_OK);
-            found.writing = read_only(st) ? io_result{io_status::refused, EACCES} : access(name, W_OK);
+            found.writing =
+                read_only(st) ? io_result{io_status::refused, EACCES} : access(name, W_OK);
         }
         return found;
     }

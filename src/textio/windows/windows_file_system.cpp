@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string_view>
 #include <optional>
+#include <string_view>
 
 namespace layerstamp::textio {
 namespace {
@@ -23,6 +23,7 @@ file_handle wrap(HANDLE handle) { return file_handle{reinterpret_cast<std::intpt
 // How each error that the layer tells apart is taken; any other is a
 // failure of no kind of its own. The first code of each kind is the one
 // that a foreseen failure of that kind carries.
+// clang-format off
 constexpr system_code codes[] = {
     {ERROR_FILE_NOT_FOUND, io_status::not_found},
     {ERROR_PATH_NOT_FOUND, io_status::not_found},
@@ -39,6 +40,7 @@ constexpr system_code codes[] = {
     {ERROR_BROKEN_PIPE, io_status::no_reader},
     {ERROR_NO_DATA, io_status::no_reader},
 };
+// clang-format on
 
 io_status kind_of(DWORD error) { return kind_of_code(codes, static_cast<int>(error)); }
 
@@ -226,7 +228,8 @@ public:
         const std::size_t last_length = length - (separator + 1);
         CharUpperBuffW(last, static_cast<DWORD>(last_length));
         const std::uint64_t volume = info->dwVolumeSerialNumber;
-        const std::uint64_t index = (std::uint64_t{info->nFileIndexHigh} << 32) | info->nFileIndexLow;
+        const std::uint64_t index =
+            (std::uint64_t{info->nFileIndexHigh} << 32) | info->nFileIndexLow;
         std::array<char, platform::chosen.file_place_size> bytes{};
         constexpr std::size_t id_size = sizeof volume + sizeof index;
         const std::size_t name_size = last_length * sizeof(wchar_t);

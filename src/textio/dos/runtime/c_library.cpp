@@ -61,7 +61,8 @@ std::size_t strlen(const char* text) {
 // they are fixed here, in the program's own segment, so that a run can
 // never find too little (the plan of them is checked against this size).
 // A request past them is refused.
-alignas(16) static unsigned char run_memory[layerstamp::textio::platform::chosen.most_buffer_memory];
+constexpr std::size_t run_memory_size = layerstamp::textio::platform::chosen.most_buffer_memory;
+alignas(16) static unsigned char run_memory[run_memory_size];
 static std::size_t run_memory_used = 0;
 
 void* malloc(std::size_t size) {
