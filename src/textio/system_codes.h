@@ -5,7 +5,6 @@
 
 #include "textio/file_system.h"
 
-#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -20,12 +19,16 @@ struct system_code {
     std::string_view words = {};
 };
 
+// The lookups are loops of their own, not std::find_if: on MS-DOS, where
+// code has to fit in one segment, the algorithm's instances take a KiB.
+
 /// The kind of `code` in `codes`: `failed` for a code they do not hold.
 constexpr io_status kind_of_code(std::span<const system_code> codes, int code) {
-    const auto known = std::find_if(codes.begin(), codes.end(), [code](const system_code& entry) {
-        return entry.code == code;
-    });
-    return known != codes.end() ? known->status : io_status::failed;
+    for (const system_code& known : codes) {
+        // cppcheck-suppress useStlAlgorithm
+        if (known.code == code) return known.status;
+    }
+    return io_status::failed;
 }
 
 /// A failure of `status` with the first code of its kind in `codes`, for a
@@ -33,10 +36,11 @@ constexpr io_status kind_of_code(std::span<const system_code> codes, int code) {
 /// would. `failed` is of no one code, and carries none.
 constexpr io_result foreseen_failure(std::span<const system_code> codes, io_status status) {
     if (status == io_status::ok || status == io_status::failed) return {status, 0};
-    const auto known = std::find_if(codes.begin(), codes.end(), [status](const system_code& entry) {
-        return entry.status == status;
-    });
-    return {status, known != codes.end() ? known->code : 0};
+    for (const system_code& known : codes) {
+        // cppcheck-suppress useStlAlgorithm
+        if (known.status == status) return {status, known.code};
+    }
+    return {status, 0};
 }
 
 }  // namespace layerstamp::textio
