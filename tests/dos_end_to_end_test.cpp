@@ -192,15 +192,21 @@ private:
     void add_image() {
         const fs::path image = root_ / "attrib.img";
         const fs::path in = root_ / "in.txt";
+        const fs::path old = root_ / "old.txt";
         std::ofstream(root_ / "specfil.lst", std::ios::binary)
-            << "L in.txt ro.txt in.txt hidden.txt in.txt system.txt in.txt new.txt";
+            << "L in.txt ro.txt in.txt hidden.txt in.txt system.txt in.txt new.txt "
+               "missing.txt gone.txt";
         std::ofstream(in, std::ios::binary) << "in\r\n";
+        std::ofstream(old, std::ios::binary) << std::string(1000, 'o');
         const std::string mtools = " -i '" + image.string() + "' ";
         std::string commands = "mformat -C -f 1440" + mtools + "::";
         commands +=
             " && mcopy" + mtools + "'" + (root_ / "specfil.lst").string() + "' ::SPECFIL.LST";
-        for (const char* name : {"IN.TXT", "RO.TXT", "HIDDEN.TXT", "SYSTEM.TXT"})
+        for (const char* name : {"IN.TXT", "RO.TXT"})
             commands += " && mcopy" + mtools + "'" + in.string() + "' ::" + name;
+        // Outputs longer than what they are to hold, one of them a missing input's.
+        for (const char* name : {"HIDDEN.TXT", "SYSTEM.TXT", "GONE.TXT"})
+            commands += " && mcopy" + mtools + "'" + old.string() + "' ::" + name;
         commands += " && mattrib" + mtools + "+r ::RO.TXT && mattrib" + mtools +
                     "+h ::HIDDEN.TXT && mattrib" + mtools + "+s ::SYSTEM.TXT";
         if (std::system(commands.c_str()) != 0) return;
@@ -229,7 +235,8 @@ public:
     std::optional<files> image_files() const {
         if (image_.empty()) return std::nullopt;
         files found;
-        for (const char* name : {"RO.TXT", "HIDDEN.TXT", "SYSTEM.TXT", "NEW.TXT", "IN.TXT"}) {
+        for (const char* name :
+             {"RO.TXT", "HIDDEN.TXT", "SYSTEM.TXT", "NEW.TXT", "IN.TXT", "GONE.TXT"}) {
             const std::string mtools = " -i '" + image_.string() + "' ::" + name;
             found[name] = output_of("mcopy -n" + mtools + " -") + " | " +
                           attributes_in(output_of("mattrib" + mtools));
@@ -400,7 +407,8 @@ TEST_F(dos_runs_of_their_own, an_older_dos_is_refused_with_status_2) {
 }
 
 // On a FAT disk, a read-only output is refused and left as it was, and an
-// output that exists keeps its attributes when it is cut and written.
+// output that exists is emptied, of all its old bytes, and keeps its
+// attributes when it is cut and written; a missing input's output is empty.
 TEST_F(dos_runs_of_their_own, attributes_are_honoured_and_kept_on_a_fat_disk) {
     dos_runs& runs = dos_runs::all();
     const std::optional<files> after = runs.image_files();
@@ -409,15 +417,14 @@ TEST_F(dos_runs_of_their_own, attributes_are_honoured_and_kept_on_a_fat_disk) {
     const dos_outcome& run = runs.outcome("F001");
     expect_ended(dry);
     expect_ended(run);
-    EXPECT_EQ(without_dry_run_lines(dry.console), "ro.txt Cannot be Written\r\n");
+    const std::string said = "ro.txt Cannot be Written\r\nmissing.txt Not Found\r\n";
+    EXPECT_EQ(without_dry_run_lines(dry.console), said);
     EXPECT_EQ(dry.status, 1);
-    EXPECT_EQ(run.console, "ro.txt Cannot be Written\r\n");
+    EXPECT_EQ(run.console, said);
     EXPECT_EQ(run.status, 1);
-    const files expected{{"IN.TXT", "in\r\n | A"},
-                         {"RO.TXT", "in\r\n | AR"},
-                         {"HIDDEN.TXT", "L\r\nin\r\n | AH"},
-                         {"SYSTEM.TXT", "L\r\nin\r\n | AS"},
-                         {"NEW.TXT", "L\r\nin\r\n | "}};
+    const files expected{{"IN.TXT", "in\r\n | A"},           {"RO.TXT", "in\r\n | AR"},
+                         {"HIDDEN.TXT", "L\r\nin\r\n | AH"}, {"SYSTEM.TXT", "L\r\nin\r\n | AS"},
+                         {"NEW.TXT", "L\r\nin\r\n | "},      {"GONE.TXT", " | A"}};
     // A new file is a normal one; whether DOS marks it for archiving yet
     // is its own affair.
     files seen = *after;

@@ -204,7 +204,8 @@ public:
     virtual open_result open_read(const char* name) = 0;
     /// Opens a file for writing, creating it if it does not exist, without
     /// cutting it; a directory or an existing read-only file is refused. A
-    /// file it creates is always written, whatever its permissions.
+    /// file it creates is always written, whatever its permissions. `name`
+    /// lives as long as the file is open, as a platform may keep it.
     virtual open_result open_write(const char* name) = 0;
     /// What a name leads to, without opening it for reading or writing: a
     /// file that cannot be read can still be told apart from another.

@@ -59,6 +59,9 @@ inline constexpr std::uint16_t read_only = 0x01;
 inline constexpr std::uint16_t volume_label = 0x08;
 inline constexpr std::uint16_t directory = 0x10;
 inline constexpr std::uint16_t device = 0x40;  // find first's mark for a device name
+// What a file made anew (3Ch) keeps of its attributes: read-only, hidden,
+// system and archive.
+inline constexpr std::uint16_t kept_on_creation = 0x27;
 
 // Device information (4400h).
 inline constexpr std::uint16_t is_device = 0x80;

@@ -176,6 +176,21 @@ transfer_result write_one(std::uint32_t handle, std::span<const char> bytes) {
     return moved(call.ax());
 }
 
+// The file of `name`, open on `handle`, closed and created anew (3Ch), which
+// empties it, with the attributes it had; the new handle is moved to the
+// old one's number (46h), which the caller still holds.
+io_result made_anew(std::uint32_t handle, const char* name) {
+    if (name == nullptr) return {io_status::failed, 0};
+    const std::uint16_t attributes = attributes_of(name).value_or(0) & dos::kept_on_creation;
+    int21({.ax = service(0x3E), .bx = handle});
+    const returned made = int21({.ax = service(0x3C), .cx = attributes, .dx = offset(name)});
+    if (made.carry) return failure_of(made);
+    if (made.ax() == handle) return success;
+    const returned onto = int21({.ax = service(0x46), .bx = made.ax(), .cx = handle});
+    int21({.ax = service(0x3E), .bx = made.ax()});
+    return onto.carry ? failure_of(onto) : success;
+}
+
 open_result opened_as(std::uint32_t handle) {
     open_result opened;
     opened.status = io_status::ok;
@@ -244,6 +259,7 @@ public:
         const returned existing = int21({.ax = service(0x3D, 1), .dx = offset(name)});
         if (!existing.carry) {
             open_result opened = opened_as(existing.ax());
+            opened.handle.state.opened_as = name;
             opened.existing = file_identity::not_a_file();
             if (!device_information_of(existing.ax()).device()) {
                 opened.existing = identity_of_name(name);
@@ -317,13 +333,20 @@ public:
         return found;
     }
 
-    // A write of 0 bytes at a file's start cuts it there.
+    // A write of 0 bytes at a file's start cuts it there on MS-DOS. Where
+    // that leaves its bytes (DOSBox, on a FAT image), the file is made anew
+    // under the name it was opened by, with the attributes it had; either
+    // way its size is looked at after.
     io_result cut(file_handle handle) override {
         const std::uint32_t file = dos_handle(handle);
         const returned start = int21({.ax = service(0x42, 0), .bx = file});
         if (start.carry) return failure_of(start);
         const returned cut = int21({.ax = service(0x40), .bx = file, .cx = 0});
-        return cut.carry ? failure_of(cut) : success;
+        if (cut.carry) return failure_of(cut);
+        if (!has_bytes(file)) return success;
+        const io_result anew = made_anew(file, handle.state.opened_as);
+        if (!anew.ok()) return anew;
+        return has_bytes(file) ? io_result{io_status::failed, 0} : success;
     }
 
     transfer_result read(file_handle handle, std::span<char> into) override {

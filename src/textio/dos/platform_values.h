@@ -9,9 +9,12 @@
 namespace layerstamp::textio::platform {
 
 // Whether an open file is the null device, which reads as empty here as
-// on MS-DOS, whatever an emulator gives.
+// on MS-DOS, whatever an emulator gives; and the name an existing file was
+// opened for writing by, under which it is made anew where a cut leaves
+// its bytes.
 struct open_file_state {
     bool reads_nothing = false;
+    const char* opened_as = nullptr;
 };
 
 inline constexpr choices chosen{
