@@ -185,6 +185,11 @@ inline const stamp_case stamp_cases[] = {
     {.title = "a character DOS takes in no name",
      .before = {{"specfil.lst", "L IN.TXT BAD|NAME.TXT"}, {"IN.TXT", "in\n"}}, .changed = {},
      .console = "BAD|NAME.TXT Cannot be Written\r\n", .status = 1, .where = systems::dos},
+    {.title = "a printer gives no input",
+     .before = {{"specfil.lst", "L PRN O1 LPT1 O2 LPT2.TXT O3 lpt3 O4"}},
+     .changed = {{"O1", ""}, {"O2", ""}, {"O3", ""}, {"O4", ""}},
+     .console = "PRN Not Found\r\nLPT1 Not Found\r\nLPT2.TXT Not Found\r\nlpt3 Not Found\r\n",
+     .status = 1, .where = systems::dos},
     {.title = "characters Windows takes in no name",
      .before = {{"specfil.lst", "L in.txt a<b in.txt a|b in.txt a\"b in.txt a*b in.txt a?b in.txt a>b "
                                 "in.txt a\x01" "b"},

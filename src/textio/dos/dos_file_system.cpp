@@ -105,6 +105,23 @@ true_name true_name_of(const char* name) {
     return found;
 }
 
+// Whether a true name is a printer's, PRN or LPT1 to LPT3, with or without
+// an extension: a device that only takes output, which DOSBox reads as
+// endless zero bytes.
+bool is_printer(const true_name& found) {
+    const char* last = found.bytes.data();
+    for (const char* at = last; *at != '\0'; ++at) {
+        if (*at == '\\' || *at == '/' || *at == ':') last = at + 1;
+    }
+    std::size_t length = 0;
+    while (last[length] != '\0' && last[length] != '.') ++length;
+    const std::string_view device(last, length);
+    return device == "PRN" || device == "LPT1" || device == "LPT2" || device == "LPT3";
+}
+
+// What an open of a printer for reading meets: it gives no input.
+constexpr io_result printer_refusal{io_status::refused, dos::access_denied};
+
 // Where a file made under a true name would be: its directories, and its
 // last part as DOS enters it in a directory, parsed into the 8 and 3
 // characters of a file control block (29h), which drops a last dot that
@@ -241,6 +258,10 @@ public:
         // Which file it is, asked now: no later call can ask the handle.
         open_result opened = opened_as(call.ax());
         const device_information info = device_information_of(call.ax());
+        if (info.device() && is_printer(true_name_of(name))) {
+            int21({.ax = service(0x3E), .bx = call.ax()});
+            return failed_with<open_result>(printer_refusal);
+        }
         opened.existing = info.device() ? file_identity::not_a_file() : identity_of_name(name);
         opened.identified = true;
         opened.handle.state.reads_nothing = info.device() && (info.bits & dos::null_device) != 0;
@@ -296,6 +317,7 @@ public:
         if ((attributes & dos::device) != 0) {
             found.kind = entry_kind::other;
             found.identity = file_identity::not_a_file();
+            if (is_printer(canonical)) found.reading = printer_refusal;
         } else if ((attributes & dos::directory) != 0) {
             return as_directory(found);
         } else {
