@@ -18,24 +18,41 @@ using textio::text_writer;
 
 constexpr std::string_view line_end = "\n";
 
-// The files that the pair's output must not be. An input that could not be
-// opened keeps the file its name leads to all the same, if the name leads
-// to one: it may only be unreadable. When the name cannot be looked at
+// The input as the pair first meets it: looked at, and opened, unless its
+// name leads to a file that is no regular one (a FIFO, a device), which is
+// opened only once its output is open, so that a refused pair neither waits
+// for a FIFO's writer nor, by opening and closing it, lets a writer go on
+// into a pipe that nobody reads.
+struct met_input {
+    textio::entry looked;
+    textio::opened_reader opened;
+    bool opens_late = false;
+};
+
+met_input meet_input(const pair_context& run, const pair_names& pair) {
+    const char* name = pair.infile.name.data();
+    const textio::entry looked = textio::retry_interrupted([&] { return run.fs.glance(name); });
+    if (looked.ok() && looked.kind == textio::entry_kind::other)
+        return {looked, {{io_status::ok, 0}, std::nullopt}, true};
+    return {
+        looked,
+        textio::open_text_reader(run.fs, name, run.buffers.input_load(), run.buffers.input_spare()),
+        false};
+}
+
+// The files that the pair's output must not be: the input, by its open
+// handle, or else by its name, which may lead to a file that could not be
+// opened (it may only be unreadable); when the name could not be looked at
 // either, it may lead to any file, so every file is kept.
-kept_files files_to_keep(const pair_context& run, const pair_names& pair,
-                         textio::opened_reader& input) {
+kept_files files_to_keep(const pair_context& run, met_input& input) {
     kept_files keep;
     keep.add(kept_file::list, run.files.identity());
-    if (input.stream) {
-        keep.add(kept_file::input, input.stream->identity());
-    } else if (input.result.status != io_status::not_found) {
-        const textio::entry found =
-            textio::retry_interrupted([&] { return run.fs.look(pair.infile.name.data()); });
-        if (found.ok()) {
-            keep.add(kept_file::input, found.identity);
-        } else if (found.status != io_status::not_found) {
-            keep.add(kept_file::input, file_identity::unknown());
-        }
+    if (input.opened.stream) {
+        keep.add(kept_file::input, input.opened.stream->identity());
+    } else if (input.looked.ok()) {
+        keep.add(kept_file::input, input.looked.identity);
+    } else if (input.looked.status != io_status::not_found) {
+        keep.add(kept_file::input, file_identity::unknown());
     }
     keep.add(kept_file::standard_output, run.standard_output);
     return keep;
@@ -49,8 +66,7 @@ struct decided_output {
     pair_outcome outcome;
 };
 
-decided_output open_output(const pair_context& run, const pair_names& pair,
-                           textio::opened_reader& input) {
+decided_output open_output(const pair_context& run, const pair_names& pair, met_input& input) {
     pair_outcome outcome;
     const auto refused = [&](output_fate fate, io_result reason) {
         outcome.output = fate;
@@ -61,7 +77,7 @@ decided_output open_output(const pair_context& run, const pair_names& pair,
     textio::writable_file opened = textio::open_for_writing(run.fs, pair.outfile.name.data());
     if (!opened.result.ok()) return refused(output_fate::not_opened, opened.result);
     if (!opened.created) {
-        outcome.kept = files_to_keep(run, pair, input).which_may_be(opened.existing);
+        outcome.kept = files_to_keep(run, input).which_may_be(opened.existing);
         // Closed uncut.
         if (outcome.kept.which != kept_file::none)
             return refused(output_fate::kept, {io_status::ok, 0});
@@ -82,10 +98,15 @@ pair_outcome stamp_pair(const pair_context& run, const pair_names& pair) {
         return not_run;
     }
 
-    textio::opened_reader input = textio::open_text_reader(
-        run.fs, pair.infile.name.data(), run.buffers.input_load(), run.buffers.input_spare());
-    decided_output output = open_output(run, pair, input);
+    met_input met = meet_input(run, pair);
+    decided_output output = open_output(run, pair, met);
     pair_outcome outcome = output.outcome;
+    std::optional<textio::opened_reader> late;
+    if (met.opens_late && output.stream) {
+        late.emplace(textio::open_text_reader(run.fs, pair.infile.name.data(),
+                                              run.buffers.input_load(), run.buffers.input_spare()));
+    }
+    textio::opened_reader& input = late ? *late : met.opened;
     // Only the output's open gives leave to read the input. Where a
     // directory opens for reading, its first read tells it from a file, or,
     // when the output is refused and the input is not to be read, a look.
@@ -99,7 +120,8 @@ pair_outcome stamp_pair(const pair_context& run, const pair_names& pair) {
             input.result = readable;
         }
     }
-    if (!input.stream) {
+    // An input left to be opened late was not tried when its output was refused.
+    if (!input.stream && (output.stream || !met.opens_late)) {
         outcome.input = input_fate::not_opened;
         outcome.input_reason = input.result;
     }

@@ -201,6 +201,57 @@ TEST_F(robustness, a_dry_run_opens_no_fifo_and_no_writer_notices_it) {
     EXPECT_FALSE(fs::exists(path("out.txt")));
 }
 
+// A FIFO as an input is opened only for a pair that runs: a pair whose
+// output is refused neither waits for a writer nor, by opening and closing
+// the FIFO, lets a waiting writer go on into a pipe that nobody reads; a
+// pair that runs waits for its writer, as cat does, and stamps its bytes.
+TEST_F(robustness, a_fifo_input_is_opened_only_for_a_pair_that_runs) {
+    fs::create_directories(path("adir"));
+    ASSERT_EQ(::mkfifo(path("in.fifo").c_str(), 0666), 0);
+    const std::string fifo = path("in.fifo").string();
+    const auto writer = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::signal(SIGPIPE, SIG_DFL);
+            const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for a reader
+            ::_exit(fd >= 0 && ::write(fd, "x\n", 2) == 2 ? 0 : 1);
+        }
+        return child;
+    };
+    const auto ended = [](pid_t child) {
+        int status = 0;
+        ::usleep(100'000);
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return done != 0;
+    };
+    const std::string too_long(40, 'n');
+    for (const std::string& output : {std::string("adir"), std::string("specfil.lst"), too_long}) {
+        SCOPED_TRACE(output);
+        add({{"specfil.lst", "L in.fifo " + output}});
+        const std::string said = output == too_long ? std::string(31, 'n') + "... Name Too Long\r\n"
+                                                    : output + " Cannot be Written\r\n";
+        // No writer: the run does not wait for one.
+        const outcome alone = finish_within(launch{}, start(launch{}), 20);
+        EXPECT_FALSE(alone.hung);
+        EXPECT_EQ(alone.console, said);
+        // A writer waits: it is never let go on.
+        const pid_t waiting = writer();
+        const outcome refused = finish_within(launch{}, start(launch{}), 20);
+        EXPECT_FALSE(refused.hung);
+        EXPECT_EQ(refused.console, said);
+        EXPECT_FALSE(ended(waiting)) << "the writer went on: the run opened the FIFO";
+    }
+    add({{"specfil.lst", "L in.fifo out.txt"}});
+    const pid_t waiting = writer();
+    const outcome stamped = finish_within(launch{}, start(launch{}), 20);
+    EXPECT_FALSE(stamped.hung);
+    EXPECT_EQ(stamped.console, "");
+    EXPECT_EQ(read_file(path("out.txt")), "L\r\nx\r\n");
+    EXPECT_TRUE(ended(waiting));
+}
+
 // Files that only opening or writing seemed to tell apart: a dry run
 // foresees them as the run finds them.
 TEST_F(robustness, a_dry_run_agrees_with_the_run_on_permissions_sockets_and_the_umask) {

@@ -87,6 +87,12 @@ std::vector<fault> faults_of(const std::string& verb) {
     return {{"failed", io_status::failed}};
 }
 
+// Whether a look of the dry run, at `file` (or, for ".", at the directory of
+// `looked_at`), is at a pair's input.
+bool target_is_input(const std::string& file, const std::string& looked_at) {
+    return (file == "." ? looked_at : file).starts_with("in");
+}
+
 // What the report says of these pairs' outcomes (and of a list that could
 // not be read, when asked), and the status it gives.
 struct said {
@@ -297,8 +303,24 @@ TEST(fault_injection, a_dry_run_fails_as_the_run_would_and_changes_nothing) {
                 }
                 // An input's or an output's open is made once a pair; a call on the
                 // list or the console is the same call made as often before it.
+                // An input is looked at before it is opened, by the run as by the
+                // dry run, whose open looks again: the dry run's looks at an input
+                // stand for the run's look and then its open, in turn.
                 std::size_t at = clean_run.calls.size();
-                if (verb == "look") {
+                if (verb == "look" && target_is_input(file, looked_at)) {
+                    const std::string target = file == "." ? looked_at : file;
+                    auto nth = std::count(
+                        clean_dry.calls.begin(),
+                        clean_dry.calls.begin() + static_cast<std::ptrdiff_t>(call), made);
+                    for (std::size_t i = 0; i < clean_run.calls.size(); ++i) {
+                        const std::string& ran_call = clean_run.calls[i];
+                        if ((ran_call == "look " + target || ran_call == "open_read " + target) &&
+                            nth-- == 0) {
+                            at = i;
+                            break;
+                        }
+                    }
+                } else if (verb == "look") {
                     const std::size_t first =
                         fake_file_system::number_of(clean_run.calls, counterpart);
                     if (first != 0) at = first - 1;

@@ -226,8 +226,9 @@ TEST(run, an_input_that_cannot_be_opened_is_still_never_cut_as_its_output) {
               "locked.txt Not Found\r\nlink Cannot be Written\r\n"
               "missing.txt Not Found\r\n");
     EXPECT_EQ(file(fs, "locked.txt"), "keep");
-    // A name that leads to no file is not looked up again: nothing can be cut.
-    EXPECT_FALSE(was_called(fs, "look missing.txt"));
+    // A name that leads to no file is looked at once, before its open, and
+    // not again: nothing can be cut.
+    EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "look missing.txt"), 1);
     EXPECT_EQ(file(fs, "missing.txt"), "");
 }
 

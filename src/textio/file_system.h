@@ -210,6 +210,10 @@ public:
     /// What a name leads to, without opening it for reading or writing: a
     /// file that cannot be read can still be told apart from another.
     virtual entry look(const char* name) = 0;
+    /// What a name leads to as `look` says it, but for what opens would
+    /// meet (`reading` and `writing` are left as they are), which may cost
+    /// a platform calls of their own.
+    virtual entry glance(const char* name) { return look(name); }
     /// For a name that `look` finds nothing at: what an open for writing
     /// would make of it, without making anything.
     virtual prospect foresee(const char* name) = 0;

@@ -146,24 +146,26 @@ public:
     // socket is never opened, as the open itself refuses it.
     entry look(const char* name) override {
         struct stat st {};
-        if (::stat(name, &st) != 0) return failed_with<entry>(failure());
-        entry found;
-        found.status = io_status::ok;
-        found.identity = file_identity::of(id_of(st));
+        entry found = looked_at(name, st);
+        if (!found.ok()) return found;
         if (S_ISDIR(st.st_mode)) {
-            found.kind = entry_kind::directory;
             found.reading = {io_status::directory, EISDIR};
             found.writing = {io_status::directory, EISDIR};
         } else if (S_ISSOCK(st.st_mode)) {
             found.reading = {io_status::no_reader, ENXIO};
             found.writing = {io_status::no_reader, ENXIO};
         } else {
-            found.kind = S_ISREG(st.st_mode) ? entry_kind::file : entry_kind::other;
             found.reading = access(name, R_OK);
             found.writing =
                 read_only(st) ? io_result{io_status::refused, EACCES} : access(name, W_OK);
         }
         return found;
+    }
+
+    // One call: what the name leads to, and nothing of what opens would meet.
+    entry glance(const char* name) override {
+        struct stat st {};
+        return looked_at(name, st);
     }
 
     // An open that creates lands in the directory of the last name, after
@@ -269,6 +271,20 @@ public:
     }
 
 private:
+    // The kind and the id of what a name leads to, and its status in `st`.
+    static entry looked_at(const char* name, struct stat& st) {
+        if (::stat(name, &st) != 0) return failed_with<entry>(failure());
+        entry found;
+        found.status = io_status::ok;
+        found.identity = file_identity::of(id_of(st));
+        if (S_ISDIR(st.st_mode)) {
+            found.kind = entry_kind::directory;
+        } else if (S_ISREG(st.st_mode)) {
+            found.kind = entry_kind::file;
+        }
+        return found;
+    }
+
     // The permission bits that new files go without. Reading the mask means
     // setting it and setting it back, which is safe where it is asked: by a
     // dry run, which makes no file and runs one thread.
