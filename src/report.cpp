@@ -37,6 +37,9 @@ constexpr std::string_view word_too_long_reason =
 static_assert(longest_name == 31, "the reason names the longest word");
 constexpr std::string_view layer_not_used = "; nothing was stamped";
 constexpr std::string_view pair_not_run = ", and may name another file: the pair was not run";
+// Within 79 columns, after "layerstamp: specfil.lst: ".
+constexpr std::string_view byte_order_mark_warning =
+    "begins with a byte order mark, kept in the layer name";
 constexpr std::string_view no_output_name_reason =
     "is the last word of the list, with no output name after it";
 
@@ -72,6 +75,10 @@ void console::list_unreadable(const char* name, textio::io_result why) {
 void console::layer_name_too_long(list_word layer_name) {
     say(layer_name, name_too_long, exit_no_run);
     explain(layer_name, word_too_long_reason, layer_not_used);
+}
+
+void console::list_begins_with_byte_order_mark(const char* name) {
+    explain({name, ": ", byte_order_mark_warning});
 }
 
 void console::no_output_name(list_word infile) {

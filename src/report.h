@@ -26,6 +26,9 @@ public:
     void list_not_found(const char* name, textio::io_result why);
     void list_unreadable(const char* name, textio::io_result why);
     void layer_name_too_long(list_word layer_name);
+    /// Warns, on standard error, that the list begins with the byte order
+    /// mark an editor may have saved: its three bytes stay in the layer name.
+    void list_begins_with_byte_order_mark(const char* name);
     void no_output_name(list_word infile);
     /// The messages of a pair's outcome: the input's first, then the
     /// output's; in a dry run, "IN -> OUT" for a pair that would be stamped,

@@ -11,6 +11,7 @@
 #include "word_reader.h"
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace layerstamp {
@@ -20,6 +21,8 @@ using textio::text_reader;
 
 constexpr const char* list_name = "specfil.lst";
 constexpr const char* list_name_on_dos_disk = "SPECFIL.LST";
+// What an editor that saves UTF-8 may put before the first word.
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 // The list, the name it was opened by and, when there is none, why: the
 // reason that names more than a missing file.
@@ -88,7 +91,11 @@ bool stamp_list(textio::file_system& pair_fs, const buffer_plan& buffers, text_r
         return false;
     };
 
-    switch (read_word(files, layer_name)) {
+    const word_result layer_word = read_word(files, layer_name);
+    if ((layer_word == word_result::word || layer_word == word_result::too_long) &&
+        name_of(layer_name).starts_with(byte_order_mark))
+        out.list_begins_with_byte_order_mark(list_name_read);
+    switch (layer_word) {
     case word_result::none: return true;
     case word_result::read_error: return unreadable();
     case word_result::too_long: out.layer_name_too_long({layer_name, true}); return true;

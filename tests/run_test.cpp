@@ -490,6 +490,31 @@ TEST(run, a_dry_run_past_its_memory_takes_a_missing_file_as_made) {
     EXPECT_EQ(fs.contents().size(), 2U);
 }
 
+// A list that an editor saved with a byte order mark: its bytes stay in the
+// layer name, as the list gives them, and one warning says so, before any
+// pair, in a run and in a dry run, verbose or not.
+TEST(run, a_list_that_begins_with_a_byte_order_mark_is_warned_of_once) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string warning =
+        "layerstamp: specfil.lst: begins with a byte order mark, kept in the layer name\n";
+    for (const run_mode mode : {run_mode::stamp, run_mode::dry_run}) {
+        fake_file_system fs;
+        fs.add("specfil.lst", mark + "L\r\na.txt o1\r\nmissing.txt o2\r\n");
+        fs.add("a.txt", "a\n");
+        EXPECT_EQ(run(fs, mode), exit_reported);
+        EXPECT_EQ(fs.error_console, warning);
+        if (mode == run_mode::stamp) {
+            EXPECT_EQ(file(fs, "o1"), mark + "L\r\na\r\n");
+        }
+    }
+    fake_file_system plain;
+    plain.add("specfil.lst", "L a.txt o1 " + mark + " o2");
+    plain.add(mark, "b\n");
+    plain.add("a.txt", "a\n");
+    EXPECT_EQ(run(plain), exit_ok);
+    EXPECT_EQ(plain.error_console, "");
+}
+
 // What real files cannot be made to fail on demand, a verbose run explains
 // too: a read that fails part way, a full disk, a list that fails to read.
 TEST(run, a_verbose_run_explains_failures_of_reads_and_writes) {
