@@ -3,6 +3,7 @@
 #include "textio/owned_handle.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace layerstamp {
 namespace {
@@ -18,43 +19,50 @@ using textio::open_result;
 using textio::prospect;
 
 constexpr io_result success{io_status::ok, 0};
-// Every handle of a dry run: its open tells which file it is.
-constexpr std::intptr_t dry_handle = 0;
+// The handle of a file that the dry run did not make (a made one's is its
+// index): its open tells which file it is.
+constexpr std::intptr_t not_made = -2;
 
 // The id of the `index`-th file that the dry run made: no real file's.
 textio::file_id made_id(std::size_t index) { return textio::file_id::of(~std::uint64_t{0}, index); }
 
 }  // namespace
 
-// The file that the dry run made at the place `would_be` names, if it made
-// one there; past the table's end, with `past_memory`, any place may hold
-// a file made all the same, of an unknown id.
-entry dry_file_system::made_entry(const prospect& would_be, bool past_memory) const {
-    entry file;
-    file.kind = entry_kind::file;
-    if (would_be.place) {
-        for (std::size_t i = 0; i < made_count_; ++i) {
-            if (made_[i].place != *would_be.place) continue;
-            file.status = io_status::ok;
-            file.identity = file_identity::of(made_id(i));
-            file.reading = made_[i].reading;
-            file.writing = made_[i].writing;
-            return file;
-        }
+// The index of the file that the dry run made at the place `would_be`
+// names, if it made one there.
+std::optional<std::size_t> dry_file_system::find_made(const prospect& would_be) const {
+    if (!would_be.place) return std::nullopt;
+    for (std::size_t i = 0; i < made_count_; ++i) {
+        if (made_[i].place == *would_be.place) return i;
     }
-    static_cast<io_result&>(file) = forgot_ && past_memory
-                                        ? io_result{io_status::ok, 0}
-                                        : textio::system_failure(io_status::not_found);
+    return std::nullopt;
+}
+
+// The `index`-th file that the dry run made, or, for none, a file made past
+// the table's end, of an unknown id.
+entry dry_file_system::made_entry(std::optional<std::size_t> index) const {
+    entry file;
+    file.status = io_status::ok;
+    file.kind = entry_kind::file;
+    if (index) {
+        const made_file& made = made_[*index];
+        file.identity = file_identity::of(made_id(*index));
+        file.reading = made.reading;
+        file.writing = made.writing;
+        file.has_content = made.has_content;
+    }
     return file;
 }
 
-open_result dry_file_system::open_as(file_identity identity, bool created) {
+// A handle of the dry run: the index of the file it made, or `not_made`.
+open_result dry_file_system::open_as(const entry& file, bool created, std::intptr_t made) {
     open_result opened;
     opened.status = io_status::ok;
-    opened.handle = file_handle{dry_handle};
+    opened.handle = file_handle{made};
     opened.created = created;
-    opened.existing = identity;
+    opened.existing = file.identity;
     opened.identified = true;
+    opened.has_content = !created && file.has_content;
     return opened;
 }
 
@@ -62,7 +70,7 @@ open_result dry_file_system::open_read(const char* name) {
     const entry found = look(name);
     if (!found.ok()) return failed_with<open_result>(found);
     if (!found.reading.ok()) return failed_with<open_result>(found.reading);
-    return open_as(found.identity, false);
+    return open_as(found, false, not_made);
 }
 
 open_result dry_file_system::open_write(const char* name) {
@@ -70,32 +78,35 @@ open_result dry_file_system::open_write(const char* name) {
     if (found.ok() || found.status != io_status::not_found) {
         if (!found.ok()) return failed_with<open_result>(found);
         if (!found.writing.ok()) return failed_with<open_result>(found.writing);
-        return open_as(found.identity, false);  // not cut: it has no bytes here
+        return open_as(found, false, not_made);
     }
     // A file an earlier pair made, or a new one, where the platform says
     // the open would make it.
     const prospect would_be = foresee(name);
     if (!would_be.ok()) return failed_with<open_result>(would_be);
-    const entry made = made_entry(would_be, false);
-    if (made.ok()) {
+    if (const auto index = find_made(would_be)) {
+        const entry made = made_entry(index);
         if (!made.writing.ok()) return failed_with<open_result>(made.writing);
-        return open_as(made.identity, false);
+        return open_as(made, false, static_cast<std::intptr_t>(*index));
     }
     if (made_count_ == made_.size() || !would_be.place) {
         forgot_ = true;
-        return open_as(file_identity::unknown(), true);
+        return open_as(made_entry(std::nullopt), true, not_made);
     }
-    made_[made_count_] = {*would_be.place, would_be.reading, would_be.writing};
-    return open_as(file_identity::of(made_id(made_count_++)), true);
+    made_[made_count_] = {*would_be.place, would_be.reading, would_be.writing, false};
+    const std::size_t index = made_count_++;
+    return open_as(made_entry(index), true, static_cast<std::intptr_t>(index));
 }
 
+// Past the table's end, any name that leads to nothing may be a file made
+// all the same.
 entry dry_file_system::look(const char* name) {
     const entry found = textio::retry_interrupted([&] { return real_.look(name); });
     if (found.status != io_status::not_found) return found;
     const prospect would_be = foresee(name);
     if (!would_be.ok()) return found;
-    const entry made = made_entry(would_be, true);
-    return made.ok() ? made : found;
+    const auto index = find_made(would_be);
+    return index || forgot_ ? made_entry(index) : found;
 }
 
 prospect dry_file_system::foresee(const char* name) {
@@ -117,8 +128,11 @@ textio::transfer_result dry_file_system::read(file_handle, std::span<char>) {
     return nothing;
 }
 
-textio::transfer_result dry_file_system::write(file_handle, std::span<const char> first,
+// A file that the dry run made holds bytes once any are written to it.
+textio::transfer_result dry_file_system::write(file_handle handle, std::span<const char> first,
                                                std::span<const char> second) {
+    if (handle.value != not_made && first.size() + second.size() > 0)
+        made_.at(static_cast<std::size_t>(handle.value)).has_content = true;
     textio::transfer_result taken;
     taken.status = io_status::ok;
     taken.count = first.size() + second.size();

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 namespace layerstamp {
 
@@ -34,15 +36,18 @@ public:
     textio::file_handle standard_error() override { return real_.standard_error(); }
 
 private:
-    /// A file that the dry run made, and what later opens of it meet.
+    /// A file that the dry run made, what later opens of it meet, and
+    /// whether bytes were written to it.
     struct made_file {
         textio::file_place place;
         textio::io_result reading;
         textio::io_result writing;
+        bool has_content = false;
     };
 
-    textio::entry made_entry(const textio::prospect& would_be, bool past_memory) const;
-    textio::open_result open_as(textio::file_identity identity, bool created);
+    std::optional<std::size_t> find_made(const textio::prospect& would_be) const;
+    textio::entry made_entry(std::optional<std::size_t> index) const;
+    static textio::open_result open_as(const textio::entry& file, bool created, std::intptr_t made);
 
     textio::file_system& real_;
     std::array<made_file, textio::platform::chosen.dry_run_files_made> made_{};

@@ -82,6 +82,7 @@ decided_output open_output(const pair_context& run, const pair_names& pair, met_
         if (outcome.kept.which != kept_file::none)
             return refused(output_fate::kept, {io_status::ok, 0});
     }
+    outcome.output_held_bytes = !opened.created && opened.has_content;
     textio::opened_writer started =
         textio::start_text_writer(std::move(opened), run.buffers.output());
     if (!started.result.ok()) return refused(output_fate::not_opened, started.result);

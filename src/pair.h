@@ -45,7 +45,8 @@ struct pair_outcome {
     textio::io_result input_reason{textio::io_status::ok, 0};
     output_fate output = output_fate::written;
     textio::io_result output_reason{textio::io_status::ok, 0};
-    kept_match kept;  // for `kept`: which file the output may be
+    kept_match kept;                 // for `kept`: which file the output may be
+    bool output_held_bytes = false;  // the output existed with bytes in it, which its open cut
 };
 
 /// What every pair of a run shares: the files, the buffers, the layer name,

@@ -114,8 +114,14 @@ void console::pair(const pair_names& pair, const pair_outcome& outcome) {
                 say(pair.infile, would_stamp, exit_ok);
                 say(pair.outfile, line_end, exit_ok);
             }
-        } else if (dry && outcome.input == input_fate::not_opened) {
-            say(pair.outfile, would_be_empty, exit_ok);
+        } else if (outcome.input == input_fate::not_opened) {
+            if (dry) say(pair.outfile, would_be_empty, exit_ok);
+            // A list one word out of step makes some file a missing input's
+            // output: that it lost its bytes is said even without -v.
+            if (outcome.output_held_bytes) {
+                explain({name_of(pair.outfile.name), dry ? ": would be emptied" : ": emptied",
+                         ": its input '", name_of(pair.infile.name), "' was not found"});
+            }
         }
         break;
     case output_fate::not_tried: break;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace layerstamp::testing {
 
@@ -28,13 +29,16 @@ inline bool dry_run_names(const std::string& console, const std::string& file) {
 }
 
 // A verbose dry run's lines on standard error as the run gives them: the
-// same reasons, and a count of the pairs "stamped" where it says "would be
-// stamped".
+// same reasons, "stamped" where it says "would be stamped", and "emptied"
+// where it says "would be emptied".
 inline std::string as_the_run_explains(std::string explained) {
-    const std::string would = " would be stamped";
-    for (std::size_t at = explained.find(would); at != std::string::npos;
-         at = explained.find(would, at))
-        explained.replace(at, would.size(), " stamped");
+    for (const auto& [would, did] :
+         {std::pair<std::string, std::string>{" would be stamped", " stamped"},
+          {": would be emptied: ", ": emptied: "}}) {
+        for (std::size_t at = explained.find(would); at != std::string::npos;
+             at = explained.find(would, at))
+            explained.replace(at, would.size(), did);
+    }
     return explained;
 }
 

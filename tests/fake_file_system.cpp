@@ -236,6 +236,7 @@ textio::entry fake_file_system::look(const char* name) {
                  : file->device  ? textio::entry_kind::other
                                  : textio::entry_kind::file;
     entry.identity = file_identity::of(id_of(*file));
+    entry.has_content = !file->directory && !file->device && !file->bytes.empty();
     if (file->directory) entry.reading = a_directory;
     if (file->unreadable) entry.reading = refused;
     if (file->directory) entry.writing = a_directory;

@@ -490,6 +490,44 @@ TEST(run, a_dry_run_past_its_memory_takes_a_missing_file_as_made) {
     EXPECT_EQ(fs.contents().size(), 2U);
 }
 
+// An existing file that a missing input's pair empties is named on standard
+// error, verbose or not, by the run and, as one it would empty, by the dry
+// run: a list one word out of step would otherwise empty it unremarked.
+TEST(run, an_output_that_held_bytes_and_is_emptied_is_named) {
+    const struct {
+        const char* list;
+        const char* said;  // by the run; the dry run says "would be emptied"
+    } cases[] = {
+        {"L top.out bottom.txt",
+         "layerstamp: bottom.txt: emptied: its input 'top.out' was not found\n"},
+        {"L top.out empty.txt", ""},
+        {"L top.out new.txt", ""},
+        {"L top.out dev", ""},
+        // Bytes that an earlier pair wrote are bytes too; none are none.
+        {"L a.txt o1 top.out o1", "layerstamp: o1: emptied: its input 'top.out' was not found\n"},
+        {"L top.out o1 missing.txt o1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const auto world = [&] {
+            fake_file_system fs;
+            fs.add("specfil.lst", c.list);
+            fs.add("a.txt", "a\n");
+            fs.add("bottom.txt", "precious\n");
+            fs.add("empty.txt");
+            fs.add("dev", "x").device = true;
+            return fs;
+        };
+        fake_file_system real = world();
+        EXPECT_EQ(run(real), exit_reported);
+        EXPECT_EQ(real.error_console, c.said);
+        fake_file_system dry = world();
+        EXPECT_EQ(run(dry, run_mode::dry_run), exit_reported);
+        EXPECT_EQ(testing::as_the_run_explains(dry.error_console), c.said);
+        EXPECT_EQ(dry.error_console.find(": emptied"), std::string::npos);
+    }
+}
+
 // A list that an editor saved with a byte order mark: its bytes stay in the
 // layer name, as the list gives them, and one warning says so, before any
 // pair, in a run and in a dry run, verbose or not.

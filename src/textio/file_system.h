@@ -129,6 +129,7 @@ enum class entry_kind { file, directory, other /* a device, a pipe, a socket */ 
 struct entry : io_result {
     entry_kind kind = entry_kind::other;
     file_identity identity = file_identity::unknown();
+    bool has_content = false;  // a file that holds bytes, which an open to write must cut
     io_result reading{io_status::ok, 0};
     io_result writing{io_status::ok, 0};
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -115,8 +116,8 @@ bool is_printer(const true_name& found) {
     }
     std::size_t length = 0;
     while (last[length] != '\0' && last[length] != '.') ++length;
-    const std::string_view device(last, length);
-    return device == "PRN" || device == "LPT1" || device == "LPT2" || device == "LPT3";
+    if (length == 3) return std::memcmp(last, "PRN", 3) == 0;
+    return length == 4 && std::memcmp(last, "LPT", 3) == 0 && last[3] >= '1' && last[3] <= '3';
 }
 
 // What an open of a printer for reading meets: it gives no input.
@@ -219,7 +220,9 @@ open_result opened_as(std::uint32_t handle) {
 struct found_entry {
     std::array<char, 21> reserved;
     std::uint8_t attributes;
-    std::array<char, 21> rest;
+    std::array<char, 4> time_and_date;
+    std::array<std::uint8_t, 4> size;  // little-endian
+    std::array<char, 13> name;
 };
 static_assert(sizeof(found_entry) == 43);
 
@@ -322,6 +325,8 @@ public:
             return as_directory(found);
         } else {
             found.kind = entry_kind::file;
+            const auto& size = transfer_area.size;
+            found.has_content = (size[0] | size[1] | size[2] | size[3]) != 0;
             if ((attributes & dos::read_only) != 0)
                 found.writing = {io_status::refused, dos::access_denied};
         }

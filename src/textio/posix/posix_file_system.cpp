@@ -281,6 +281,7 @@ private:
             found.kind = entry_kind::directory;
         } else if (S_ISREG(st.st_mode)) {
             found.kind = entry_kind::file;
+            found.has_content = st.st_size > 0;
         }
         return found;
     }

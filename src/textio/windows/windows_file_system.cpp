@@ -181,6 +181,8 @@ public:
             found.kind =
                 has(*info, FILE_ATTRIBUTE_DIRECTORY) ? entry_kind::directory : entry_kind::file;
             if (found.kind == entry_kind::directory) found.reading = access_denied;
+            found.has_content = found.kind == entry_kind::file &&
+                                (info->nFileSizeHigh != 0 || info->nFileSizeLow != 0);
             if (has(*info, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
                 found.writing = access_denied;
         }
