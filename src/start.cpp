@@ -81,8 +81,8 @@ int refuse(error_lines& errors, const argument& refused) {
         errors.line({"unknown option '", refused.text, "'", try_help,
                      textio::platform::chosen.command_name, help_option});
         break;
-    case refusal::unknown_short:
-        errors.line({"unknown option '-", refused.text, "'", try_help,
+    case refusal::unknown_short:  // as getopt says it, which names a letter '-' too
+        errors.line({"invalid option -- '", refused.text, "'", try_help,
                      textio::platform::chosen.command_name, help_option});
         break;
     case refusal::ambiguous:

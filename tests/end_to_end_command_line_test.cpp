@@ -116,8 +116,9 @@ TEST_F(command_line, a_refused_option_is_said_on_standard_error_and_nothing_runs
     };
     std::vector<case_> cases = {
         {{"in.txt", "--bogus", "--help"}, "unknown option '--bogus'" + try_help},
-        {{"-x"}, "unknown option '-x'" + try_help},
-        {{"-nvx"}, "unknown option '-x'" + try_help},
+        {{"-x"}, "invalid option -- 'x'" + try_help},
+        {{"-nvx"}, "invalid option -- 'x'" + try_help},
+        {{"-n-"}, "invalid option -- '-'" + try_help},
         {{"--dry-run=yes"}, "option '--dry-run' takes no value" + try_help},
         {{"--he=1"}, "option '--help' takes no value" + try_help},
         {{"--ve"}, "option '--ve' is ambiguous; possibilities: '--verbose' '--version'\n"},

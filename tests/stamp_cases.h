@@ -152,6 +152,12 @@ inline const stamp_case stamp_cases[] = {
     {"the lower-case list comes first",
      {{"specfil.lst", "lower a.txt out.txt"}, {"SPECFIL.LST", "UPPER a.txt out.txt"}, {"a.txt", "a\n"}},
      {{"out.txt", "lower\r\na\r\n"}}, "", 0, systems::posix},
+    {"files a run makes are files of their own, not one another",
+     {{"specfil.lst", "L in.txt x in.txt y x y"}, {"in.txt", "in\n"}},
+     {{"x", "L\r\nin\r\n"}, {"y", "L\r\nL\r\nin\r\n"}}, "", 0},
+    {"names in another case are other files",
+     {{"specfil.lst", "L a.txt B.TXT b.txt o2"}, {"a.txt", "a\n"}},
+     {{"B.TXT", "L\r\na\r\n"}, {"o2", ""}}, "b.txt Not Found\r\n", 1, systems::posix},
     // Where a file would be made is the platform's to say: a link that
     // leads nowhere yet, the creation mask, a socket, DOS's 8.3 names and
     // its characters, Windows's names, streams and devices.
