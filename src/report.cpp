@@ -43,6 +43,10 @@ constexpr std::string_view byte_order_mark_warning =
 constexpr std::string_view no_output_name_reason =
     "is the last word of the list, with no output name after it";
 
+// What a line of the summary keeps within: an 80-column screen wraps a
+// line that fills it.
+constexpr std::size_t most_columns = 79;
+
 // A count and its noun, "1 pair" or "2 pairs", in `room`.
 std::string_view counted(std::size_t count, std::string_view noun, std::span<char, 40> room) {
     const auto done = std::to_chars(room.data(), room.data() + 20, count);
@@ -90,7 +94,7 @@ void console::pair(const pair_names& pair, const pair_outcome& outcome) {
     switch (outcome.input) {
     case input_fate::read: break;
     case input_fate::name_too_long:
-        ++counts_.inputs_not_found;
+        ++counts_.names_too_long;
         say(pair.infile, name_too_long, exit_reported);
         explain(pair.infile, word_too_long_reason, pair_not_run);
         break;
@@ -126,7 +130,7 @@ void console::pair(const pair_names& pair, const pair_outcome& outcome) {
         break;
     case output_fate::not_tried: break;
     case output_fate::name_too_long:
-        ++counts_.outputs_not_written;
+        ++counts_.names_too_long;
         say(pair.outfile, name_too_long, exit_reported);
         explain(pair.outfile, word_too_long_reason, pair_not_run);
         break;
@@ -201,13 +205,44 @@ void console::explain_kept(list_word outfile, kept_match kept) {
              ", left as it was"});
 }
 
+// The pairs stamped, and each other count that is not 0, on as many lines
+// as keep within 79 columns.
 void console::summarise() {
-    std::array<std::array<char, 40>, 4> room{};
-    errors_.line({counted(counts_.stamped, "pair", room[0]),
-                  options_.mode == run_mode::dry_run ? " would be stamped, " : " stamped, ",
-                  counted(counts_.inputs_not_found, "input", room[1]), " not found, ",
-                  counted(counts_.outputs_not_written, "output", room[2]), " not written, ",
-                  counted(counts_.read_failures, "read failure", room[3])});
+    const struct {
+        std::size_t count;
+        std::string_view noun;
+        std::string_view what;
+    } parts[] = {
+        {counts_.stamped, "pair",
+         options_.mode == run_mode::dry_run ? " would be stamped" : " stamped"},
+        {counts_.inputs_not_found, "input", " not found"},
+        {counts_.outputs_not_written, "output", " not written"},
+        {counts_.read_failures, "read failure", ""},
+        {counts_.names_too_long, "name", " too long"},
+    };
+    const std::size_t prefix = textio::platform::chosen.command_name.size() + 2;
+    std::size_t column = prefix;
+    errors_.begin_line();
+    for (const auto& part : parts) {
+        const bool first = &part == &parts[0];
+        if (!first && part.count == 0) continue;
+        std::array<char, 40> room{};
+        const std::string_view counted_noun = counted(part.count, part.noun, room);
+        const std::size_t width = counted_noun.size() + part.what.size();
+        if (!first && column + 2 + width > most_columns) {
+            errors_.add(",");
+            errors_.end_line();
+            errors_.begin_line();
+            column = prefix;
+        } else if (!first) {
+            errors_.add(", ");
+            column += 2;
+        }
+        errors_.add(counted_noun);
+        errors_.add(part.what);
+        column += width;
+    }
+    errors_.end_line();
 }
 
 int report_no_memory(error_lines& errors) {

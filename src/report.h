@@ -61,6 +61,7 @@ private:
         std::size_t inputs_not_found = 0;
         std::size_t outputs_not_written = 0;
         std::size_t read_failures = 0;
+        std::size_t names_too_long = 0;
     } counts_;
 };
 

@@ -184,7 +184,8 @@ TEST_F(command_line, a_verbose_run_gives_each_message_its_reason) {
         "layerstamp: a-name-longer-than-thirty-one-b...: is longer than the 31 bytes a word of "
         "the list may have, and may name another file: the pair was not run",
         "layerstamp: last.txt: is the last word of the list, with no output name after it",
-        "layerstamp: 1 pair stamped, 2 inputs not found, 4 outputs not written, 0 read failures",
+        "layerstamp: 1 pair stamped, 1 input not found, 4 outputs not written,",
+        "layerstamp: 1 name too long",
     };
     for (const char* verbose : {"-v", "--verbose", "--verb"}) {
         SCOPED_TRACE(verbose);
@@ -242,8 +243,7 @@ TEST_F(command_line, a_verbose_dry_run_counts_what_would_be_done) {
               "a.txt -> o1\r\na.txt -> o2\r\nmissing.txt Not Found\r\n"
               "o3 would be left empty\r\n");
     EXPECT_TRUE(result.error.ends_with(native_lines(
-        "layerstamp: 2 pairs would be stamped, 1 input not found, 0 outputs not written, "
-        "0 read failures\n")))
+        "layerstamp: 2 pairs would be stamped, 1 input not found\n")))
         << result.error;
     EXPECT_FALSE(fs::exists(path("o1")));
 }

@@ -553,6 +553,34 @@ TEST(run, a_list_that_begins_with_a_byte_order_mark_is_warned_of_once) {
     EXPECT_EQ(plain.error_console, "");
 }
 
+// The summary of a verbose run counts what each pair met, a name too long
+// as such, and leaves out the counts that are 0; it keeps within 79 columns
+// on as many lines as that takes.
+TEST(run, the_summary_counts_each_kind_once_within_79_columns) {
+    const auto summary_of = [](const std::string& list) {
+        fake_file_system fs;
+        fs.add("specfil.lst", list);
+        fs.add("a.txt", "a\n");
+        run(fs, run_mode::stamp, true);
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end; (end = fs.error_console.find('\n', at)) != std::string::npos;
+             at = end + 1)
+            lines.push_back(fs.error_console.substr(at, end - at));
+        return lines;
+    };
+    const std::string long_name(40, 'n');
+    EXPECT_EQ(summary_of("L a.txt o1 a.txt o2").back(), "layerstamp: 2 pairs stamped");
+    const std::vector<std::string> mixed =
+        summary_of("L " + long_name + " o1 " + long_name + "x o2 missing.txt o3 a.txt " +
+                   long_name + " a.txt a.txt a.txt o4");
+    ASSERT_GE(mixed.size(), 2U);
+    EXPECT_EQ(mixed[mixed.size() - 2],
+              "layerstamp: 1 pair stamped, 1 input not found, 1 output not written,");
+    EXPECT_EQ(mixed.back(), "layerstamp: 3 names too long");
+    for (const std::string& line : {mixed[mixed.size() - 2], mixed.back()})
+        EXPECT_LE(line.size(), 79U) << line;
+}
+
 // What real files cannot be made to fail on demand, a verbose run explains
 // too: a read that fails part way, a full disk, a list that fails to read.
 TEST(run, a_verbose_run_explains_failures_of_reads_and_writes) {
@@ -572,8 +600,8 @@ TEST(run, a_verbose_run_explains_failures_of_reads_and_writes) {
     const std::string eio = std::strerror(EIO);
     EXPECT_EQ(fs.error_console, "layerstamp: a.txt: " + eio +
                                     "\nlayerstamp: o2: " + std::strerror(ENOSPC) +
-                                    "\nlayerstamp: 1 pair stamped, 0 inputs not found, 1 output "
-                                    "not written, 1 read failure\n");
+                                    "\nlayerstamp: 1 pair stamped, 1 output not written, 1 read "
+                                    "failure\n");
     EXPECT_EQ(file(fs, "o1"), "L\r\nfirs");
     // Standard error stays open for whoever writes to it after the run.
     EXPECT_FALSE(was_called(fs, "close stderr"));
@@ -581,9 +609,8 @@ TEST(run, a_verbose_run_explains_failures_of_reads_and_writes) {
     fake_file_system list;
     list.add("specfil.lst", "L a.txt b.txt").read_error_at = 3;
     EXPECT_EQ(run(list, run_mode::stamp, true), exit_reported);
-    EXPECT_EQ(list.error_console, "layerstamp: specfil.lst: " + eio +
-                                      "\nlayerstamp: 0 pairs stamped, 0 inputs not found, 0 "
-                                      "outputs not written, 0 read failures\n");
+    EXPECT_EQ(list.error_console,
+              "layerstamp: specfil.lst: " + eio + "\nlayerstamp: 0 pairs stamped\n");
 }
 
 }  // namespace
