@@ -325,8 +325,9 @@ public:
             return as_directory(found);
         } else {
             found.kind = entry_kind::file;
-            const auto& size = transfer_area.size;
-            found.has_content = (size[0] | size[1] | size[2] | size[3]) != 0;
+            std::uint32_t size = 0;
+            std::memcpy(&size, transfer_area.size.data(), sizeof size);
+            found.has_content = size != 0;
             if ((attributes & dos::read_only) != 0)
                 found.writing = {io_status::refused, dos::access_denied};
         }
