@@ -242,8 +242,8 @@ TEST_F(command_line, a_verbose_dry_run_counts_what_would_be_done) {
     EXPECT_EQ(result.console,
               "a.txt -> o1\r\na.txt -> o2\r\nmissing.txt Not Found\r\n"
               "o3 would be left empty\r\n");
-    EXPECT_TRUE(result.error.ends_with(native_lines(
-        "layerstamp: 2 pairs would be stamped, 1 input not found\n")))
+    EXPECT_TRUE(result.error.ends_with(
+        native_lines("layerstamp: 2 pairs would be stamped, 1 input not found\n")))
         << result.error;
     EXPECT_FALSE(fs::exists(path("o1")));
 }
