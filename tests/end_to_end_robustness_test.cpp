@@ -9,9 +9,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -44,6 +42,28 @@ protected:
         EXPECT_EQ(without_dry_run_lines(foreseen.console), done.console);
         EXPECT_EQ(foreseen.status, done.status);
         return done;
+    }
+
+    // A process that opens the FIFO `name` for writing, which waits for a
+    // reader, and then writes "x\n" to it.
+    pid_t start_fifo_writer(const std::string& name) const {
+        const std::string fifo = path(name).string();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::signal(SIGPIPE, SIG_DFL);
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            ::_exit(fd >= 0 && ::write(fd, "x\n", 2) == 2 ? 0 : 1);
+        }
+        return child;
+    }
+    // Whether the writer has ended, in a tenth of a second; it ends now.
+    static bool writer_went_on(pid_t writer) {
+        ::usleep(100'000);
+        int status = 0;
+        const pid_t ended = ::waitpid(writer, &status, WNOHANG);
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, &status, 0);
+        return ended != 0;
     }
 };
 
@@ -180,24 +200,14 @@ TEST_F(robustness, a_non_blocking_standard_output_loses_no_message) {
 TEST_F(robustness, a_dry_run_opens_no_fifo_and_no_writer_notices_it) {
     add({{"specfil.lst", "L in.fifo out.txt"}});
     ASSERT_EQ(::mkfifo(path("in.fifo").c_str(), 0666), 0);
-    const std::string fifo = path("in.fifo").string();
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        ::signal(SIGPIPE, SIG_DFL);
-        const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for a reader
-        ::_exit(fd >= 0 && ::write(fd, "x\n", 2) == 2 ? 0 : 1);
-    }
+    const pid_t writer = start_fifo_writer("in.fifo");
     launch how;
     how.args = {"--dry-run"};
     const outcome result = finish_within(how, start(how), 20);
-    ::usleep(100'000);
-    int status = 0;
-    const pid_t ended = ::waitpid(writer, &status, WNOHANG);
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, &status, 0);
+    const bool went_on = writer_went_on(writer);
     EXPECT_FALSE(result.hung);
     EXPECT_EQ(result.console, "in.fifo -> out.txt\r\n");
-    EXPECT_EQ(ended, 0) << "the writer went on: the dry run opened the FIFO";
+    EXPECT_FALSE(went_on) << "the writer went on: the dry run opened the FIFO";
     EXPECT_FALSE(fs::exists(path("out.txt")));
 }
 
@@ -208,24 +218,6 @@ TEST_F(robustness, a_dry_run_opens_no_fifo_and_no_writer_notices_it) {
 TEST_F(robustness, a_fifo_input_is_opened_only_for_a_pair_that_runs) {
     fs::create_directories(path("adir"));
     ASSERT_EQ(::mkfifo(path("in.fifo").c_str(), 0666), 0);
-    const std::string fifo = path("in.fifo").string();
-    const auto writer = [&] {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::signal(SIGPIPE, SIG_DFL);
-            const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for a reader
-            ::_exit(fd >= 0 && ::write(fd, "x\n", 2) == 2 ? 0 : 1);
-        }
-        return child;
-    };
-    const auto ended = [](pid_t child) {
-        int status = 0;
-        ::usleep(100'000);
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        return done != 0;
-    };
     const std::string too_long(40, 'n');
     for (const std::string& output : {std::string("adir"), std::string("specfil.lst"), too_long}) {
         SCOPED_TRACE(output);
@@ -237,36 +229,29 @@ TEST_F(robustness, a_fifo_input_is_opened_only_for_a_pair_that_runs) {
         EXPECT_FALSE(alone.hung);
         EXPECT_EQ(alone.console, said);
         // A writer waits: it is never let go on.
-        const pid_t waiting = writer();
+        const pid_t waiting = start_fifo_writer("in.fifo");
         const outcome refused = finish_within(launch{}, start(launch{}), 20);
         EXPECT_FALSE(refused.hung);
         EXPECT_EQ(refused.console, said);
-        EXPECT_FALSE(ended(waiting)) << "the writer went on: the run opened the FIFO";
+        EXPECT_FALSE(writer_went_on(waiting)) << "the writer went on: the run opened the FIFO";
     }
     add({{"specfil.lst", "L in.fifo out.txt"}});
-    const pid_t waiting = writer();
+    const pid_t waiting = start_fifo_writer("in.fifo");
     const outcome stamped = finish_within(launch{}, start(launch{}), 20);
     EXPECT_FALSE(stamped.hung);
     EXPECT_EQ(stamped.console, "");
     EXPECT_EQ(read_file(path("out.txt")), "L\r\nx\r\n");
-    EXPECT_TRUE(ended(waiting));
+    EXPECT_TRUE(writer_went_on(waiting));
 }
 
 // Files that only opening or writing seemed to tell apart: a dry run
 // foresees them as the run finds them.
 TEST_F(robustness, a_dry_run_agrees_with_the_run_on_permissions_sockets_and_the_umask) {
     add({{"specfil.lst", "L a.txt sock a.txt new.txt a.txt new.txt"}, {"a.txt", "a\n"}});
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string sock_path = path("sock").string();
-    ASSERT_LT(sock_path.size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, sock_path.c_str());
-    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    add_socket("sock");
     launch how;
     how.umask = 0222;  // new files are read-only: the second pair cannot write it
     const outcome done = expect_dry_run_agrees(how);
-    ::close(sock);
     EXPECT_EQ(done.console, "sock Cannot be Written\r\nnew.txt Cannot be Written\r\n");
 }
 

@@ -5,12 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <csignal>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -38,7 +35,7 @@ protected:
     launch prepare(const stamp_case& c) {
         make_files(c);
         for (const auto& [name, target] : c.links) fs::create_symlink(target, path(name));
-        for (const std::string& name : c.sockets) bind_socket(path(name));
+        for (const std::string& name : c.sockets) add_socket(name);
         launch how;
         if (c.unprivileged && ::geteuid() == 0) {
             program_ = std::make_unique<program_for_every_user>();
@@ -60,16 +57,6 @@ protected:
 
 private:
     fs::path parent() const { return path("").parent_path(); }
-    // A socket's file, which stays when the socket is closed.
-    static void bind_socket(const fs::path& name) {
-        const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        ASSERT_LT(name.string().size(), sizeof address.sun_path);
-        std::strcpy(address.sun_path, name.c_str());
-        ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        ::close(sock);
-    }
     std::unique_ptr<program_for_every_user> program_;
 };
 

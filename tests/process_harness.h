@@ -12,7 +12,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -150,6 +152,17 @@ protected:
     fs::path path(const std::string& name) const { return dir_ / name; }
     void add(const files& contents) const {
         for (const auto& [name, bytes] : contents) write_file(path(name), bytes);
+    }
+    // A socket's file, bound and closed: the file stays.
+    void add_socket(const std::string& name) const {
+        const std::string socket_path = path(name).string();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, socket_path.c_str());
+        const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(sock);
     }
 
     struct launch {
