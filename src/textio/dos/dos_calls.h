@@ -1,5 +1,5 @@
-// The DOS services that layerstamp calls, each one an int 21h with its
-// registers. Only the DOS platform layer and the DOS runtime include this.
+// int 21h and its registers, beneath the typed services of dos_services.h
+// and the runtime: the only code that calls DOS itself.
 // Code and data lie in one segment, which DS and ES point to, so a pointer
 // is an offset in it, passed in the low half of a 32-bit register.
 #pragma once
@@ -41,32 +41,6 @@ inline std::uint32_t offset(const void* p) {
 }
 
 inline std::uint32_t service(std::uint32_t ah, std::uint32_t al = 0) { return ah << 8 | al; }
-
-// DOS error codes that the layer tells apart.
-inline constexpr int file_not_found = 2;
-inline constexpr int path_not_found = 3;
-inline constexpr int access_denied = 5;
-inline constexpr int invalid_drive = 15;
-inline constexpr int no_more_files = 18;
-inline constexpr int write_protected = 19;
-inline constexpr int sharing_violation = 32;
-inline constexpr int lock_violation = 33;
-inline constexpr int disk_full = 39;
-inline constexpr int failed_by_critical_error = 83;
-
-// File attributes, as get attributes (43h) and find first (4Eh) give them.
-inline constexpr std::uint16_t read_only = 0x01;
-inline constexpr std::uint16_t volume_label = 0x08;
-inline constexpr std::uint16_t directory = 0x10;
-inline constexpr std::uint16_t device = 0x40;  // find first's mark for a device name
-// What a file made anew (3Ch) keeps of its attributes: read-only, hidden,
-// system and archive.
-inline constexpr std::uint16_t kept_on_creation = 0x27;
-
-// Device information (4400h).
-inline constexpr std::uint16_t is_device = 0x80;
-inline constexpr std::uint16_t console_output = 0x02;
-inline constexpr std::uint16_t null_device = 0x04;
 
 /// Ends the program with `status` as its ERRORLEVEL (4Ch).
 [[noreturn]] inline void exit_with(int status) {

@@ -1,6 +1,6 @@
-// The file system of MS-DOS, over int 21h: files are bytes, and every
+// The file system of MS-DOS, over its services: files are bytes, and every
 // translation stays in the text streams.
-#include "dos_calls.h"
+#include "dos_services.h"
 #include "textio/file_system.h"
 #include "textio/system_codes.h"
 #include "textio/two_part_write.h"
@@ -14,10 +14,7 @@
 namespace layerstamp::textio {
 namespace {
 
-using dos::int21;
-using dos::offset;
-using dos::returned;
-using dos::service;
+using dos::answer;
 
 constexpr io_result success{io_status::ok, 0};
 
@@ -62,15 +59,15 @@ io_status kind_of(int code) { return kind_of_code(codes, code); }
 // cause in the extended error (59h).
 io_result failure_of(int code) {
     if (code == dos::failed_by_critical_error) {
-        const int cause = int21({.ax = service(0x59)}).ax();
+        const int cause = dos::extended_error();
         if (cause != 0) code = cause;
     }
     return {kind_of(code), code};
 }
 
-io_result failure_of(const returned& call) { return failure_of(call.ax()); }
+io_result failure_of(const answer& call) { return failure_of(call.error()); }
 
-std::uint32_t dos_handle(file_handle handle) { return static_cast<std::uint32_t>(handle.value); }
+std::uint16_t dos_handle(file_handle handle) { return static_cast<std::uint16_t>(handle.value); }
 
 // Device information (4400h), or none when the handle is not open.
 struct device_information {
@@ -79,10 +76,10 @@ struct device_information {
     bool device() const { return (bits & dos::is_device) != 0; }
 };
 
-device_information device_information_of(std::uint32_t handle) {
-    const returned info = int21({.ax = service(0x44, 0x00), .bx = handle});
-    if (info.carry) return {};
-    return {true, info.dx()};
+device_information device_information_of(std::uint16_t handle) {
+    const answer info = dos::device_information(handle);
+    if (info.failed) return {};
+    return {true, static_cast<std::uint16_t>(info.value)};
 }
 
 // The true name (60h): the drive, the directories and the 8.3 name that
@@ -98,11 +95,10 @@ struct true_name {
 
 true_name true_name_of(const char* name) {
     true_name found;
-    const returned call =
-        int21({.ax = service(0x60), .si = offset(name), .di = offset(found.bytes.data())});
+    const answer call = dos::true_name(name, found.bytes.data());
     found.bytes.back() = '\0';
-    found.known = !call.carry;
-    if (call.carry) found.error = call.ax();
+    found.known = !call.failed;
+    if (call.failed) found.error = call.error();
     return found;
 }
 
@@ -132,13 +128,9 @@ std::optional<file_place> place_of(const true_name& found) {
     const std::string_view whole = found.view();
     const std::size_t last = whole.rfind('\\') + 1;
     std::array<char, 37> control_block{};
-    const returned call = int21({.ax = service(0x29),
-                                 .si = offset(found.bytes.data() + last),
-                                 .di = offset(control_block.data())});
-    const auto parsed_to = static_cast<std::uint16_t>(call.out.si);
-    if (static_cast<std::uint8_t>(call.ax()) != 0 ||
-        parsed_to != static_cast<std::uint16_t>(offset(whole.data() + whole.size())))
-        return std::nullopt;
+    const dos::parse_answer parsed =
+        dos::parse_file_name(found.bytes.data() + last, control_block.data());
+    if (parsed.result != 0 || parsed.parsed_to != whole.data() + whole.size()) return std::nullopt;
     std::array<char, platform::chosen.file_place_size> bytes{};
     if (last + 11 > bytes.size()) return std::nullopt;
     std::copy_n(whole.data(), last, bytes.data());
@@ -157,9 +149,9 @@ file_identity identity_of_name(const char* name) { return identity_of(true_name_
 
 // A name's attributes (43h), or none when DOS finds nothing of that name.
 std::optional<std::uint16_t> attributes_of(const char* name) {
-    const returned call = int21({.ax = service(0x43, 0), .dx = offset(name)});
-    if (call.carry) return std::nullopt;
-    return call.cx();
+    const answer call = dos::get_attributes(name);
+    if (call.failed) return std::nullopt;
+    return static_cast<std::uint16_t>(call.value);
 }
 
 // Wildcards would match some other file in find first and in true names;
@@ -168,11 +160,13 @@ bool has_wildcard(const char* name) {
     return std::string_view(name).find_first_of("*?") != std::string_view::npos;
 }
 
-// A file's size from its handle, by a seek to its end and back to its start.
-bool has_bytes(std::uint32_t handle) {
-    const returned end = int21({.ax = service(0x42, 2), .bx = handle});
-    int21({.ax = service(0x42, 0), .bx = handle});
-    return !end.carry && (end.ax() != 0 || end.dx() != 0);
+// Whether a file holds bytes, from its handle: a seek to its end and back
+// to its start; none when the seek to its end failed.
+std::optional<bool> has_bytes(std::uint16_t handle) {
+    const answer end = dos::seek_file(handle, dos::seek_origin::end);
+    dos::seek_file(handle, dos::seek_origin::start);
+    if (end.failed) return std::nullopt;
+    return end.value != 0;
 }
 
 transfer_result moved(std::size_t count) {
@@ -184,29 +178,31 @@ transfer_result moved(std::size_t count) {
 
 // A write of 0 bytes cuts a file at its position, so none is asked for;
 // a write that takes nothing has found the disk full, which DOS says so.
-transfer_result write_one(std::uint32_t handle, std::span<const char> bytes) {
+transfer_result write_one(std::uint16_t handle, std::span<const char> bytes) {
     if (bytes.empty()) return moved(0);
-    const auto asked = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 0xFFF0));
-    const returned call =
-        int21({.ax = service(0x40), .bx = handle, .cx = asked, .dx = offset(bytes.data())});
-    if (call.carry) return failed_with<transfer_result>(failure_of(call));
-    if (call.ax() == 0) return failed_with<transfer_result>({io_status::no_space, dos::disk_full});
-    return moved(call.ax());
+    const auto asked = static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), 0xFFF0));
+    const answer call = dos::write_file(handle, bytes.data(), asked);
+    if (call.failed) return failed_with<transfer_result>(failure_of(call));
+    if (call.value == 0) return failed_with<transfer_result>({io_status::no_space, dos::disk_full});
+    return moved(call.value);
 }
 
 // The file of `name`, open on `handle`, closed and created anew (3Ch), which
-// empties it, with the attributes it had; the new handle is moved to the
-// old one's number (46h), which the caller still holds.
-io_result made_anew(std::uint32_t handle, const char* name) {
+// empties it, with the attributes it had: a file whose attributes cannot be
+// read is left as it is. The new handle is moved to the old one's number
+// (46h), which the caller still holds.
+io_result made_anew(std::uint16_t handle, const char* name) {
     if (name == nullptr) return {io_status::failed, 0};
-    const std::uint16_t attributes = attributes_of(name).value_or(0) & dos::kept_on_creation;
-    int21({.ax = service(0x3E), .bx = handle});
-    const returned made = int21({.ax = service(0x3C), .cx = attributes, .dx = offset(name)});
-    if (made.carry) return failure_of(made);
-    if (made.ax() == handle) return success;
-    const returned onto = int21({.ax = service(0x46), .bx = made.ax(), .cx = handle});
-    int21({.ax = service(0x3E), .bx = made.ax()});
-    return onto.carry ? failure_of(onto) : success;
+    const answer attributes = dos::get_attributes(name);
+    if (attributes.failed) return failure_of(attributes);
+    dos::close_file(handle);
+    const answer made = dos::create_file(
+        name, static_cast<std::uint16_t>(attributes.value & dos::kept_on_creation));
+    if (made.failed) return failure_of(made);
+    if (made.value == handle) return success;
+    const answer onto = dos::duplicate_onto(static_cast<std::uint16_t>(made.value), handle);
+    dos::close_file(static_cast<std::uint16_t>(made.value));
+    return onto.failed ? failure_of(onto) : success;
 }
 
 open_result opened_as(std::uint32_t handle) {
@@ -232,11 +228,10 @@ found_entry transfer_area{};
 
 // Find first (4Eh) on a true name, for files, directories and devices,
 // into the transfer area.
-returned find_first(const true_name& canonical) {
-    int21({.ax = service(0x1A), .dx = offset(&transfer_area)});
-    return int21({.ax = service(0x4E),
-                  .cx = dos::read_only | 0x02 | 0x04 | dos::directory,
-                  .dx = offset(canonical.bytes.data())});
+answer find_first(const true_name& canonical) {
+    dos::set_transfer_area(&transfer_area);
+    return dos::find_first(canonical.bytes.data(),
+                           dos::read_only | dos::hidden | dos::system | dos::directory);
 }
 
 // A directory, which an open for reading or for writing refuses.
@@ -250,8 +245,8 @@ entry as_directory(entry found) {
 class dos_file_system final : public file_system {
 public:
     open_result open_read(const char* name) override {
-        const returned call = int21({.ax = service(0x3D, 0), .dx = offset(name)});
-        if (call.carry) {
+        const answer call = dos::open_file(name, dos::access::read);
+        if (call.failed) {
             const io_result why = failure_of(call);
             const auto attributes = attributes_of(name);
             if (why.code == dos::access_denied && attributes && (*attributes & dos::directory) != 0)
@@ -259,10 +254,11 @@ public:
             return failed_with<open_result>(why);
         }
         // Which file it is, asked now: no later call can ask the handle.
-        open_result opened = opened_as(call.ax());
-        const device_information info = device_information_of(call.ax());
+        const auto handle = static_cast<std::uint16_t>(call.value);
+        open_result opened = opened_as(handle);
+        const device_information info = device_information_of(handle);
         if (info.device() && is_printer(true_name_of(name))) {
-            int21({.ax = service(0x3E), .bx = call.ax()});
+            dos::close_file(handle);
             return failed_with<open_result>(printer_refusal);
         }
         opened.existing = info.device() ? file_identity::not_a_file() : identity_of_name(name);
@@ -280,22 +276,24 @@ public:
             if ((*bits & (dos::read_only | dos::volume_label)) != 0)
                 return failed_with<open_result>({io_status::refused, dos::access_denied});
         }
-        const returned existing = int21({.ax = service(0x3D, 1), .dx = offset(name)});
-        if (!existing.carry) {
-            open_result opened = opened_as(existing.ax());
+        const answer existing = dos::open_file(name, dos::access::write);
+        if (!existing.failed) {
+            const auto handle = static_cast<std::uint16_t>(existing.value);
+            open_result opened = opened_as(handle);
             opened.handle.state.opened_as = name;
             opened.existing = file_identity::not_a_file();
-            if (!device_information_of(existing.ax()).device()) {
+            if (!device_information_of(handle).device()) {
                 opened.existing = identity_of_name(name);
-                opened.has_content = has_bytes(existing.ax());
+                // A size not learnt is taken as bytes the file may hold.
+                opened.has_content = has_bytes(handle).value_or(true);
             }
             return opened;
         }
-        if (existing.ax() != dos::file_not_found || has_wildcard(name))
+        if (existing.error() != dos::file_not_found || has_wildcard(name))
             return failed_with<open_result>(failure_of(existing));
-        const returned made = int21({.ax = service(0x3C), .cx = 0, .dx = offset(name)});
-        if (made.carry) return failed_with<open_result>(failure_of(made));
-        open_result opened = opened_as(made.ax());
+        const answer made = dos::create_file(name, 0);
+        if (made.failed) return failed_with<open_result>(failure_of(made));
+        open_result opened = opened_as(made.value);
         opened.created = true;
         return opened;
     }
@@ -314,8 +312,8 @@ public:
         if (whole.size() == 3 && whole.substr(1) == ":\\") {  // a drive's root
             return as_directory(found);
         }
-        const returned call = find_first(canonical);
-        if (call.carry) return failed_with<entry>(failure_of(call));
+        const answer call = find_first(canonical);
+        if (call.failed) return failed_with<entry>(failure_of(call));
         const std::uint8_t attributes = transfer_area.attributes;
         if ((attributes & dos::device) != 0) {
             found.kind = entry_kind::other;
@@ -343,9 +341,9 @@ public:
             return failed_with<prospect>({io_status::not_found, dos::file_not_found});
         const true_name canonical = true_name_of(name);
         if (!canonical.known) return failed_with<prospect>(failure_of(canonical.error));
-        const returned call = find_first(canonical);
-        if (!call.carry) return failed_with<prospect>({io_status::refused, dos::access_denied});
-        if (call.ax() != dos::file_not_found && call.ax() != dos::no_more_files)
+        const answer call = find_first(canonical);
+        if (!call.failed) return failed_with<prospect>({io_status::refused, dos::access_denied});
+        if (call.error() != dos::file_not_found && call.error() != dos::no_more_files)
             return failed_with<prospect>(failure_of(call));
         prospect made;
         made.status = io_status::ok;
@@ -366,38 +364,37 @@ public:
     // under the name it was opened by, with the attributes it had; either
     // way its size is looked at after.
     io_result cut(file_handle handle) override {
-        const std::uint32_t file = dos_handle(handle);
-        const returned start = int21({.ax = service(0x42, 0), .bx = file});
-        if (start.carry) return failure_of(start);
-        const returned cut = int21({.ax = service(0x40), .bx = file, .cx = 0});
-        if (cut.carry) return failure_of(cut);
-        if (!has_bytes(file)) return success;
+        const std::uint16_t file = dos_handle(handle);
+        const answer start = dos::seek_file(file, dos::seek_origin::start);
+        if (start.failed) return failure_of(start);
+        const answer cut = dos::write_file(file, nullptr, 0);
+        if (cut.failed) return failure_of(cut);
+        const std::optional<bool> left = has_bytes(file);
+        if (!left) return {io_status::failed, 0};
+        if (!*left) return success;
         const io_result anew = made_anew(file, handle.state.opened_as);
         if (!anew.ok()) return anew;
-        return has_bytes(file) ? io_result{io_status::failed, 0} : success;
+        return has_bytes(file) == false ? success : io_result{io_status::failed, 0};
     }
 
     transfer_result read(file_handle handle, std::span<char> into) override {
         if (handle.state.reads_nothing) return moved(0);
-        const auto asked = static_cast<std::uint32_t>(std::min<std::size_t>(into.size(), 0xFFF0));
-        const returned call = int21({.ax = service(0x3F),
-                                     .bx = dos_handle(handle),
-                                     .cx = asked,
-                                     .dx = offset(into.data())});
-        if (call.carry) return failed_with<transfer_result>(failure_of(call));
-        return moved(call.ax());
+        const auto asked = static_cast<std::uint16_t>(std::min<std::size_t>(into.size(), 0xFFF0));
+        const answer call = dos::read_file(dos_handle(handle), into.data(), asked);
+        if (call.failed) return failed_with<transfer_result>(failure_of(call));
+        return moved(call.value);
     }
 
     transfer_result write(file_handle handle, std::span<const char> first,
                           std::span<const char> second) override {
-        const std::uint32_t file = dos_handle(handle);
+        const std::uint16_t file = dos_handle(handle);
         return write_in_two([&](std::span<const char> bytes) { return write_one(file, bytes); },
                             first, second);
     }
 
     io_result close(file_handle handle) override {
-        const returned call = int21({.ax = service(0x3E), .bx = dos_handle(handle)});
-        return call.carry ? failure_of(call) : success;
+        const answer call = dos::close_file(dos_handle(handle));
+        return call.failed ? failure_of(call) : success;
     }
 
     // DOS keeps no record of which file a redirected standard output goes
