@@ -160,13 +160,12 @@ bool has_wildcard(const char* name) {
     return std::string_view(name).find_first_of("*?") != std::string_view::npos;
 }
 
-// Whether a file holds bytes, from its handle: a seek to its end and back
-// to its start; none when the seek to its end failed.
-std::optional<bool> has_bytes(std::uint16_t handle) {
+// A file's size from its handle, by a seek to its end and back to its
+// start, or the failure of the seek to its end.
+answer size_of(std::uint16_t handle) {
     const answer end = dos::seek_file(handle, dos::seek_origin::end);
     dos::seek_file(handle, dos::seek_origin::start);
-    if (end.failed) return std::nullopt;
-    return end.value != 0;
+    return end;
 }
 
 transfer_result moved(std::size_t count) {
@@ -270,7 +269,8 @@ public:
     // An existing file is opened and not created again, so that it keeps
     // its attributes; only a name that leads to nothing is created.
     open_result open_write(const char* name) override {
-        if (const auto bits = attributes_of(name)) {
+        const auto bits = attributes_of(name);
+        if (bits) {
             if ((*bits & dos::directory) != 0)
                 return failed_with<open_result>({io_status::directory, dos::access_denied});
             if ((*bits & (dos::read_only | dos::volume_label)) != 0)
@@ -285,11 +285,14 @@ public:
             if (!device_information_of(handle).device()) {
                 opened.existing = identity_of_name(name);
                 // A size not learnt is taken as bytes the file may hold.
-                opened.has_content = has_bytes(handle).value_or(true);
+                const answer size = size_of(handle);
+                opened.has_content = size.failed || size.value != 0;
             }
             return opened;
         }
-        if (existing.error() != dos::file_not_found || has_wildcard(name))
+        // A file whose attributes were just read is never made anew: that
+        // would cut it and drop its attributes.
+        if (existing.error() != dos::file_not_found || bits || has_wildcard(name))
             return failed_with<open_result>(failure_of(existing));
         const answer made = dos::create_file(name, 0);
         if (made.failed) return failed_with<open_result>(failure_of(made));
@@ -369,12 +372,14 @@ public:
         if (start.failed) return failure_of(start);
         const answer cut = dos::write_file(file, nullptr, 0);
         if (cut.failed) return failure_of(cut);
-        const std::optional<bool> left = has_bytes(file);
-        if (!left) return {io_status::failed, 0};
-        if (!*left) return success;
+        const answer left = size_of(file);
+        if (left.failed) return failure_of(left);
+        if (left.value == 0) return success;
         const io_result anew = made_anew(file, handle.state.opened_as);
         if (!anew.ok()) return anew;
-        return has_bytes(file) == false ? success : io_result{io_status::failed, 0};
+        const answer after = size_of(file);
+        if (after.failed) return failure_of(after);
+        return after.value == 0 ? success : io_result{io_status::failed, 0};
     }
 
     transfer_result read(file_handle handle, std::span<char> into) override {
