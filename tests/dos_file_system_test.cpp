@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
@@ -28,7 +28,9 @@ class told_file_system final : public io::file_system {
 public:
     explicit told_file_system(io::file_system& dos) : dos_(dos) {}
 
-    io::open_result open_read(const char* name) override { return tell("open_read").open_read(name); }
+    io::open_result open_read(const char* name) override {
+        return tell("open_read").open_read(name);
+    }
     io::open_result open_write(const char* name) override {
         return tell("open_write").open_write(name);
     }
@@ -82,7 +84,7 @@ constexpr pair_names pairs[] = {
     {"in2.txt", "out2.txt", "C:\\IN2.TXT", "C:\\OUT2.TXT"},  // several loads; a hidden output cut
     {"in3.txt", "out3.txt", "C:\\IN3.TXT", "C:\\OUT3.TXT"},  // an empty input; an output cut
     {"nul", "out4.txt", "C:/NUL", "C:\\OUT4.TXT"},           // the null device read
-    {"in5.txt", "nul", "C:\\IN5.TXT", "C:/NUL"},               // and written
+    {"in5.txt", "nul", "C:\\IN5.TXT", "C:/NUL"},             // and written
     {"in6.txt", "out6.txt", "C:\\IN6.TXT", "C:\\OUT6.TXT"},  // a missing input: a message
 };
 constexpr std::size_t missing_pair = 5;
@@ -118,9 +120,9 @@ void make(const world& w) {
 // What DOS's manuals call each error.
 std::string words_of(std::uint16_t code) {
     static const std::map<std::uint16_t, std::string> words = {
-        {2, "File not found"}, {3, "Path not found"},   {4, "Too many open files"},
-        {5, "Access denied"},  {6, "Invalid handle"},   {19, "Disk is write-protected"},
-        {21, "Drive not ready"}, {29, "Write fault"},   {30, "Read fault"},
+        {2, "File not found"},     {3, "Path not found"}, {4, "Too many open files"},
+        {5, "Access denied"},      {6, "Invalid handle"}, {19, "Disk is write-protected"},
+        {21, "Drive not ready"},   {29, "Write fault"},   {30, "Read fault"},
         {32, "Sharing violation"}, {39, "Disk full"},
     };
     return words.at(code);
@@ -138,24 +140,31 @@ std::vector<fault_case> faults_of(std::string_view service) {
     };
     const fault_case not_ready = error("drive not ready (critical error)", 83, 21);
     const fault_case short_transfer{"short", {0, fault_kind::short_transfer}, 0};
-    if (service == "3Dh" || service == "3Ch") {
-        return {error("file not found", 2),      error("path not found", 3),
-                error("too many open files", 4), error("access denied", 5),
-                error("sharing violation", 32),  not_ready,
+    if (service.starts_with("3Dh") || service == "3Ch") {
+        return {error("file not found", 2),
+                error("path not found", 3),
+                error("too many open files", 4),
+                error("access denied", 5),
+                error("sharing violation", 32),
+                not_ready,
                 error("write-protected (critical error)", 83, 19)};
     }
     if (service == "3Fh") return {error("read fault", 30), not_ready, short_transfer};
     if (service == "40h") {
-        return {error("write fault", 29), error("write-protected (critical error)", 83, 19),
-                error("access denied", 5), short_transfer,
+        return {error("write fault", 29),
+                error("write-protected (critical error)", 83, 19),
+                error("access denied", 5),
+                short_transfer,
                 {"disk full", {0, fault_kind::no_transfer}, 39}};
     }
-    if (service == "3Eh" || service.starts_with("42h")) return {error("invalid handle", 6), not_ready};
+    if (service == "3Eh" || service.starts_with("42h"))
+        return {error("invalid handle", 6), not_ready};
     if (service == "43h") return {error("file not found", 2), error("access denied", 5)};
     if (service == "4400h") return {error("invalid handle", 6)};
     if (service == "46h") return {error("too many open files", 4)};
     if (service == "60h") return {error("path not found", 3)};
     if (service == "4Eh") return {error("path not found", 3), not_ready};
+    if (service == "29h") return {error("a name it does not take", 0xFF)};
     return {};
 }
 
@@ -194,7 +203,7 @@ constexpr fate_row fates[] = {
     {role::input, "close", "3Eh", 0, fate::broken},
     // An output's attributes, device information and size only inform.
     {role::output, "open_write", "43h", 0, fate::harmless},
-    {role::output, "open_write", "3Dh", 0, fate::refused},
+    {role::output, "open_write", "3Dh/write", 0, fate::refused},
     {role::output, "open_write", "3Ch", 0, fate::refused},
     {role::output, "open_write", "4400h", 0, fate::harmless},
     {role::output, "open_write", "60h", 0, fate::unknown_file},
@@ -279,7 +288,7 @@ bool is_device(const pair_names& pair) { return std::string_view(pair.out_true) 
 // What the run must leave after a failure of this fate: the clean run's
 // messages and files, but for those of the file struck.
 struct expectation {
-    std::string output;               // standard output, whole
+    std::string output;                // standard output, whole
     std::vector<std::string> reasons;  // lines standard error must hold
     files after;
     std::size_t partial_pair = 99;  // whose output may hold any first part of its clean one
@@ -313,7 +322,8 @@ expectation expect(const world& w, const files& before, const files& clean, cons
             reason(pairs[p].in, words);
             if (!is_device(pairs[p])) e.after[std::string(pairs[p].out_true).substr(3)] = "";
             if (existed(p))
-                reason(pairs[p].out, "emptied: its input '" + std::string(pairs[p].in) + "' was not found");
+                reason(pairs[p].out,
+                       "emptied: its input '" + std::string(pairs[p].in) + "' was not found");
             continue;
         }
         if (struck && hit.is == role::input && f == fate::broken) {
@@ -324,13 +334,13 @@ expectation expect(const world& w, const files& before, const files& clean, cons
         }
         if (missing) e.output += std::string(pairs[p].in) + " Not Found\r\n";
         const bool kept_as_unknown =
-            f == fate::unknown_file &&
-            ((hit.is == role::list && existed(p)) ||
-             (struck && (hit.is == role::output || existed(p))));
+            f == fate::unknown_file && ((hit.is == role::list && existed(p)) ||
+                                        (struck && (hit.is == role::output || existed(p))));
         if (kept_as_unknown) {
             e.output += std::string(pairs[p].out) + " Cannot be Written\r\n";
-            reason(pairs[p].out, hit.is == role::input ? "may be the pair's own input, left as it was"
-                                                       : "may be the control list, left as it was");
+            reason(pairs[p].out, hit.is == role::input
+                                     ? "may be the pair's own input, left as it was"
+                                     : "may be the control list, left as it was");
             keep(p);
         } else if (struck && hit.is == role::output && f != fate::harmless) {
             e.output += std::string(pairs[p].out) + " Cannot be Written\r\n";
@@ -348,14 +358,13 @@ expectation expect(const world& w, const files& before, const files& clean, cons
 
 TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
     std::size_t points = 0;
-    for (const world w : {world{false, false}, world{false, true}, world{true, false},
-                          world{true, true}}) {
+    for (const world w :
+         {world{false, false}, world{false, true}, world{true, false}, world{true, true}}) {
         make(w);
         const files before = the_dos().contents();
         const int clean_status = run_on_dos();
         const scripted_dos clean = the_dos();
         ASSERT_EQ(clean_status, w.with_message ? 1 : 0) << clean.standard_output;
-        if (std::getenv("SHOW_CALLS")) for (std::size_t i = 0; i < clean.calls.size(); ++i) std::printf("%zu %s  [%s]\n", i + 1, clean.calls[i].c_str(), clean.done_for[i].c_str());
         ASSERT_EQ(clean.standard_output, w.with_message ? "in6.txt Not Found\r\n" : "");
         ASSERT_EQ(clean.contents().at("OUT2.TXT"), "LAYER\r\n" + many_lines());
         ASSERT_EQ(clean.files.at("C:\\OUT2.TXT").attributes, textio::dos::hidden);
@@ -382,21 +391,22 @@ TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
 
                 // A transfer cut short is taken up again; an error already
                 // met the same way changes nothing.
-                const bool same_as_clean = f.fault.kind == fault_kind::short_transfer ||
-                                           (f.fault.kind == fault_kind::no_transfer &&
-                                            clean.done_for[call].starts_with("cut")) ||
-                                           (made.starts_with("3Dh C:\\OUT") &&
-                                            clean.done_for[call].starts_with("open_write") &&
-                                            !before.contains(made.substr(made.find('\\') + 1)) &&
-                                            f.reported == 2) ||
-                                           (made.starts_with("3Dh C:\\IN6") && f.reported == 2);
+                const bool same_as_clean =
+                    f.fault.kind == fault_kind::short_transfer ||
+                    (f.fault.kind == fault_kind::no_transfer &&
+                     clean.done_for[call].starts_with("cut")) ||
+                    (made.starts_with("3Dh/write C:\\OUT") &&
+                     clean.done_for[call].starts_with("open_write") &&
+                     !before.contains(made.substr(made.find('\\') + 1)) && f.reported == 2) ||
+                    (made.starts_with("3Dh C:\\IN6") && f.reported == 2);
                 // A missing input that cannot be looked at may be its
                 // output for all the run knows.
                 const bool unknown_missing = hit->is == role::input && hit->pair == missing_pair &&
                                              clean.done_for[call].starts_with("glance") &&
                                              f.fault.error == 83;
-                const fate effect =
-                    same_as_clean ? fate::harmless : unknown_missing ? fate::unknown_file : *expected;
+                const fate effect = same_as_clean     ? fate::harmless
+                                    : unknown_missing ? fate::unknown_file
+                                                      : *expected;
                 if (effect == fate::harmless) {
                     EXPECT_EQ(status, clean_status);
                     EXPECT_EQ(ran.standard_output, clean.standard_output);
@@ -432,8 +442,9 @@ TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
                         }
                     }
                 }
-                const expectation e = expect(w, before, clean.contents(), *hit, effect,
-                                             f.reported != 0 ? words_of(f.reported) : "", pairs_run);
+                const expectation e =
+                    expect(w, before, clean.contents(), *hit, effect,
+                           f.reported != 0 ? words_of(f.reported) : "", pairs_run);
                 EXPECT_EQ(status, e.output.empty() ? 0 : 1);
                 EXPECT_EQ(ran.standard_output, e.output);
                 for (const std::string& line : e.reasons)
@@ -455,6 +466,164 @@ TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
         }
     }
     std::printf("DOS fault points run: %zu\n", points);
+}
+
+bool changes_a_file(const std::string& call) {
+    return call.starts_with("3Dh/write") || call.starts_with("3Ch") || call.starts_with("46h") ||
+           (call.starts_with("40h") && !call.ends_with(" output") && !call.ends_with(" errors"));
+}
+
+// A dry run under every fault of every service it calls changes no file,
+// calls no service that could, leaves no handle open, and reports the file
+// that the fault struck, if any, by one of the run's own messages.
+TEST(dos_layer, a_dry_run_under_every_fault_changes_nothing) {
+    std::size_t points = 0;
+    for (const world w : {world{false, false}, world{false, true}}) {
+        make(w);
+        const files before = the_dos().contents();
+        run_on_dos(run_mode::dry_run);
+        const scripted_dos clean = the_dos();
+        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
+            const std::string& made = clean.calls[call];
+            for (const fault_case& f : faults_of(made.substr(0, made.find(' ')))) {
+                SCOPED_TRACE(made + " in " + clean.done_for[call] + ": " + f.kind);
+                ++points;
+                make(w);
+                the_dos().planned = f.fault;
+                the_dos().planned.call = call + 1;
+                const int status = run_on_dos(run_mode::dry_run);
+                const scripted_dos& dry = the_dos();
+                EXPECT_EQ(dry.contents(), before);
+                EXPECT_EQ(dry.open_handles(), 0U);
+                for (const std::string& service : dry.calls)
+                    EXPECT_FALSE(changes_a_file(service)) << service;
+                if (dry.standard_output != clean.standard_output) {
+                    EXPECT_EQ(status, 1);
+                }
+            }
+        }
+    }
+    std::printf("DOS dry-run fault points run: %zu\n", points);
+}
+
+// What DOS itself decides, run on the scripted DOS and dry run there: the
+// messages, their reasons, the files left, and, for a dry run, that no
+// service that changes a file is ever called.
+struct dos_case {
+    const char* title;
+    const char* list;
+    std::vector<std::pair<std::string, std::string>> given;  // name, bytes
+    std::vector<std::pair<std::string, std::uint16_t>> attributes;
+    std::vector<std::string> directories;
+    const char* output;                // standard output of the run
+    const char* dry_output;            // and of the dry run
+    std::vector<std::string> reasons;  // lines standard error holds in both
+    files after;                       // the files the run leaves
+    std::vector<std::uint16_t> closed_standard_handles{};
+};
+
+// clang-format off
+const dos_case dos_cases[] = {
+    {"printers read as inputs are refused, never read",
+     "L\r\nprn a.txt\r\nlpt1.txt b.txt\r\n", {}, {}, {},
+     "prn Not Found\r\nlpt1.txt Not Found\r\n",
+     "prn Not Found\r\na.txt would be left empty\r\nlpt1.txt Not Found\r\nb.txt would be left empty\r\n",
+     {"LSTAMP: prn: Access denied\r\n", "LSTAMP: lpt1.txt: Access denied\r\n"},
+     {{"A.TXT", ""}, {"B.TXT", ""}}},
+    {"a read-only output is kept with its attribute",
+     "L\r\nin.txt out.txt\r\n", {{"IN.TXT", "new\r\n"}, {"OUT.TXT", "kept"}}, {{"OUT.TXT", 0x01}}, {},
+     "out.txt Cannot be Written\r\n", "out.txt Cannot be Written\r\n",
+     {"LSTAMP: out.txt: Access denied\r\n"},
+     {{"IN.TXT", "new\r\n"}, {"OUT.TXT", "kept"}}},
+    {"a hidden and a system output are stamped and keep their attributes",
+     "L\r\nin.txt hid.txt\r\nin.txt sys.txt\r\n",
+     {{"IN.TXT", "new\r\n"}, {"HID.TXT", "old bytes"}, {"SYS.TXT", "old bytes"}},
+     {{"HID.TXT", 0x02}, {"SYS.TXT", 0x04}}, {},
+     "", "in.txt -> hid.txt\r\nin.txt -> sys.txt\r\n", {},
+     {{"IN.TXT", "new\r\n"}, {"HID.TXT", "L\r\nnew\r\n"}, {"SYS.TXT", "L\r\nnew\r\n"}}},
+    {"a directory is neither an input nor an output",
+     "L\r\nsub out.txt\r\nin.txt sub\r\n", {{"IN.TXT", "x"}}, {}, {"C:\\SUB"},
+     "sub Not Found\r\nsub Cannot be Written\r\n",
+     "sub Not Found\r\nout.txt would be left empty\r\nsub Cannot be Written\r\n",
+     {"LSTAMP: sub: Access denied\r\n"},
+     {{"IN.TXT", "x"}, {"OUT.TXT", ""}}},
+    {"a missing directory and a missing drive",
+     "L\r\nin.txt nodir\\out.txt\r\nin.txt q:out.txt\r\n", {{"IN.TXT", "x"}}, {}, {},
+     "nodir\\out.txt Cannot be Written\r\nq:out.txt Cannot be Written\r\n",
+     "nodir\\out.txt Cannot be Written\r\nq:out.txt Cannot be Written\r\n",
+     {"LSTAMP: nodir\\out.txt: Path not found\r\n", "LSTAMP: q:out.txt: Invalid drive\r\n"},
+     {{"IN.TXT", "x"}}},
+    {"wildcards match no file, and none is made of them",
+     "L\r\nin?.txt out.txt\r\nin1.txt out*.txt\r\n", {{"IN1.TXT", "x"}}, {}, {},
+     "in?.txt Not Found\r\nout*.txt Cannot be Written\r\n",
+     "in?.txt Not Found\r\nout.txt would be left empty\r\nout*.txt Cannot be Written\r\n",
+     {"LSTAMP: in?.txt: File not found\r\n"},
+     {{"IN1.TXT", "x"}, {"OUT.TXT", ""}}},
+    {"a missing input's output that held bytes is emptied, and says so",
+     "L\r\ngone.txt hid.txt\r\n", {{"HID.TXT", "old bytes"}}, {{"HID.TXT", 0x02}}, {},
+     "gone.txt Not Found\r\n", "gone.txt Not Found\r\nhid.txt would be left empty\r\n",
+     {"LSTAMP: gone.txt: File not found\r\n"},
+     {{"HID.TXT", ""}}},
+    {"a closed standard error takes no line",
+     "L\r\ngone.txt out.txt\r\n", {}, {}, {},
+     "gone.txt Not Found\r\n", "gone.txt Not Found\r\nout.txt would be left empty\r\n", {},
+     {{"OUT.TXT", ""}}, {2}},
+    {"a closed standard output takes no message",
+     "L\r\ngone.txt out.txt\r\n", {}, {}, {},
+     "", "", {"LSTAMP: gone.txt: File not found\r\n"},
+     {{"OUT.TXT", ""}}, {1}},
+};
+// clang-format on
+
+void make(const dos_case& c) {
+    the_dos() = scripted_dos{};
+    the_dos().add("SPECFIL.LST", c.list);
+    for (const auto& [name, bytes] : c.given) the_dos().add(name, bytes);
+    for (const auto& [name, bits] : c.attributes)
+        the_dos().files.at("C:\\" + name).attributes = bits;
+    for (const std::string& dir : c.directories) the_dos().directories.insert(dir);
+    for (const std::uint16_t handle : c.closed_standard_handles) the_dos().close_standard(handle);
+}
+
+TEST(dos_layer, what_dos_decides_a_run_and_a_dry_run_say_alike) {
+    for (const dos_case& c : dos_cases) {
+        SCOPED_TRACE(c.title);
+        make(c);
+        const auto attributes_before = the_dos().files;
+        run_on_dos();
+        const scripted_dos& ran = the_dos();
+        EXPECT_EQ(ran.standard_output, c.output);
+        for (const std::string& line : c.reasons)
+            EXPECT_NE(ran.standard_error.find(line), std::string::npos)
+                << line << ran.standard_error;
+        const bool errors_closed =
+            std::count(c.closed_standard_handles.begin(), c.closed_standard_handles.end(), 2) != 0;
+        if (errors_closed) {
+            EXPECT_EQ(ran.standard_error, "");
+        }
+        files after = ran.contents();
+        after.erase("SPECFIL.LST");
+        EXPECT_EQ(after, c.after);
+        for (const auto& [name, was] : attributes_before)
+            EXPECT_EQ(ran.files.at(name).attributes, was.attributes) << name;
+        EXPECT_EQ(ran.open_handles(), 0U);
+        for (const std::string& call : ran.calls) {
+            EXPECT_FALSE(call.starts_with("3Fh C:/PRN") || call.starts_with("3Fh C:/LPT")) << call;
+            EXPECT_FALSE(errors_closed && call.starts_with("40h errors"));
+        }
+
+        make(c);
+        const files before = the_dos().contents();
+        run_on_dos(run_mode::dry_run);
+        const scripted_dos& dry = the_dos();
+        EXPECT_EQ(dry.standard_output, c.dry_output);
+        for (const std::string& line : c.reasons)
+            EXPECT_NE(dry.standard_error.find(line), std::string::npos)
+                << line << dry.standard_error;
+        EXPECT_EQ(dry.contents(), before);
+        EXPECT_EQ(dry.open_handles(), 0U);
+        for (const std::string& call : dry.calls) EXPECT_FALSE(changes_a_file(call)) << call;
+    }
 }
 
 }  // namespace

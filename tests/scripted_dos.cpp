@@ -71,6 +71,8 @@ scripted_dos::scripted_dos() {
     }
 }
 
+void scripted_dos::close_standard(std::uint16_t handle) { handles_.at(handle) = nullptr; }
+
 scripted_dos::file& scripted_dos::add(const std::string& name, const std::string& bytes,
                                       std::uint16_t attributes) {
     file& made = files[resolve(name.c_str()).name];
@@ -164,7 +166,7 @@ scripted_dos::open_file_entry* scripted_dos::handle_entry(std::uint16_t handle) 
 std::string scripted_dos::subject_of(std::uint16_t handle) {
     if (handle == 1 || handle == 2) return handle == 1 ? "output" : "errors";
     const open_file_entry* entry = handle_entry(handle);
-    return entry == nullptr ? "closed" : entry->name;
+    return entry == nullptr ? "closed " + std::to_string(handle) : entry->name;
 }
 
 std::string scripted_dos::subject_of(const char* name) const {
@@ -173,19 +175,19 @@ std::string scripted_dos::subject_of(const char* name) const {
 }
 
 scripted_dos::answer scripted_dos::open_file(const char* name, dos::access mode) {
-    const std::optional<fault> planned_here = meet("3Dh", subject_of(name));
+    const std::optional<fault> planned_here =
+        meet(mode == dos::access::write ? "3Dh/write" : "3Dh", subject_of(name));
     if (const auto failure = failure_planned(planned_here)) return *failure;
     const resolved found = resolve(name);
     if (found.error != 0) return error(found.error);
-    if (found.device_bits != 0)
-        return opened({found.name, found.device_bits, true, true});
+    if (found.device_bits != 0) return opened({found.name, found.device_bits, true, true});
     if (directories.contains(found.name)) return error(dos::access_denied);
     const auto it = files.find(found.name);
     if (it == files.end()) return error(dos::file_not_found);
     if (mode == dos::access::write && (it->second.attributes & dos::read_only) != 0)
         return error(dos::access_denied);
-    return opened({found.name, file_on_drive_c, mode == dos::access::read,
-                   mode == dos::access::write});
+    return opened(
+        {found.name, file_on_drive_c, mode == dos::access::read, mode == dos::access::write});
 }
 
 scripted_dos::answer scripted_dos::create_file(const char* name, std::uint16_t attributes) {
@@ -193,8 +195,7 @@ scripted_dos::answer scripted_dos::create_file(const char* name, std::uint16_t a
     if (const auto failure = failure_planned(planned_here)) return *failure;
     const resolved found = resolve(name);
     if (found.error != 0) return error(found.error);
-    if (found.device_bits != 0)
-        return opened({found.name, found.device_bits, true, true});
+    if (found.device_bits != 0) return opened({found.name, found.device_bits, true, true});
     if (directories.contains(found.name)) return error(dos::access_denied);
     const auto it = files.find(found.name);
     if (it != files.end() && (it->second.attributes & dos::read_only) != 0)
@@ -225,8 +226,10 @@ scripted_dos::answer scripted_dos::read_file(std::uint16_t handle, char* into,
         moved = count;
     } else if (entry->device_bits == file_on_drive_c) {
         const std::string& bytes = files.at(entry->name).bytes;
-        moved = std::min<std::size_t>(count, bytes.size() - std::min(entry->position, bytes.size()));
-        if (planned_here) moved = planned_here->kind == fault_kind::no_transfer ? 0 : (moved + 1) / 2;
+        moved =
+            std::min<std::size_t>(count, bytes.size() - std::min(entry->position, bytes.size()));
+        if (planned_here)
+            moved = planned_here->kind == fault_kind::no_transfer ? 0 : (moved + 1) / 2;
         std::copy_n(bytes.data() + entry->position, moved, into);
         entry->position += moved;
     }
@@ -265,8 +268,7 @@ scripted_dos::answer scripted_dos::seek_file(std::uint16_t handle, dos::seek_ori
     open_file_entry* entry = handle_entry(handle);
     if (entry == nullptr) return error(invalid_handle);
     if (entry->device_bits != file_on_drive_c) return {};
-    entry->position =
-        origin == dos::seek_origin::start ? 0 : files.at(entry->name).bytes.size();
+    entry->position = origin == dos::seek_origin::start ? 0 : files.at(entry->name).bytes.size();
     return {static_cast<std::uint32_t>(entry->position), false};
 }
 

@@ -46,8 +46,8 @@ public:
     std::string standard_output, standard_error;
     /// Where a write of no bytes cuts nothing, as DOSBox on a FAT image.
     bool cut_leaves_bytes = false;
-    /// Every service called, with its subject: "3Dh C:\IN.TXT", "40h output",
-    /// "42h/end C:\OUT.TXT" for a seek to the end.
+    /// Every service called, with its subject: "3Dh C:\IN.TXT", "40h output";
+    /// "3Dh/write" for an open to write, "42h/end" for a seek to the end.
     std::vector<std::string> calls;
     /// What the caller was doing at each call, as it says in `doing`.
     std::string doing;
@@ -55,6 +55,8 @@ public:
     fault planned;
 
     file& add(const std::string& name, const std::string& bytes, std::uint16_t attributes = 0);
+    /// Closes one of the standard handles, as a program started with it closed.
+    void close_standard(std::uint16_t handle);
     /// The files' contents by their names in the root ("IN.TXT").
     std::map<std::string, std::string> contents() const;
     /// Handles left open beyond the five standard ones.

@@ -87,9 +87,11 @@ void text_writer::hand_loads_to(load_sink* sink) {
     sink_ = sink;
 }
 
-// A short write is no failure: the rest follows in the next call.
+// A short write is no failure: the rest follows in the next call. Where
+// there is no handle (standard error closed) nothing is asked of the system.
 io_result write_all(const owned_handle& file, std::span<const char> first,
                     std::span<const char> second) {
+    if (file.get() == file_handle{}) return {io_status::failed, 0};
     while (!first.empty() || !second.empty()) {
         const auto written =
             retry_interrupted([&] { return file.fs().write(file.get(), first, second); });
