@@ -1,11 +1,10 @@
-// The file system of Windows, through the Win32 API. Files are bytes: no
-// text mode of a C runtime stands in between, and every translation stays in
-// the text streams.
+// The file system of Windows, over the Win32 calls of windows_calls.h.
+// Files are bytes: no text mode of a C runtime stands in between, and every
+// translation stays in the text streams.
 #include "textio/file_system.h"
 #include "textio/system_codes.h"
 #include "textio/two_part_write.h"
-
-#include <windows.h>
+#include "windows_calls.h"
 
 #include <array>
 #include <cstring>
@@ -15,44 +14,46 @@
 namespace layerstamp::textio {
 namespace {
 
-HANDLE native(file_handle handle) { return reinterpret_cast<HANDLE>(handle.value); }
+using win::file_information;
 
-file_handle wrap(HANDLE handle) { return file_handle{reinterpret_cast<std::intptr_t>(handle)}; }
+win::handle native(file_handle handle) { return handle.value; }
+
+file_handle wrap(win::handle handle) { return file_handle{handle}; }
 
 // How each error that the layer tells apart is taken; any other is a
 // failure of no kind of its own. The first code of each kind is the one
 // that a foreseen failure of that kind carries.
 // clang-format off
 constexpr system_code codes[] = {
-    {ERROR_FILE_NOT_FOUND, io_status::not_found},
-    {ERROR_PATH_NOT_FOUND, io_status::not_found},
-    {ERROR_INVALID_NAME, io_status::not_found},
-    {ERROR_BAD_NETPATH, io_status::not_found},
-    {ERROR_ACCESS_DENIED, io_status::refused},
-    {ERROR_SHARING_VIOLATION, io_status::refused},
-    {ERROR_LOCK_VIOLATION, io_status::refused},
-    {ERROR_WRITE_PROTECT, io_status::refused},
-    {ERROR_DIRECTORY, io_status::directory},
-    {ERROR_DISK_FULL, io_status::no_space},
-    {ERROR_HANDLE_DISK_FULL, io_status::no_space},
-    {ERROR_FILE_TOO_LARGE, io_status::no_space},
-    {ERROR_BROKEN_PIPE, io_status::no_reader},
-    {ERROR_NO_DATA, io_status::no_reader},
+    {win::file_not_found, io_status::not_found},
+    {win::path_not_found, io_status::not_found},
+    {win::invalid_name, io_status::not_found},
+    {win::bad_netpath, io_status::not_found},
+    {win::access_denied, io_status::refused},
+    {win::sharing_violation, io_status::refused},
+    {win::lock_violation, io_status::refused},
+    {win::write_protect, io_status::refused},
+    {win::directory_name_invalid, io_status::directory},
+    {win::disk_full, io_status::no_space},
+    {win::handle_disk_full, io_status::no_space},
+    {win::file_too_large, io_status::no_space},
+    {win::broken_pipe, io_status::no_reader},
+    {win::no_data, io_status::no_reader},
 };
 // clang-format on
 
-io_status kind_of(DWORD error) { return kind_of_code(codes, static_cast<int>(error)); }
+io_status kind_of(std::uint32_t error) { return kind_of_code(codes, static_cast<int>(error)); }
 
-// The kind and the code of the failure that GetLastError() holds.
+// The kind and the code of the failure that the last error holds.
 io_result failure() {
-    const DWORD error = GetLastError();
+    const std::uint32_t error = win::last_error();
     return {kind_of(error), static_cast<int>(error)};
 }
 
 constexpr io_result success{io_status::ok, 0};
 // What a read-only file or a directory met where a file was to be written.
-constexpr io_result access_denied{io_status::refused, ERROR_ACCESS_DENIED};
-constexpr io_result directory_refusal{io_status::directory, ERROR_DIRECTORY};
+constexpr io_result access_denied{io_status::refused, win::access_denied};
+constexpr io_result directory_refusal{io_status::directory, win::directory_name_invalid};
 
 // A name in the list is bytes as a DOS program wrote them, so it is read in
 // the OEM code page: the byte that named a file under DOS names it here. It
@@ -61,50 +62,42 @@ constexpr io_result directory_refusal{io_status::directory, ERROR_DIRECTORY};
 class wide_name {
 public:
     explicit wide_name(const char* name) {
-        if (MultiByteToWideChar(CP_OEMCP, 0, name, -1, chars_.data(),
-                                static_cast<int>(chars_.size())) <= 0) {
-            chars_[0] = L'\0';
-        }
+        if (win::oem_to_wide(name, chars_.data(), static_cast<int>(chars_.size())) <= 0)
+            chars_[0] = u'\0';
     }
-    const wchar_t* c_str() const { return chars_.data(); }
+    const win::wide_char* c_str() const { return chars_.data(); }
 
 private:
-    std::array<wchar_t, 1024> chars_{};
+    std::array<win::wide_char, 1024> chars_{};
 };
 
-file_id id_of(const BY_HANDLE_FILE_INFORMATION& info) {
-    return file_id::of(info.dwVolumeSerialNumber,
-                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow);
-}
+file_id id_of(const file_information& info) { return file_id::of(info.volume, info.index); }
 
 // A file on disk, as its handle shows it; none for a device or a pipe.
-std::optional<BY_HANDLE_FILE_INFORMATION> disk_file(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info))
-        return std::nullopt;
+std::optional<file_information> disk_file(win::handle handle) {
+    file_information info;
+    if (!win::is_disk_file(handle) || !win::file_information_of(handle, info)) return std::nullopt;
     return info;
 }
 
-bool has(const BY_HANDLE_FILE_INFORMATION& info, DWORD attributes) {
-    return (info.dwFileAttributes & attributes) != 0;
+bool has(const file_information& info, std::uint32_t attributes) {
+    return (info.attributes & attributes) != 0;
 }
 
 // A name's file or directory opened for no access at all: it shows which
 // file it is, and none may be refused it.
-HANDLE open_for_no_access(const wchar_t* name) {
-    return CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+win::handle open_for_no_access(const win::wide_char* name) {
+    return win::create_file(name, win::access::none, win::disposition::open_existing, true);
 }
 
 // Others may read, write and delete a file while it is open here, as under
 // DOS; a read-only file refuses an open for writing by itself, and a
 // directory refuses an open without FILE_FLAG_BACKUP_SEMANTICS.
-HANDLE open_shared(const wide_name& wide, DWORD access, DWORD disposition) {
-    return CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+win::handle open_shared(const wide_name& wide, win::access mode, win::disposition how) {
+    return win::create_file(wide.c_str(), mode, how, false);
 }
 
-transfer_result moved(DWORD count) {
+transfer_result moved(std::uint32_t count) {
     transfer_result result;
     result.status = io_status::ok;
     result.count = count;
@@ -112,13 +105,15 @@ transfer_result moved(DWORD count) {
 }
 
 // One call moves at most this much, which a DWORD holds.
-constexpr std::size_t most_per_call = DWORD{1} << 30;
+constexpr std::size_t most_per_call = std::size_t{1} << 30;
+
+std::uint32_t asked_of(std::size_t size) {
+    return static_cast<std::uint32_t>(size < most_per_call ? size : most_per_call);
+}
 
 transfer_result write_one(file_handle handle, std::span<const char> bytes) {
-    DWORD count = 0;
-    const auto asked =
-        static_cast<DWORD>(bytes.size() < most_per_call ? bytes.size() : most_per_call);
-    if (!WriteFile(native(handle), bytes.data(), asked, &count, nullptr))
+    std::uint32_t count = 0;
+    if (!win::write_file(native(handle), bytes.data(), asked_of(bytes.size()), count))
         return failed_with<transfer_result>(failure());
     return moved(count);
 }
@@ -126,8 +121,9 @@ transfer_result write_one(file_handle handle, std::span<const char> bytes) {
 class windows_file_system final : public file_system {
 public:
     open_result open_read(const char* name) override {
-        const HANDLE handle = open_shared(wide_name(name), GENERIC_READ, OPEN_EXISTING);
-        if (handle == INVALID_HANDLE_VALUE) return failed_with<open_result>(failure());
+        const win::handle handle =
+            open_shared(wide_name(name), win::access::read, win::disposition::open_existing);
+        if (handle == win::invalid_handle) return failed_with<open_result>(failure());
         open_result opened;
         opened.status = io_status::ok;
         opened.handle = wrap(handle);
@@ -142,24 +138,26 @@ public:
         const wide_name wide(name);
         open_result opened;
         opened.status = io_status::ok;
-        const HANDLE made = open_shared(wide, GENERIC_WRITE, CREATE_NEW);
-        if (made != INVALID_HANDLE_VALUE) {
+        const win::handle made =
+            open_shared(wide, win::access::write, win::disposition::create_new);
+        if (made != win::invalid_handle) {
             opened.handle = wrap(made);
             opened.created = true;
             return opened;
         }
-        const HANDLE handle = open_shared(wide, GENERIC_WRITE, OPEN_ALWAYS);
-        if (handle == INVALID_HANDLE_VALUE) return failed_with<open_result>(failure());
+        const win::handle handle =
+            open_shared(wide, win::access::write, win::disposition::open_always);
+        if (handle == win::invalid_handle) return failed_with<open_result>(failure());
         opened.handle = wrap(handle);
         opened.existing = file_identity::not_a_file();
         if (const auto info = disk_file(handle)) {
-            if (has(*info, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-                CloseHandle(handle);
-                return failed_with<open_result>(
-                    has(*info, FILE_ATTRIBUTE_DIRECTORY) ? directory_refusal : access_denied);
+            if (has(*info, win::directory | win::read_only)) {
+                win::close_handle(handle);
+                return failed_with<open_result>(has(*info, win::directory) ? directory_refusal
+                                                                           : access_denied);
             }
             opened.existing = file_identity::of(id_of(*info));
-            opened.has_content = info->nFileSizeHigh != 0 || info->nFileSizeLow != 0;
+            opened.has_content = info->size != 0;
         }
         return opened;
     }
@@ -168,22 +166,19 @@ public:
     // which file it is; a directory too, which an open for reading or for
     // writing refuses as access denied.
     entry look(const char* name) override {
-        const HANDLE handle = open_for_no_access(wide_name(name).c_str());
-        if (handle == INVALID_HANDLE_VALUE) return failed_with<entry>(failure());
+        const win::handle handle = open_for_no_access(wide_name(name).c_str());
+        if (handle == win::invalid_handle) return failed_with<entry>(failure());
         const auto info = disk_file(handle);
-        CloseHandle(handle);
+        win::close_handle(handle);
         entry found;
         found.status = io_status::ok;
         found.identity = file_identity::not_a_file();
         if (info) {
             found.identity = file_identity::of(id_of(*info));
-            found.kind =
-                has(*info, FILE_ATTRIBUTE_DIRECTORY) ? entry_kind::directory : entry_kind::file;
+            found.kind = has(*info, win::directory) ? entry_kind::directory : entry_kind::file;
             if (found.kind == entry_kind::directory) found.reading = access_denied;
-            found.has_content = found.kind == entry_kind::file &&
-                                (info->nFileSizeHigh != 0 || info->nFileSizeLow != 0);
-            if (has(*info, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
-                found.writing = access_denied;
+            found.has_content = found.kind == entry_kind::file && info->size != 0;
+            if (has(*info, win::directory | win::read_only)) found.writing = access_denied;
         }
         return found;
     }
@@ -196,44 +191,43 @@ public:
     // capitals as it compares names.
     prospect foresee(const char* name) override {
         const wide_name wide(name);
-        const HANDLE existing = open_for_no_access(wide.c_str());
-        if (existing != INVALID_HANDLE_VALUE) {
-            CloseHandle(existing);
-            return failed_with<prospect>({io_status::failed, ERROR_FILE_EXISTS});
+        const win::handle existing = open_for_no_access(wide.c_str());
+        if (existing != win::invalid_handle) {
+            win::close_handle(existing);
+            return failed_with<prospect>({io_status::failed, win::file_exists});
         }
         const io_result missing = failure();
-        if (missing.code != ERROR_FILE_NOT_FOUND) return failed_with<prospect>(missing);
-        std::array<wchar_t, 1024> full{};
-        const DWORD length =
-            GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (missing.code != win::file_not_found) return failed_with<prospect>(missing);
+        std::array<win::wide_char, 1024> full{};
+        const std::uint32_t length =
+            win::full_path_name(wide.c_str(), full.data(), static_cast<std::uint32_t>(full.size()));
         if (length == 0 || length >= full.size()) return failed_with<prospect>(missing);
-        const std::wstring_view whole(full.data(), length);
+        const std::u16string_view whole(full.data(), length);
         // \\.\COM9: a device that the open did not find.
-        if (whole.starts_with(L"\\\\.\\")) return failed_with<prospect>(missing);
-        const std::size_t separator = whole.rfind(L'\\');
-        if (separator == std::wstring_view::npos) return failed_with<prospect>(missing);
+        if (whole.starts_with(u"\\\\.\\")) return failed_with<prospect>(missing);
+        const std::size_t separator = whole.rfind(u'\\');
+        if (separator == std::u16string_view::npos) return failed_with<prospect>(missing);
         // The directory's name ends after the separator, for as long as it is opened.
-        const wchar_t first_of_last = full[separator + 1];
-        full[separator + 1] = L'\0';
-        const HANDLE in = open_for_no_access(full.data());
+        const win::wide_char first_of_last = full[separator + 1];
+        full[separator + 1] = u'\0';
+        const win::handle in = open_for_no_access(full.data());
         full[separator + 1] = first_of_last;
-        if (in == INVALID_HANDLE_VALUE) return failed_with<prospect>(failure());
+        if (in == win::invalid_handle) return failed_with<prospect>(failure());
         const auto info = disk_file(in);
-        CloseHandle(in);
-        if (!info || !has(*info, FILE_ATTRIBUTE_DIRECTORY))
-            return failed_with<prospect>({io_status::not_found, ERROR_PATH_NOT_FOUND});
+        win::close_handle(in);
+        if (!info || !has(*info, win::directory))
+            return failed_with<prospect>({io_status::not_found, win::path_not_found});
 
         prospect made;
         made.status = io_status::ok;
-        wchar_t* const last = full.data() + separator + 1;
+        win::wide_char* const last = full.data() + separator + 1;
         const std::size_t last_length = length - (separator + 1);
-        CharUpperBuffW(last, static_cast<DWORD>(last_length));
-        const std::uint64_t volume = info->dwVolumeSerialNumber;
-        const std::uint64_t index =
-            (std::uint64_t{info->nFileIndexHigh} << 32) | info->nFileIndexLow;
+        win::to_upper(last, static_cast<std::uint32_t>(last_length));
+        const std::uint64_t volume = info->volume;
+        const std::uint64_t index = info->index;
         std::array<char, platform::chosen.file_place_size> bytes{};
         constexpr std::size_t id_size = sizeof volume + sizeof index;
-        const std::size_t name_size = last_length * sizeof(wchar_t);
+        const std::size_t name_size = last_length * sizeof(win::wide_char);
         if (id_size + name_size <= bytes.size()) {
             std::memcpy(bytes.data(), &volume, sizeof volume);
             std::memcpy(bytes.data() + sizeof volume, &index, sizeof index);
@@ -250,29 +244,25 @@ public:
         found.id = file_identity::not_a_file();
         if (const auto info = disk_file(native(handle))) {
             found.id = file_identity::of(id_of(*info));
-            found.directory = has(*info, FILE_ATTRIBUTE_DIRECTORY);
+            found.directory = has(*info, win::directory);
         }
         return found;
     }
 
     io_result cut(file_handle handle) override {
-        const LARGE_INTEGER start{};
-        if (!SetFilePointerEx(native(handle), start, nullptr, FILE_BEGIN) ||
-            !SetEndOfFile(native(handle))) {
+        if (!win::seek_to_start(native(handle)) || !win::set_end_of_file(native(handle)))
             return failure();
-        }
         return success;
     }
 
     transfer_result read(file_handle handle, std::span<char> into) override {
-        DWORD count = 0;
-        const auto asked =
-            static_cast<DWORD>(into.size() < most_per_call ? into.size() : most_per_call);
-        if (ReadFile(native(handle), into.data(), asked, &count, nullptr)) return moved(count);
+        std::uint32_t count = 0;
+        if (win::read_file(native(handle), into.data(), asked_of(into.size()), count))
+            return moved(count);
         // A pipe whose writer has gone has ended, which is no error.
-        if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF)
-            return moved(0);
-        return failed_with<transfer_result>(failure());
+        const io_result why = failure();
+        if (why.code == win::broken_pipe || why.code == win::handle_eof) return moved(0);
+        return failed_with<transfer_result>(why);
     }
 
     transfer_result write(file_handle handle, std::span<const char> first,
@@ -282,22 +272,21 @@ public:
     }
 
     io_result close(file_handle handle) override {
-        return CloseHandle(native(handle)) ? success : failure();
+        return win::close_handle(native(handle)) ? success : failure();
     }
 
     standard_output_info standard_output() override {
-        const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
-        if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {};  // started without one
-        DWORD mode = 0;
-        standard_output_info info{wrap(handle), GetConsoleMode(handle, &mode) != 0,
+        const win::handle handle = win::standard_handle(win::standard::output);
+        if (handle == 0 || handle == win::invalid_handle) return {};  // started without one
+        standard_output_info info{wrap(handle), win::is_console(handle),
                                   file_identity::not_a_file()};
         if (const auto file = disk_file(handle)) info.file = file_identity::of(id_of(*file));
         return info;
     }
 
     file_handle standard_error() override {
-        const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
-        return handle == nullptr || handle == INVALID_HANDLE_VALUE ? file_handle{} : wrap(handle);
+        const win::handle handle = win::standard_handle(win::standard::error);
+        return handle == 0 || handle == win::invalid_handle ? file_handle{} : wrap(handle);
     }
 };
 
@@ -306,10 +295,8 @@ public:
 // The system's message for an error, without the line end and the full
 // stop that end it.
 std::string_view system_words(int code, std::span<char> room) {
-    const DWORD length =
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                       static_cast<DWORD>(code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                       room.data(), static_cast<DWORD>(room.size()), nullptr);
+    const std::uint32_t length = win::message_of(static_cast<std::uint32_t>(code), room.data(),
+                                                 static_cast<std::uint32_t>(room.size()));
     std::string_view words(room.data(), length);
     while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.' ||
                               words.back() == ' '))
