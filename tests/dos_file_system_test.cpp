@@ -1,6 +1,7 @@
 // The DOS file system over a scripted DOS: every service that a run calls
 // made to fail in turn, in each way DOS fails it, and what each failure
 // must leave, in literal messages and files, from one table of fates.
+#include "layer_sweep.h"
 #include "run.h"
 #include "scripted_dos.h"
 
@@ -16,105 +17,37 @@
 namespace layerstamp {
 namespace {
 
+using sweep::fate;
+using sweep::fate_row;
+using sweep::files;
+using sweep::role;
+using sweep::world;
 using testing::scripted_dos;
 using testing::the_dos;
 using fault_kind = scripted_dos::fault_kind;
-using files = std::map<std::string, std::string>;
-namespace io = textio;
-
-// Says to the scripted DOS, before each call of the file system, which
-// call its services are made for: "cut#12".
-class told_file_system final : public io::file_system {
-public:
-    explicit told_file_system(io::file_system& dos) : dos_(dos) {}
-
-    io::open_result open_read(const char* name) override {
-        return tell("open_read").open_read(name);
-    }
-    io::open_result open_write(const char* name) override {
-        return tell("open_write").open_write(name);
-    }
-    io::entry look(const char* name) override { return tell("look").look(name); }
-    io::entry glance(const char* name) override { return tell("glance").glance(name); }
-    io::prospect foresee(const char* name) override { return tell("foresee").foresee(name); }
-    io::identity identify(io::file_handle handle) override {
-        return tell("identify").identify(handle);
-    }
-    io::io_result cut(io::file_handle handle) override { return tell("cut").cut(handle); }
-    io::transfer_result read(io::file_handle handle, std::span<char> into) override {
-        return tell("read").read(handle, into);
-    }
-    io::transfer_result write(io::file_handle handle, std::span<const char> first,
-                              std::span<const char> second) override {
-        return tell("write").write(handle, first, second);
-    }
-    io::io_result close(io::file_handle handle) override { return tell("close").close(handle); }
-    io::standard_output_info standard_output() override {
-        return tell("standard_output").standard_output();
-    }
-    io::file_handle standard_error() override { return tell("standard_error").standard_error(); }
-
-private:
-    io::file_system& tell(const char* call) {
-        the_dos().doing = std::string(call) + "#" + std::to_string(++calls_);
-        return dos_;
-    }
-    io::file_system& dos_;
-    int calls_ = 0;
-};
 
 int run_on_dos(run_mode mode = run_mode::stamp) {
-    told_file_system fs(io::system_file_system());
+    const auto tell = [](const std::string& call) { the_dos().doing = call; };
+    sweep::told_file_system fs(textio::system_file_system(), tell);
     error_lines errors(fs);
     return run(fs, errors, {mode, true});
 }
 
-// What each file of a pair is for the sweep: which pair, and which side.
-enum class role { list, input, output, console, errors };
+const sweep::spelling dos_names{
+    "C:\\SPECFIL.LST", "C:/NUL",
+    [](std::string_view listed) { return "C:\\" + sweep::key_of(listed); }, "LSTAMP"};
 
-struct pair_names {
-    const char* in;  // as the list spells it
-    const char* out;
-    const char* in_true;  // as DOS names the file
-    const char* out_true;
-};
-
-constexpr pair_names pairs[] = {
-    {"in1.txt", "out1.txt", "C:\\IN1.TXT", "C:\\OUT1.TXT"},  // a new output
-    {"in2.txt", "out2.txt", "C:\\IN2.TXT", "C:\\OUT2.TXT"},  // several loads; a hidden output cut
-    {"in3.txt", "out3.txt", "C:\\IN3.TXT", "C:\\OUT3.TXT"},  // an empty input; an output cut
-    {"nul", "out4.txt", "C:/NUL", "C:\\OUT4.TXT"},           // the null device read
-    {"in5.txt", "nul", "C:\\IN5.TXT", "C:/NUL"},             // and written
-    {"in6.txt", "out6.txt", "C:\\IN6.TXT", "C:\\OUT6.TXT"},  // a missing input: a message
-};
-constexpr std::size_t missing_pair = 5;
-
-std::string many_lines() {
-    std::string text;
-    for (int line = 0; text.size() < 5000; ++line) text += "line " + std::to_string(line) + "\r\n";
-    return text;
-}
-
-struct world {
-    bool cut_leaves_bytes;  // as DOSBox on a FAT image
-    bool with_message;      // the last pair, whose input is missing
-    std::size_t pair_count() const { return with_message ? 6 : 5; }
-};
-
+// The sweep's run on a DOS of its own; its second output is hidden.
 void make(const world& w) {
     the_dos() = scripted_dos{};
     the_dos().cut_leaves_bytes = w.cut_leaves_bytes;
-    std::string list = "LAYER\r\n";
-    for (std::size_t p = 0; p < w.pair_count(); ++p)
-        list += std::string(pairs[p].in) + " " + pairs[p].out + "\r\n";
-    the_dos().add("SPECFIL.LST", list);
-    the_dos().add("IN1.TXT", "alpha\r\nbeta\r\n");
-    the_dos().add("IN2.TXT", many_lines());
-    the_dos().add("OUT2.TXT", std::string(6000, 'x'), textio::dos::hidden);
-    the_dos().add("IN3.TXT", "");
-    the_dos().add("OUT3.TXT", "old");
-    the_dos().add("IN5.TXT", "five\r\n");
-    the_dos().add("OUT6.TXT", "old six");
+    the_dos().add("SPECFIL.LST", sweep::list_of(w));
+    for (const auto& [name, bytes] : sweep::files_of_world()) the_dos().add(name, bytes);
+    the_dos().files.at("C:\\OUT2.TXT").attributes = textio::dos::hidden;
+}
+
+sweep::outcome outcome_of(int status, const scripted_dos& dos) {
+    return {status, dos.standard_output, dos.standard_error, dos.contents()};
 }
 
 // What DOS's manuals call each error.
@@ -168,22 +101,6 @@ std::vector<fault_case> faults_of(std::string_view service) {
     return {};
 }
 
-// What a failure must do to the file it struck.
-enum class fate {
-    harmless,      // nothing: the run goes on as without it
-    refused,       // the file is not opened: an input not found, an output kept
-    broken,        // the pair fails part way: its output may hold any first part
-    unknown_file,  // the file cannot be told from others: outputs it may be are kept
-};
-
-struct fate_row {
-    role subject;
-    std::string_view call;     // the file system's call
-    std::string_view service;  // the DOS service, and for 42h where it seeks from
-    int nth;                   // which such service in the call, from 1; 0: any
-    fate expected;
-};
-
 // clang-format off
 constexpr fate_row fates[] = {
     // The list is opened again under its name in capitals.
@@ -235,150 +152,30 @@ constexpr fate_row fates[] = {
 };
 // clang-format on
 
-// The file, and its pair, that a call's subject names.
-struct subject {
-    role is;
-    std::size_t pair = 0;
-};
-
-// The subject of the `index`th call of a clean run. A device read by one
-// pair and written by another is the side its last open was for.
-std::optional<subject> subject_of(const scripted_dos& clean, std::size_t index) {
-    const std::string& made = clean.calls[index];
-    const std::string name = made.substr(made.find(' ') + 1);
-    if (name == "C:\\SPECFIL.LST") return subject{role::list};
-    if (name == "output") return subject{role::console};
-    if (name == "errors") return subject{role::errors};
-    bool writing = false;
-    for (std::size_t i = 0; i <= index; ++i) {
-        if (clean.calls[i].ends_with(" " + name) && clean.done_for[i].starts_with("open_"))
-            writing = clean.done_for[i].starts_with("open_write");
-    }
-    for (std::size_t p = 0; p < std::size(pairs); ++p) {
-        if (name == pairs[p].in_true && !(writing && name == "C:/NUL"))
-            return subject{role::input, p};
-        if (name == pairs[p].out_true) return subject{role::output, p};
-    }
-    return std::nullopt;
-}
-
-// The row for the `index`th call of a clean run (from 0).
-std::optional<fate> fate_of(const scripted_dos& clean, std::size_t index, role is) {
-    const std::string& made = clean.calls[index];
-    const std::string service = made.substr(0, made.find(' '));
-    const std::string& doing = clean.done_for[index];
-    const std::string call = doing.substr(0, doing.find('#'));
-    int nth = 0;
-    for (std::size_t i = 0; i <= index; ++i) {
-        if (clean.done_for[i] == doing && clean.calls[i].starts_with(service + " ")) ++nth;
-    }
-    for (const fate_row& row : fates) {
-        if (row.subject != is || row.call != call) continue;
-        if (!row.service.empty() && row.service != service) continue;
-        if (row.nth != 0 && row.nth != nth) continue;
-        return row.expected;
-    }
-    return std::nullopt;
-}
-
-// Whether a pair's output held bytes before the run.
-bool existed(std::size_t pair) { return pair == 1 || pair == 2 || pair == missing_pair; }
-bool is_device(const pair_names& pair) { return std::string_view(pair.out_true) == "C:/NUL"; }
-
-// What the run must leave after a failure of this fate: the clean run's
-// messages and files, but for those of the file struck.
-struct expectation {
-    std::string output;                // standard output, whole
-    std::vector<std::string> reasons;  // lines standard error must hold
-    files after;
-    std::size_t partial_pair = 99;  // whose output may hold any first part of its clean one
-};
-
-expectation expect(const world& w, const files& before, const files& clean, const subject& hit,
-                   fate f, const std::string& words, std::size_t pairs_run) {
-    expectation e;
-    e.after = clean;
-    const auto keep = [&](std::size_t p) {
-        if (is_device(pairs[p])) return;
-        const std::string name = std::string(pairs[p].out_true).substr(3);
-        if (before.contains(name)) {
-            e.after[name] = before.at(name);
-        } else {
-            e.after.erase(name);
-        }
-    };
-    const auto reason = [&](const char* name, const std::string& why) {
-        e.reasons.push_back("LSTAMP: " + std::string(name) + ": " + why + "\r\n");
-    };
-    for (std::size_t p = 0; p < w.pair_count(); ++p) {
-        if (p >= pairs_run) {
-            keep(p);
-            continue;
-        }
-        const bool missing = p == missing_pair;
-        const bool struck = hit.pair == p && (hit.is == role::input || hit.is == role::output);
-        if (struck && hit.is == role::input && f == fate::refused) {
-            e.output += std::string(pairs[p].in) + " Not Found\r\n";
-            reason(pairs[p].in, words);
-            if (!is_device(pairs[p])) e.after[std::string(pairs[p].out_true).substr(3)] = "";
-            if (existed(p))
-                reason(pairs[p].out,
-                       "emptied: its input '" + std::string(pairs[p].in) + "' was not found");
-            continue;
-        }
-        if (struck && hit.is == role::input && f == fate::broken) {
-            e.output += std::string(pairs[p].in) + " Cannot be Read\r\n";
-            reason(pairs[p].in, words);
-            if (!is_device(pairs[p])) e.partial_pair = p;
-            continue;
-        }
-        if (missing) e.output += std::string(pairs[p].in) + " Not Found\r\n";
-        const bool kept_as_unknown =
-            f == fate::unknown_file && ((hit.is == role::list && existed(p)) ||
-                                        (struck && (hit.is == role::output || existed(p))));
-        if (kept_as_unknown) {
-            e.output += std::string(pairs[p].out) + " Cannot be Written\r\n";
-            reason(pairs[p].out, hit.is == role::input
-                                     ? "may be the pair's own input, left as it was"
-                                     : "may be the control list, left as it was");
-            keep(p);
-        } else if (struck && hit.is == role::output && f != fate::harmless) {
-            e.output += std::string(pairs[p].out) + " Cannot be Written\r\n";
-            reason(pairs[p].out, words);
-            if (f == fate::refused) keep(p);
-            if (f == fate::broken && !is_device(pairs[p])) e.partial_pair = p;
-        }
-    }
-    if (hit.is == role::list && f == fate::broken) {
-        e.output += "SPECFIL.LST Cannot be Read\r\n";
-        reason("specfil.lst", words);
-    }
-    return e;
-}
-
 TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
     std::size_t points = 0;
     for (const world w :
-         {world{false, false}, world{false, true}, world{true, false}, world{true, true}}) {
+         {world{false, false}, world{true, false}, world{false, true}, world{true, true}}) {
         make(w);
         const files before = the_dos().contents();
         const int clean_status = run_on_dos();
         const scripted_dos clean = the_dos();
-        ASSERT_EQ(clean_status, w.with_message ? 1 : 0) << clean.standard_output;
-        ASSERT_EQ(clean.standard_output, w.with_message ? "in6.txt Not Found\r\n" : "");
-        ASSERT_EQ(clean.contents().at("OUT2.TXT"), "LAYER\r\n" + many_lines());
+        const sweep::outcome clean_run = outcome_of(clean_status, clean);
+        ASSERT_EQ(clean_run.status, w.with_message ? 1 : 0) << clean_run.output;
+        ASSERT_EQ(clean_run.output, w.with_message ? "in6.txt Not Found\r\n" : "");
+        ASSERT_EQ(clean_run.after.at("OUT2.TXT"), "LAYER\r\n" + sweep::many_lines());
         ASSERT_EQ(clean.files.at("C:\\OUT2.TXT").attributes, textio::dos::hidden);
 
+        const sweep::call_log log{clean.calls, clean.done_for};
         for (std::size_t call = 0; call < clean.calls.size(); ++call) {
             const std::string& made = clean.calls[call];
-            const std::string service = made.substr(0, made.find(' '));
-            const std::optional<subject> hit = subject_of(clean, call);
-            for (const fault_case& f : faults_of(service)) {
+            const std::optional<sweep::subject> hit = sweep::subject_of(log, call, dos_names);
+            for (const fault_case& f : faults_of(log.service(call))) {
                 SCOPED_TRACE(made + " in " + clean.done_for[call] + ": " + f.kind +
                              (w.cut_leaves_bytes ? ", a cut leaving bytes" : "") +
                              (w.with_message ? ", with a message" : ""));
                 ASSERT_TRUE(hit) << "a call on no file of the run";
-                const std::optional<fate> expected = fate_of(clean, call, hit->is);
+                const std::optional<fate> expected = sweep::fate_of(fates, log, call, hit->is);
                 ASSERT_TRUE(expected) << "no fate for this call in the table";
                 ++points;
                 make(w);
@@ -393,75 +190,23 @@ TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
                 // met the same way changes nothing.
                 const bool same_as_clean =
                     f.fault.kind == fault_kind::short_transfer ||
-                    (f.fault.kind == fault_kind::no_transfer &&
-                     clean.done_for[call].starts_with("cut")) ||
-                    (made.starts_with("3Dh/write C:\\OUT") &&
-                     clean.done_for[call].starts_with("open_write") &&
+                    (f.fault.kind == fault_kind::no_transfer && log.call(call) == "cut") ||
+                    (made.starts_with("3Dh/write C:\\OUT") && log.call(call) == "open_write" &&
                      !before.contains(made.substr(made.find('\\') + 1)) && f.reported == 2) ||
                     (made.starts_with("3Dh C:\\IN6") && f.reported == 2);
                 // A missing input that cannot be looked at may be its
                 // output for all the run knows.
-                const bool unknown_missing = hit->is == role::input && hit->pair == missing_pair &&
-                                             clean.done_for[call].starts_with("glance") &&
-                                             f.fault.error == 83;
+                const bool unknown_missing = hit->is == role::input &&
+                                             hit->pair == sweep::missing_pair &&
+                                             log.call(call) == "glance" && f.fault.error == 83;
                 const fate effect = same_as_clean     ? fate::harmless
                                     : unknown_missing ? fate::unknown_file
                                                       : *expected;
-                if (effect == fate::harmless) {
-                    EXPECT_EQ(status, clean_status);
-                    EXPECT_EQ(ran.standard_output, clean.standard_output);
-                    EXPECT_EQ(ran.standard_error, clean.standard_error);
-                    EXPECT_EQ(ran.contents(), clean.contents());
-                    continue;
-                }
-                if (hit->is == role::console || hit->is == role::errors) {
-                    const std::string& got =
-                        hit->is == role::console ? ran.standard_output : ran.standard_error;
-                    const std::string& whole =
-                        hit->is == role::console ? clean.standard_output : clean.standard_error;
-                    EXPECT_EQ(whole.substr(0, got.size()), got);
-                    if (effect == fate::refused) {
-                        EXPECT_EQ(got, "");
-                    }
-                    // Standard output closed from the start fails nothing
-                    // where there was nothing to say.
-                    const bool lost_words = hit->is == role::console && effect == fate::broken;
-                    EXPECT_EQ(status, lost_words ? 1 : clean_status);
-                    EXPECT_EQ(ran.contents(), clean.contents());
-                    continue;
-                }
-                // The pairs that ran before a failed read of the list.
-                std::size_t pairs_run = w.pair_count();
-                if (hit->is == role::list && effect == fate::broken) {
-                    pairs_run = 0;
-                    for (std::size_t i = 0; i < call; ++i) {
-                        for (std::size_t p = 0; p < w.pair_count(); ++p) {
-                            if (clean.calls[i] == "3Dh " + std::string(pairs[p].in_true) &&
-                                clean.done_for[i].starts_with("open_read"))
-                                pairs_run = std::max(pairs_run, p + 1);
-                        }
-                    }
-                }
-                const expectation e =
-                    expect(w, before, clean.contents(), *hit, effect,
-                           f.reported != 0 ? words_of(f.reported) : "", pairs_run);
-                EXPECT_EQ(status, e.output.empty() ? 0 : 1);
-                EXPECT_EQ(ran.standard_output, e.output);
-                for (const std::string& line : e.reasons)
-                    EXPECT_NE(ran.standard_error.find(line), std::string::npos)
-                        << line << " is not in\n"
-                        << ran.standard_error;
-                files after = ran.contents();
-                if (e.partial_pair < std::size(pairs)) {
-                    const std::string out = std::string(pairs[e.partial_pair].out_true).substr(3);
-                    const std::string whole = e.after.at(out);
-                    ASSERT_TRUE(after.contains(out));
-                    if (!before.contains(out) || after[out] != before.at(out)) {
-                        EXPECT_EQ(whole.substr(0, after[out].size()), after[out]);
-                    }
-                    after[out] = whole;
-                }
-                EXPECT_EQ(after, e.after);
+                const std::size_t pairs_run = hit->is == role::list && effect == fate::broken
+                                                  ? sweep::pairs_run_before(log, call, dos_names)
+                                                  : w.pair_count();
+                sweep::judge(w, before, clean_run, outcome_of(status, ran), *hit, effect,
+                             f.reported != 0 ? words_of(f.reported) : "", pairs_run, dos_names);
             }
         }
     }
@@ -478,7 +223,7 @@ bool changes_a_file(const std::string& call) {
 // that the fault struck, if any, by one of the run's own messages.
 TEST(dos_layer, a_dry_run_under_every_fault_changes_nothing) {
     std::size_t points = 0;
-    for (const world w : {world{false, false}, world{false, true}}) {
+    for (const world w : {world{false}, world{true}}) {
         make(w);
         const files before = the_dos().contents();
         run_on_dos(run_mode::dry_run);

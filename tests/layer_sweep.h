@@ -1,0 +1,334 @@
+// What a platform layer's fault sweep shares, whichever system is scripted
+// beneath it: the run it sweeps (its list, its files), which file each call
+// of the system is on, the table of fates that says what a failure of that
+// call must do, and the judgement of a run against it, in literal messages.
+#pragma once
+
+#include "textio/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace layerstamp::sweep {
+
+using files = std::map<std::string, std::string>;
+
+// Says to a scripted system, before each call of the file system, which
+// call its own calls are made for ("cut#12"), through `tell`.
+template <class Tell>
+class told_file_system final : public textio::file_system {
+public:
+    told_file_system(textio::file_system& system, Tell tell) : system_(system), tell_(tell) {}
+
+    textio::open_result open_read(const char* name) override {
+        return told("open_read").open_read(name);
+    }
+    textio::open_result open_write(const char* name) override {
+        return told("open_write").open_write(name);
+    }
+    textio::entry look(const char* name) override { return told("look").look(name); }
+    textio::entry glance(const char* name) override { return told("glance").glance(name); }
+    textio::prospect foresee(const char* name) override { return told("foresee").foresee(name); }
+    textio::identity identify(textio::file_handle handle) override {
+        return told("identify").identify(handle);
+    }
+    textio::io_result cut(textio::file_handle handle) override { return told("cut").cut(handle); }
+    textio::transfer_result read(textio::file_handle handle, std::span<char> into) override {
+        return told("read").read(handle, into);
+    }
+    textio::transfer_result write(textio::file_handle handle, std::span<const char> first,
+                                  std::span<const char> second) override {
+        return told("write").write(handle, first, second);
+    }
+    textio::io_result close(textio::file_handle handle) override {
+        return told("close").close(handle);
+    }
+    textio::standard_output_info standard_output() override {
+        return told("standard_output").standard_output();
+    }
+    textio::file_handle standard_error() override {
+        return told("standard_error").standard_error();
+    }
+
+private:
+    textio::file_system& told(const char* call) {
+        tell_(std::string(call) + "#" + std::to_string(++calls_));
+        return system_;
+    }
+    textio::file_system& system_;
+    Tell tell_;
+    int calls_ = 0;
+};
+
+// The pairs of the run, as its list names them.
+struct pair_names {
+    const char* in;
+    const char* out;
+};
+
+inline constexpr pair_names pairs[] = {
+    {"in1.txt", "out1.txt"},  // a new output
+    {"in2.txt", "out2.txt"},  // several loads; an output cut
+    {"in3.txt", "out3.txt"},  // an empty input; an output cut
+    {"nul", "out4.txt"},      // the null device read
+    {"in5.txt", "nul"},       // and written
+    {"in6.txt", "out6.txt"},  // a missing input: a message
+};
+inline constexpr std::size_t missing_pair = 5;
+
+/// Whether a pair's output held bytes before the run.
+inline bool existed(std::size_t pair) { return pair == 1 || pair == 2 || pair == missing_pair; }
+inline bool writes_a_device(std::size_t pair) { return std::string_view(pairs[pair].out) == "nul"; }
+
+/// A file's name as the scripted systems key their contents: in capitals.
+inline std::string key_of(std::string_view listed) {
+    std::string key(listed);
+    for (char& c : key) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return key;
+}
+
+inline std::string many_lines() {
+    std::string text;
+    for (int line = 0; text.size() < 5000; ++line) text += "line " + std::to_string(line) + "\r\n";
+    return text;
+}
+
+struct world {
+    bool with_message;              // the last pair, whose input is missing
+    bool cut_leaves_bytes = false;  // as DOSBox on a FAT image
+    std::size_t pair_count() const { return with_message ? 6 : 5; }
+};
+
+inline std::string list_of(const world& w) {
+    std::string list = "LAYER\r\n";
+    for (std::size_t p = 0; p < w.pair_count(); ++p)
+        list += std::string(pairs[p].in) + " " + pairs[p].out + "\r\n";
+    return list;
+}
+
+/// The files of the run besides its list, by name and bytes.
+inline files files_of_world() {
+    return {{"IN1.TXT", "alpha\r\nbeta\r\n"},
+            {"IN2.TXT", many_lines()},
+            {"OUT2.TXT", std::string(6000, 'x')},
+            {"IN3.TXT", ""},
+            {"OUT3.TXT", "old"},
+            {"IN5.TXT", "five\r\n"},
+            {"OUT6.TXT", "old six"}};
+}
+
+// What each file of a call is for the sweep.
+enum class role { list, input, output, console, errors };
+
+struct subject {
+    role is;
+    std::size_t pair = 0;
+};
+
+// What a failure must do to the file it struck.
+enum class fate {
+    harmless,      // nothing: the run goes on as without it
+    refused,       // the file is not opened: an input not found, an output kept
+    broken,        // the pair fails part way: its output may hold any first part
+    unknown_file,  // the file cannot be told from others: outputs it may be are kept
+};
+
+struct fate_row {
+    role subject;
+    std::string_view call;     // the file system's call
+    std::string_view service;  // the system's own call; empty: any
+    int nth;                   // which such call within the file system's call, from 1; 0: any
+    fate expected;
+};
+
+/// A scripted system's log: each call of its own, "service subject", and
+/// the file system's call it was made for.
+struct call_log {
+    const std::vector<std::string>& calls;
+    const std::vector<std::string>& done_for;
+    std::string service(std::size_t i) const { return calls[i].substr(0, calls[i].find(' ')); }
+    std::string subject(std::size_t i) const { return calls[i].substr(calls[i].find(' ') + 1); }
+    std::string call(std::size_t i) const { return done_for[i].substr(0, done_for[i].find('#')); }
+};
+
+/// How a platform's log names the files of the run.
+struct spelling {
+    std::string list;    // the list's file
+    std::string device;  // the null device
+    std::string (*file)(std::string_view listed);
+    const char* program;  // that begins each line of standard error
+};
+
+// The subject of the `index`th call. A device read by one pair and written
+// by another is the side that its last open was for.
+inline std::optional<subject> subject_of(const call_log& log, std::size_t index,
+                                         const spelling& names) {
+    const std::string name = log.subject(index);
+    if (name == names.list) return subject{role::list};
+    if (name == "output") return subject{role::console};
+    if (name == "errors") return subject{role::errors};
+    bool writing = false;
+    for (std::size_t i = 0; i <= index; ++i) {
+        if (log.subject(i) == name && log.done_for[i].starts_with("open_"))
+            writing = log.done_for[i].starts_with("open_write");
+    }
+    const auto named = [&](const char* listed) {
+        return std::string_view(listed) == "nul" ? names.device : names.file(listed);
+    };
+    for (std::size_t p = 0; p < std::size(pairs); ++p) {
+        if (name == named(pairs[p].in) && !(writing && name == names.device))
+            return subject{role::input, p};
+        if (name == named(pairs[p].out)) return subject{role::output, p};
+    }
+    return std::nullopt;
+}
+
+inline std::optional<fate> fate_of(std::span<const fate_row> rows, const call_log& log,
+                                   std::size_t index, role is) {
+    const std::string service = log.service(index);
+    int nth = 0;
+    for (std::size_t i = 0; i <= index; ++i) {
+        if (log.done_for[i] == log.done_for[index] && log.service(i) == service) ++nth;
+    }
+    for (const fate_row& row : rows) {
+        if (row.subject != is || row.call != log.call(index)) continue;
+        if (!row.service.empty() && row.service != service) continue;
+        if (row.nth != 0 && row.nth != nth) continue;
+        return row.expected;
+    }
+    return std::nullopt;
+}
+
+/// The pairs that had run when the `index`th call failed: those whose
+/// input was opened before it.
+inline std::size_t pairs_run_before(const call_log& log, std::size_t index, const spelling& names) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < index; ++i) {
+        const std::optional<subject> s = subject_of(log, i, names);
+        if (s && s->is == role::input && log.call(i) == "open_read")
+            run = std::max(run, s->pair + 1);
+    }
+    return run;
+}
+
+/// What a run leaves: its status, its console, and its files.
+struct outcome {
+    int status;
+    std::string output;
+    std::string errors;
+    files after;
+};
+
+// Holds a run that a failure struck to what its fate says: the clean run's
+// messages and files, but for those of the file struck, stated literally.
+// `words` are the system's for the failure.
+inline void judge(const world& w, const files& before, const outcome& clean, const outcome& ran,
+                  const subject& hit, fate f, const std::string& words, std::size_t pairs_run,
+                  const spelling& names) {
+    if (f == fate::harmless) {
+        EXPECT_EQ(ran.status, clean.status);
+        EXPECT_EQ(ran.output, clean.output);
+        EXPECT_EQ(ran.errors, clean.errors);
+        EXPECT_EQ(ran.after, clean.after);
+        return;
+    }
+    if (hit.is == role::console || hit.is == role::errors) {
+        const std::string& got = hit.is == role::console ? ran.output : ran.errors;
+        const std::string& whole = hit.is == role::console ? clean.output : clean.errors;
+        EXPECT_EQ(whole.substr(0, got.size()), got);
+        if (f == fate::refused) {
+            EXPECT_EQ(got, "");
+        }
+        // Standard output closed from the start fails nothing where there
+        // was nothing to say; messages written and lost fail the run.
+        EXPECT_EQ(ran.status, hit.is == role::console && f == fate::broken ? 1 : clean.status);
+        EXPECT_EQ(ran.after, clean.after);
+        return;
+    }
+
+    std::string output;
+    std::vector<std::string> reasons;
+    files after = clean.after;
+    std::optional<std::string> partial;  // an output that may hold any first part of its clean one
+    const auto keep = [&](std::size_t p) {
+        if (writes_a_device(p)) return;
+        const std::string name = key_of(pairs[p].out);
+        if (before.contains(name)) {
+            after[name] = before.at(name);
+        } else {
+            after.erase(name);
+        }
+    };
+    const auto reason = [&](const char* name, const std::string& why) {
+        reasons.push_back(std::string(names.program) + ": " + name + ": " + why + "\r\n");
+    };
+    for (std::size_t p = 0; p < w.pair_count(); ++p) {
+        if (p >= pairs_run) {
+            keep(p);
+            continue;
+        }
+        const bool struck = hit.pair == p && (hit.is == role::input || hit.is == role::output);
+        if (struck && hit.is == role::input && f == fate::refused) {
+            output += std::string(pairs[p].in) + " Not Found\r\n";
+            reason(pairs[p].in, words);
+            if (!writes_a_device(p)) after[key_of(pairs[p].out)] = "";
+            if (existed(p))
+                reason(pairs[p].out,
+                       "emptied: its input '" + std::string(pairs[p].in) + "' was not found");
+            continue;
+        }
+        if (struck && hit.is == role::input && f == fate::broken) {
+            output += std::string(pairs[p].in) + " Cannot be Read\r\n";
+            reason(pairs[p].in, words);
+            if (!writes_a_device(p)) partial = key_of(pairs[p].out);
+            continue;
+        }
+        if (p == missing_pair) output += std::string(pairs[p].in) + " Not Found\r\n";
+        const bool kept_as_unknown =
+            f == fate::unknown_file && ((hit.is == role::list && existed(p)) ||
+                                        (struck && (hit.is == role::output || existed(p))));
+        if (kept_as_unknown) {
+            output += std::string(pairs[p].out) + " Cannot be Written\r\n";
+            reason(pairs[p].out, hit.is == role::input
+                                     ? "may be the pair's own input, left as it was"
+                                     : "may be the control list, left as it was");
+            keep(p);
+        } else if (struck && hit.is == role::output) {
+            output += std::string(pairs[p].out) + " Cannot be Written\r\n";
+            reason(pairs[p].out, words);
+            if (f == fate::refused) keep(p);
+            if (f == fate::broken && !writes_a_device(p)) partial = key_of(pairs[p].out);
+        }
+    }
+    if (hit.is == role::list && f == fate::broken) {
+        output += "SPECFIL.LST Cannot be Read\r\n";
+        reason("specfil.lst", words);
+    }
+
+    EXPECT_EQ(ran.status, output.empty() ? 0 : 1);
+    EXPECT_EQ(ran.output, output);
+    for (const std::string& line : reasons) {
+        EXPECT_NE(ran.errors.find(line), std::string::npos) << line << " is not in\n" << ran.errors;
+    }
+    files left = ran.after;
+    if (partial) {
+        ASSERT_TRUE(left.contains(*partial));
+        const std::string& whole = after.at(*partial);
+        std::string& got = left[*partial];
+        if (!before.contains(*partial) || got != before.at(*partial)) {
+            EXPECT_EQ(whole.substr(0, got.size()), got);
+        }
+        got = whole;
+    }
+    EXPECT_EQ(left, after);
+}
+
+}  // namespace layerstamp::sweep
