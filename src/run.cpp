@@ -54,8 +54,8 @@ opened_list open_list(textio::file_system& fs, const buffer_plan& buffers) {
 // Whether standard output writes to the list (as `layerstamp >> specfil.lst`
 // does): the run would read its own messages as pairs.
 bool writes_to_the_list(const console& out, text_reader& files) {
-    const textio::file_id* output = out.file().id();
-    return output != nullptr && files.identity().may_be(*output);
+    const textio::file_identity& output = out.file();
+    return output.names_a_file() && files.identity().may_be(output);
 }
 
 // The platform's copy: where it has threads, a large input is copied on

@@ -223,17 +223,29 @@ TEST_F(command_line, a_verbose_run_gives_each_message_its_reason) {
     EXPECT_EQ(run().error, "");
 }
 
+// Under either spelling, where names fold case; another existing output
+// is stamped. Wine tells of a redirected standard output only the file's
+// number, so that there it "may be" the file.
 TEST_F(command_line, a_verbose_run_names_standard_output_as_the_file_it_keeps) {
-    if (testing_windows()) GTEST_SKIP() << "Wine cannot identify an inherited standard output";
-    add({{"specfil.lst", "L a.txt log.txt"}, {"a.txt", "a\n"}});
-    const int log = ::open(path("log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(log, 0);
-    const outcome result = run({"-v"}, log);
-    ::close(log);
-    EXPECT_EQ(read_file(path("log.txt")), "log.txt Cannot be Written\r\n");
-    EXPECT_TRUE(result.error.starts_with(native_lines(
-        "layerstamp: log.txt: is the file standard output writes to, left as it was\n")))
-        << result.error;
+    for (const char* listed : {"log.txt", "LOG.TXT"}) {
+        SCOPED_TRACE(listed);
+        if (!testing_windows() && listed[0] == 'L') continue;
+        add({{"specfil.lst", std::string("L a.txt ") + listed + " a.txt other.txt"},
+             {"a.txt", "a\n"},
+             {"other.txt", "old"}});
+        const int log =
+            ::open(path("log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(log, 0);
+        const outcome result = run({"-v"}, log);
+        ::close(log);
+        EXPECT_EQ(read_file(path("log.txt")), std::string(listed) + " Cannot be Written\r\n");
+        EXPECT_EQ(read_file(path("other.txt")), "L\r\na\r\n");
+        const std::string said = native_lines(std::string("layerstamp: ") + listed + ": ");
+        EXPECT_TRUE(result.error.starts_with(said + "is the file standard output writes to") ||
+                    (testing_windows() &&
+                     result.error.starts_with(said + "may be the file standard output writes to")))
+            << result.error;
+    }
 }
 
 TEST_F(command_line, a_verbose_dry_run_counts_what_would_be_done) {

@@ -240,7 +240,7 @@ inline void judge(const world& w, const files& before, const outcome& clean, con
         EXPECT_EQ(ran.after, clean.after);
         return;
     }
-    if (hit.is == role::console || hit.is == role::errors) {
+    if ((hit.is == role::console || hit.is == role::errors) && f != fate::unknown_file) {
         const std::string& got = hit.is == role::console ? ran.output : ran.errors;
         const std::string& whole = hit.is == role::console ? clean.output : clean.errors;
         EXPECT_EQ(whole.substr(0, got.size()), got);
@@ -292,14 +292,19 @@ inline void judge(const world& w, const files& before, const outcome& clean, con
             continue;
         }
         if (p == missing_pair) output += std::string(pairs[p].in) + " Not Found\r\n";
+        // A list or a standard output of unknown identity may be any
+        // existing output; an output of unknown identity may be the list.
         const bool kept_as_unknown =
-            f == fate::unknown_file && ((hit.is == role::list && existed(p)) ||
-                                        (struck && (hit.is == role::output || existed(p))));
+            f == fate::unknown_file &&
+            (((hit.is == role::list || hit.is == role::console) && existed(p)) ||
+             (struck && (hit.is == role::output || existed(p))));
         if (kept_as_unknown) {
+            const char* const which = hit.is == role::input ? "the pair's own input"
+                                      : hit.is == role::console
+                                          ? "the file standard output writes to"
+                                          : "the control list";
             output += std::string(pairs[p].out) + " Cannot be Written\r\n";
-            reason(pairs[p].out, hit.is == role::input
-                                     ? "may be the pair's own input, left as it was"
-                                     : "may be the control list, left as it was");
+            reason(pairs[p].out, "may be " + std::string(which) + ", left as it was");
             keep(p);
         } else if (struck && hit.is == role::output) {
             output += std::string(pairs[p].out) + " Cannot be Written\r\n";

@@ -59,6 +59,11 @@ public:
         return id;
     }
     friend bool operator==(const file_id&, const file_id&) = default;
+    /// Whether two ids made by `of` have one number, whatever their volumes.
+    bool same_number(const file_id& other) const {
+        return std::memcmp(bytes_.data() + sizeof(std::uint64_t),
+                           other.bytes_.data() + sizeof(std::uint64_t), sizeof(std::uint64_t)) == 0;
+    }
 
 private:
     static_assert(platform::chosen.file_id_size >= 2 * sizeof(std::uint64_t));
@@ -66,19 +71,35 @@ private:
 };
 
 /// What is known of which file something is: a file with its id, nothing
-/// that a file can be (a pipe, a terminal, a device without one), or a file
-/// whose id could not be learnt, which may then be any file at all.
+/// that a file can be (a pipe, a terminal, a device without one), a file of
+/// which only its number on some volume is known, which may be any file of
+/// that number, or a file whose id could not be learnt, which may then be
+/// any file at all.
 class file_identity {
 public:
     static file_identity of(file_id id) { return {state::known, id}; }
+    static file_identity of_number(std::uint64_t number) {
+        return {state::numbered, file_id::of(0, number)};
+    }
     static file_identity not_a_file() { return {state::none, {}}; }
     static file_identity unknown() { return {state::unknown, {}}; }
 
-    /// Whether this may be the file `id`: when it is, or when it is unknown.
+    /// Whether this may be the file `id`: when it is, or when too little is
+    /// known of it to tell.
     bool may_be(const file_id& id) const {
-        return state_ == state::unknown || (state_ == state::known && id_ == id);
+        return state_ == state::unknown || (state_ == state::known && id_ == id) ||
+               (state_ == state::numbered && id_.same_number(id));
+    }
+    /// Whether this and `other` may be one file.
+    bool may_be(const file_identity& other) const {
+        if (state_ == state::none || other.state_ == state::none) return false;
+        if (state_ == state::unknown || other.state_ == state::unknown) return true;
+        if (state_ == state::known && other.state_ == state::known) return id_ == other.id_;
+        return id_.same_number(other.id_);
     }
     bool is_unknown() const { return state_ == state::unknown; }
+    /// Whether some file is known to be meant: its id, or its number.
+    bool names_a_file() const { return state_ == state::known || state_ == state::numbered; }
     friend bool operator==(const file_identity&, const file_identity&) = default;
     /// The id, for a file whose id is known; else none. It lives as long as
     /// this identity, so a temporary's is not to be had.
@@ -86,7 +107,7 @@ public:
     const file_id* id() const&& = delete;
 
 private:
-    enum class state { known, none, unknown };
+    enum class state { known, numbered, none, unknown };
     file_identity(state s, file_id id) : state_(s), id_(id) {}
     state state_;
     file_id id_;

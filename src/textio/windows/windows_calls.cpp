@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace layerstamp::textio::win {
 namespace {
 
@@ -38,7 +40,15 @@ handle create_file(const wide_char* name, access mode, disposition how, bool any
 
 bool close_handle(handle file) { return CloseHandle(native(file)) != 0; }
 
-bool is_disk_file(handle file) { return GetFileType(native(file)) == FILE_TYPE_DISK; }
+// FILE_TYPE_UNKNOWN is also what a failure gives, which only the last
+// error tells apart.
+file_type type_of(handle file) {
+    SetLastError(NO_ERROR);
+    const DWORD type = GetFileType(native(file));
+    if (type == FILE_TYPE_DISK) return file_type::disk;
+    return type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR ? file_type::unknown
+                                                                   : file_type::other;
+}
 
 bool file_information_of(handle file, file_information& into) {
     BY_HANDLE_FILE_INFORMATION info{};
@@ -47,6 +57,13 @@ bool file_information_of(handle file, file_information& into) {
     into.volume = info.dwVolumeSerialNumber;
     into.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     into.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    return true;
+}
+
+bool file_number_of(handle file, std::uint64_t& number) {
+    FILE_ID_INFO info{};
+    if (!GetFileInformationByHandleEx(native(file), FileIdInfo, &info, sizeof info)) return false;
+    std::memcpy(&number, info.FileId.Identifier, sizeof number);
     return true;
 }
 

@@ -33,9 +33,15 @@ struct file_information {
 /// directory needs.
 handle create_file(const wide_char* name, access mode, disposition how, bool any_kind);
 bool close_handle(handle file);
-/// GetFileType: whether the handle is on a file of a disk.
-bool is_disk_file(handle file);
+/// GetFileType: what a handle is on, a file of a disk or something else
+/// (a device, a pipe); `unknown` when the call failed.
+enum class file_type : std::uint8_t { disk, other, unknown };
+file_type type_of(handle file);
 bool file_information_of(handle file, file_information& into);
+/// GetFileInformationByHandleEx for FileIdInfo: the file's number on its
+/// volume, which Wine gives for a standard output that it gives no
+/// information of.
+bool file_number_of(handle file, std::uint64_t& number);
 bool read_file(handle file, char* into, std::uint32_t count, std::uint32_t& moved);
 bool write_file(handle file, const char* from, std::uint32_t count, std::uint32_t& moved);
 /// SetFilePointerEx to the start, then SetEndOfFile.

@@ -71,13 +71,27 @@ private:
     std::array<win::wide_char, 1024> chars_{};
 };
 
-file_id id_of(const file_information& info) { return file_id::of(info.volume, info.index); }
-
-// A file on disk, as its handle shows it; none for a device or a pipe.
-std::optional<file_information> disk_file(win::handle handle) {
+// What a handle is on: a file of a disk, with what the system says of it; a
+// device or a pipe; or unknown, where the system could not say, which is
+// never taken for a device: the file may be any of the run's.
+struct handle_kind {
+    win::file_type type = win::file_type::unknown;
     file_information info;
-    if (!win::is_disk_file(handle) || !win::file_information_of(handle, info)) return std::nullopt;
-    return info;
+    bool disk_file() const { return type == win::file_type::disk; }
+    bool unknown() const { return type == win::file_type::unknown; }
+    file_identity identity() const {
+        if (unknown()) return file_identity::unknown();
+        return disk_file() ? file_identity::of(file_id::of(info.volume, info.index))
+                           : file_identity::not_a_file();
+    }
+};
+
+handle_kind kind_of(win::handle handle) {
+    handle_kind kind;
+    kind.type = win::type_of(handle);
+    if (kind.disk_file() && !win::file_information_of(handle, kind.info))
+        kind.type = win::file_type::unknown;
+    return kind;
 }
 
 bool has(const file_information& info, std::uint32_t attributes) {
@@ -149,16 +163,15 @@ public:
             open_shared(wide, win::access::write, win::disposition::open_always);
         if (handle == win::invalid_handle) return failed_with<open_result>(failure());
         opened.handle = wrap(handle);
-        opened.existing = file_identity::not_a_file();
-        if (const auto info = disk_file(handle)) {
-            if (has(*info, win::directory | win::read_only)) {
-                win::close_handle(handle);
-                return failed_with<open_result>(has(*info, win::directory) ? directory_refusal
+        const handle_kind kind = kind_of(handle);
+        if (kind.disk_file() && has(kind.info, win::directory | win::read_only)) {
+            win::close_handle(handle);
+            return failed_with<open_result>(has(kind.info, win::directory) ? directory_refusal
                                                                            : access_denied);
-            }
-            opened.existing = file_identity::of(id_of(*info));
-            opened.has_content = info->size != 0;
         }
+        opened.existing = kind.identity();
+        // A file the system says nothing of may hold bytes.
+        opened.has_content = kind.unknown() || (kind.disk_file() && kind.info.size != 0);
         return opened;
     }
 
@@ -168,17 +181,18 @@ public:
     entry look(const char* name) override {
         const win::handle handle = open_for_no_access(wide_name(name).c_str());
         if (handle == win::invalid_handle) return failed_with<entry>(failure());
-        const auto info = disk_file(handle);
+        const handle_kind kind = kind_of(handle);
         win::close_handle(handle);
         entry found;
         found.status = io_status::ok;
-        found.identity = file_identity::not_a_file();
-        if (info) {
-            found.identity = file_identity::of(id_of(*info));
-            found.kind = has(*info, win::directory) ? entry_kind::directory : entry_kind::file;
+        found.identity = kind.identity();
+        found.has_content = kind.unknown();
+        if (kind.disk_file()) {
+            const file_information& info = kind.info;
+            found.kind = has(info, win::directory) ? entry_kind::directory : entry_kind::file;
             if (found.kind == entry_kind::directory) found.reading = access_denied;
-            found.has_content = found.kind == entry_kind::file && info->size != 0;
-            if (has(*info, win::directory | win::read_only)) found.writing = access_denied;
+            found.has_content = found.kind == entry_kind::file && info.size != 0;
+            if (has(info, win::directory | win::read_only)) found.writing = access_denied;
         }
         return found;
     }
@@ -213,9 +227,11 @@ public:
         const win::handle in = open_for_no_access(full.data());
         full[separator + 1] = first_of_last;
         if (in == win::invalid_handle) return failed_with<prospect>(failure());
-        const auto info = disk_file(in);
+        const handle_kind directory = kind_of(in);
+        const io_result unknown = failure();
         win::close_handle(in);
-        if (!info || !has(*info, win::directory))
+        if (directory.unknown()) return failed_with<prospect>(unknown);
+        if (!directory.disk_file() || !has(directory.info, win::directory))
             return failed_with<prospect>({io_status::not_found, win::path_not_found});
 
         prospect made;
@@ -223,8 +239,8 @@ public:
         win::wide_char* const last = full.data() + separator + 1;
         const std::size_t last_length = length - (separator + 1);
         win::to_upper(last, static_cast<std::uint32_t>(last_length));
-        const std::uint64_t volume = info->volume;
-        const std::uint64_t index = info->index;
+        const std::uint64_t volume = directory.info.volume;
+        const std::uint64_t index = directory.info.index;
         std::array<char, platform::chosen.file_place_size> bytes{};
         constexpr std::size_t id_size = sizeof volume + sizeof index;
         const std::size_t name_size = last_length * sizeof(win::wide_char);
@@ -239,13 +255,11 @@ public:
 
     // A device or a pipe is no file that another name could lead to.
     identity identify(file_handle handle) override {
+        const handle_kind kind = kind_of(native(handle));
         identity found;
         found.status = io_status::ok;
-        found.id = file_identity::not_a_file();
-        if (const auto info = disk_file(native(handle))) {
-            found.id = file_identity::of(id_of(*info));
-            found.directory = has(*info, win::directory);
-        }
+        found.id = kind.identity();
+        found.directory = kind.disk_file() && has(kind.info, win::directory);
         return found;
     }
 
@@ -278,10 +292,14 @@ public:
     standard_output_info standard_output() override {
         const win::handle handle = win::standard_handle(win::standard::output);
         if (handle == 0 || handle == win::invalid_handle) return {};  // started without one
-        standard_output_info info{wrap(handle), win::is_console(handle),
-                                  file_identity::not_a_file()};
-        if (const auto file = disk_file(handle)) info.file = file_identity::of(id_of(*file));
-        return info;
+        const bool console = win::is_console(handle);
+        const handle_kind kind = kind_of(handle);
+        // Wine tells of a standard output redirected to a file only its
+        // number: it may then be any file of that number.
+        std::uint64_t number = 0;
+        if (kind.unknown() && win::file_number_of(handle, number))
+            return {wrap(handle), console, file_identity::of_number(number)};
+        return {wrap(handle), console, kind.identity()};
     }
 
     file_handle standard_error() override {

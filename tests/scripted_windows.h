@@ -1,0 +1,102 @@
+// A Windows in memory that answers the typed Win32 calls in place of the
+// Win32 API, so that the Windows file system runs in the host's tests; any
+// one call can be made to fail with any error Windows gives, or to move
+// fewer bytes than asked.
+#pragma once
+
+#include "windows_calls.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace layerstamp::testing {
+
+class scripted_windows {
+public:
+    struct stored_file {
+        std::string bytes;
+        std::uint32_t attributes = 0;
+        std::uint64_t index = 0;
+    };
+
+    enum class fault_kind { error, short_transfer, no_transfer };
+    struct fault {
+        std::size_t call = 0;  // the call's number in the run, from 1; 0: none
+        fault_kind kind = fault_kind::error;
+        std::uint32_t error = 0;  // what the last error holds after it
+    };
+
+    /// Drive C:, with C:\WORK the current directory; standard output and
+    /// standard error on the console.
+    scripted_windows();
+    /// Standard output redirected to a file, which tells of itself, as
+    /// under Wine, only its number.
+    void redirect_output(const std::string& name);
+
+    /// Files by full path in capitals ("C:\WORK\IN.TXT"), and directories.
+    std::map<std::string, stored_file> files;
+    std::set<std::string> directories{"C:\\", "C:\\WORK"};
+    std::string standard_output, standard_error;
+    /// Every call made, with its subject ("CreateFileW/read C:\WORK\IN.TXT",
+    /// "WriteFile output"), and the file system's call it was made for.
+    std::vector<std::string> calls;
+    std::string doing;
+    std::vector<std::string> done_for;
+    fault planned;
+
+    stored_file& add(const std::string& name, const std::string& bytes,
+                     std::uint32_t attributes = 0);
+    std::map<std::string, std::string> contents() const;  // by name in C:\WORK
+    std::size_t open_handles() const;                     // but the standard ones
+    void close_standard(textio::win::standard which);
+
+    // The calls, as windows_calls.h gives them.
+    textio::win::handle create_file(const textio::win::wide_char* name, textio::win::access mode,
+                                    textio::win::disposition how, bool any_kind);
+    bool close_handle(textio::win::handle file);
+    textio::win::file_type type_of(textio::win::handle file);
+    bool file_information_of(textio::win::handle file, textio::win::file_information& into);
+    bool file_number_of(textio::win::handle file, std::uint64_t& number);
+    bool read_file(textio::win::handle file, char* into, std::uint32_t count, std::uint32_t& moved);
+    bool write_file(textio::win::handle file, const char* from, std::uint32_t count,
+                    std::uint32_t& moved);
+    bool seek_to_start(textio::win::handle file);
+    bool set_end_of_file(textio::win::handle file);
+    /// What the last failed call of this thread left, as GetLastError().
+    static std::uint32_t last_error();
+    textio::win::handle standard_handle(textio::win::standard which);
+    bool is_console(textio::win::handle file);
+    int oem_to_wide(const char* name, textio::win::wide_char* into, int room);
+    std::uint32_t full_path_name(const textio::win::wide_char* name, textio::win::wide_char* into,
+                                 std::uint32_t room);
+    void to_upper(textio::win::wide_char* text, std::uint32_t length);
+    std::uint32_t message_of(std::uint32_t code, char* into, std::uint32_t room);
+
+private:
+    struct open_entry {
+        std::string path;  // a full path, or a device's "\\.\NUL"
+        int console = 0;   // 1: standard output's, 2: standard error's
+        bool reads = false;
+        bool writes = false;
+        std::size_t position = 0;
+        bool only_its_number = false;
+    };
+    std::string full_path(const std::string& name) const;
+    std::optional<fault> meet(const std::string& call, const std::string& subject);
+    bool failed(const std::optional<fault>& planned_here);
+    std::string subject_of(textio::win::handle file) const;
+    open_entry* entry_of(textio::win::handle file);
+
+    std::map<textio::win::handle, open_entry> handles_;
+    textio::win::handle next_handle_ = 100;
+    std::uint64_t next_index_ = 1;
+};
+
+scripted_windows& the_windows();
+
+}  // namespace layerstamp::testing

@@ -1,0 +1,294 @@
+// The Windows file system over a scripted Windows: every Win32 call that a
+// run makes failed in turn, with the errors Windows gives, and what each
+// failure must leave, in literal messages and files, from one table of fates.
+#include "layer_sweep.h"
+#include "run.h"
+#include "scripted_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace layerstamp {
+namespace {
+
+using sweep::fate;
+using sweep::fate_row;
+using sweep::files;
+using sweep::role;
+using sweep::world;
+using testing::scripted_windows;
+using testing::the_windows;
+using fault_kind = scripted_windows::fault_kind;
+
+int run_on_windows(run_mode mode = run_mode::stamp) {
+    const auto tell = [](const std::string& call) { the_windows().doing = call; };
+    sweep::told_file_system fs(textio::system_file_system(), tell);
+    error_lines errors(fs);
+    return run(fs, errors, {mode, true});
+}
+
+void make(const world& w) {
+    the_windows() = scripted_windows{};
+    the_windows().add("SPECFIL.LST", sweep::list_of(w));
+    for (const auto& [name, bytes] : sweep::files_of_world()) the_windows().add(name, bytes);
+}
+
+const sweep::spelling windows_names{
+    "C:\\WORK\\SPECFIL.LST", "\\\\.\\NUL",
+    [](std::string_view listed) { return "C:\\WORK\\" + sweep::key_of(listed); }, "layerstamp"};
+
+sweep::outcome outcome_of(int status, const scripted_windows& windows) {
+    return {status, windows.standard_output, windows.standard_error, windows.contents()};
+}
+
+// What Windows says of each error, as the run gives it: without the full
+// stop and the line end.
+std::string words_of(std::uint32_t code) {
+    static const std::map<std::uint32_t, std::string> words = {
+        {2, "The system cannot find the file specified"},
+        {3, "The system cannot find the path specified"},
+        {5, "Access is denied"},
+        {6, "The handle is invalid"},
+        {23, "Data error (cyclic redundancy check)"},
+        {32, "The process cannot access the file because it is being used by another process"},
+        {112, "There is not enough space on the disk"},
+        {123, "The filename, directory name, or volume label syntax is incorrect"},
+        {1117, "The request could not be performed because of an I/O device error"},
+    };
+    return words.at(code);
+}
+
+struct fault_case {
+    const char* kind;
+    scripted_windows::fault fault;
+    std::uint32_t reported;  // the error whose words the run gives; 0: none
+};
+
+std::string words_given(const fault_case& f) {
+    return f.reported != 0 ? words_of(f.reported) : "the system gave no reason";
+}
+
+std::vector<fault_case> faults_of(std::string_view call) {
+    const auto error = [](const char* kind, std::uint32_t code) {
+        return fault_case{kind, {0, fault_kind::error, code}, code};
+    };
+    const fault_case device_error = error("an I/O device error", 1117);
+    const fault_case short_transfer{"short", {0, fault_kind::short_transfer}, 0};
+    if (call.starts_with("CreateFileW")) {
+        return {error("file not found", 2),    error("path not found", 3),
+                error("access denied", 5),     error("sharing violation", 32),
+                error("an invalid name", 123), device_error};
+    }
+    if (call == "ReadFile") return {error("data error", 23), device_error, short_transfer};
+    if (call == "WriteFile") {
+        return {error("disk full", 112),
+                error("access denied", 5),
+                device_error,
+                short_transfer,
+                {"nothing written", {0, fault_kind::no_transfer}, 0}};
+    }
+    if (call == "CloseHandle") return {error("invalid handle", 6), device_error};
+    if (call == "GetFileInformationByHandle") return {error("invalid handle", 6), device_error};
+    if (call == "GetFileType" || call == "SetFilePointerEx" || call == "GetStdHandle" ||
+        call == "GetConsoleMode")
+        return {error("invalid handle", 6)};
+    if (call == "SetEndOfFile") return {error("access denied", 5), error("disk full", 112)};
+    // A name that cannot be turned is no name, which no file has.
+    if (call == "MultiByteToWideChar") return {{"no room", {0, fault_kind::error, 122}, 3}};
+    if (call == "GetFullPathNameW") return {error("path not found", 3)};
+    return {};
+}
+
+// clang-format off
+constexpr fate_row fates[] = {
+    {role::errors, "standard_error", "GetStdHandle", 0, fate::refused},
+    {role::console, "standard_output", "GetStdHandle", 0, fate::refused},
+    {role::console, "standard_output", "GetConsoleMode", 0, fate::harmless},
+    {role::console, "standard_output", "", 0, fate::unknown_file},
+    // The list is opened again under its name in capitals.
+    {role::list, "open_read", "", 0, fate::harmless},
+    {role::list, "read", "ReadFile", 0, fate::broken},
+    {role::list, "close", "CloseHandle", 0, fate::broken},
+    {role::list, "identify", "", 0, fate::unknown_file},
+    // An input is looked at before it is opened: a look that cannot tell
+    // which file it is leaves the input's output unknown.
+    {role::input, "glance", "CloseHandle", 0, fate::harmless},
+    {role::input, "glance", "GetFileType", 0, fate::unknown_file},
+    {role::input, "glance", "GetFileInformationByHandle", 0, fate::unknown_file},
+    {role::input, "glance", "", 0, fate::harmless},
+    {role::input, "open_read", "", 0, fate::refused},
+    {role::input, "identify", "", 0, fate::unknown_file},
+    {role::input, "read", "ReadFile", 0, fate::broken},
+    {role::input, "close", "CloseHandle", 0, fate::broken},
+    // A new file is made in one call; where that fails, the open that
+    // finds an existing file or makes one decides.
+    {role::output, "open_write", "CreateFileW/new", 0, fate::harmless},
+    {role::output, "open_write", "MultiByteToWideChar", 0, fate::refused},
+    {role::output, "open_write", "CreateFileW/write", 0, fate::refused},
+    {role::output, "open_write", "", 0, fate::unknown_file},
+    {role::output, "cut", "", 0, fate::refused},
+    {role::output, "write", "WriteFile", 2, fate::harmless},
+    {role::output, "write", "WriteFile", 0, fate::broken},
+    {role::output, "close", "CloseHandle", 0, fate::broken},
+    {role::console, "write", "WriteFile", 2, fate::harmless},
+    {role::console, "write", "WriteFile", 0, fate::broken},
+    {role::console, "close", "CloseHandle", 0, fate::broken},
+    {role::errors, "write", "WriteFile", 2, fate::harmless},
+    {role::errors, "write", "WriteFile", 0, fate::broken},
+};
+// clang-format on
+
+TEST(windows_layer, every_call_of_a_run_fails_with_every_error_windows_gives) {
+    std::size_t points = 0;
+    for (const world w : {world{false}, world{true}}) {
+        make(w);
+        const files before = the_windows().contents();
+        const int clean_status = run_on_windows();
+        const scripted_windows clean = the_windows();
+        const sweep::outcome clean_run = outcome_of(clean_status, clean);
+        ASSERT_EQ(clean_run.status, w.with_message ? 1 : 0) << clean_run.output;
+        ASSERT_EQ(clean_run.after.at("OUT2.TXT"), "LAYER\r\n" + sweep::many_lines());
+
+        const sweep::call_log log{clean.calls, clean.done_for};
+        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
+            const std::string& made = clean.calls[call];
+            const std::optional<sweep::subject> hit = sweep::subject_of(log, call, windows_names);
+            for (const fault_case& f : faults_of(log.service(call))) {
+                SCOPED_TRACE(made + " in " + clean.done_for[call] + ": " + f.kind +
+                             (w.with_message ? ", with a message" : ""));
+                ASSERT_TRUE(hit) << "a call on no file of the run";
+                const std::optional<fate> expected = sweep::fate_of(fates, log, call, hit->is);
+                ASSERT_TRUE(expected) << "no fate for this call in the table";
+                ++points;
+                make(w);
+                the_windows().planned = f.fault;
+                the_windows().planned.call = call + 1;
+                const int status = run_on_windows();
+                const scripted_windows& ran = the_windows();
+                EXPECT_EQ(ran.open_handles(), 0U);
+
+                // A transfer cut short is taken up again; an error already
+                // met the same way changes nothing.
+                const bool same_as_clean =
+                    f.fault.kind == fault_kind::short_transfer ||
+                    (hit->pair == sweep::missing_pair && hit->is == role::input && f.reported == 2);
+                // A missing input that cannot be looked at may be its
+                // output for all the run knows.
+                const bool unknown_missing = hit->is == role::input &&
+                                             hit->pair == sweep::missing_pair &&
+                                             log.call(call) == "glance" && f.reported != 2 &&
+                                             f.reported != 3 && f.reported != 123;
+                const fate effect = same_as_clean     ? fate::harmless
+                                    : unknown_missing ? fate::unknown_file
+                                                      : *expected;
+                const std::size_t pairs_run =
+                    hit->is == role::list && effect == fate::broken
+                        ? sweep::pairs_run_before(log, call, windows_names)
+                        : w.pair_count();
+                sweep::judge(w, before, clean_run, outcome_of(status, ran), *hit, effect,
+                             words_given(f), pairs_run, windows_names);
+            }
+        }
+    }
+    std::printf("Windows fault points run: %zu\n", points);
+}
+
+// What Windows itself decides, run on the scripted Windows and dry run
+// there: the messages, their reasons, and the files left.
+struct windows_case {
+    const char* title;
+    const char* list;
+    files given;
+    std::vector<std::string> read_only;
+    std::vector<std::string> directories;
+    const char* redirected_to;  // standard output's file, if any
+    const char* output;         // standard output of the run, on the console or in its file
+    const char* dry_output;
+    std::vector<std::string> reasons;  // lines standard error holds in both
+    files after;
+};
+
+// clang-format off
+const windows_case windows_cases[] = {
+    {"standard output's file is kept under either spelling, and no other",
+     "L\r\nin.txt log.txt\r\nin.txt LOG.TXT\r\nin.txt other.txt\r\n",
+     {{"IN.TXT", "new\r\n"}, {"OTHER.TXT", "old"}}, {}, {}, "log.txt",
+     "log.txt Cannot be Written\r\nLOG.TXT Cannot be Written\r\n",
+     "log.txt Cannot be Written\r\nLOG.TXT Cannot be Written\r\nin.txt -> other.txt\r\n",
+     {"layerstamp: log.txt: may be the file standard output writes to, left as it was\r\n",
+      "layerstamp: LOG.TXT: may be the file standard output writes to, left as it was\r\n"},
+     {{"IN.TXT", "new\r\n"}, {"OTHER.TXT", "L\r\nnew\r\n"},
+      {"LOG.TXT", "log.txt Cannot be Written\r\nLOG.TXT Cannot be Written\r\n"}}},
+    {"a read-only output and a directory are not written",
+     "L\r\nin.txt ro.txt\r\nin.txt sub\r\n", {{"IN.TXT", "new\r\n"}, {"RO.TXT", "kept"}},
+     {"RO.TXT"}, {"C:\\WORK\\SUB"}, nullptr,
+     "ro.txt Cannot be Written\r\nsub Cannot be Written\r\n",
+     "ro.txt Cannot be Written\r\nsub Cannot be Written\r\n",
+     {"layerstamp: ro.txt: Access is denied\r\n"},
+     {{"IN.TXT", "new\r\n"}, {"RO.TXT", "kept"}}},
+    {"an absent device takes no output",
+     "L\r\nin.txt com9\r\n", {{"IN.TXT", "new\r\n"}}, {}, {}, nullptr,
+     "com9 Cannot be Written\r\n", "com9 Cannot be Written\r\n",
+     {"layerstamp: com9: The system cannot find the file specified\r\n"},
+     {{"IN.TXT", "new\r\n"}}},
+};
+// clang-format on
+
+void make(const windows_case& c) {
+    the_windows() = scripted_windows{};
+    the_windows().add("SPECFIL.LST", c.list);
+    for (const auto& [name, bytes] : c.given) the_windows().add(name, bytes);
+    for (const std::string& name : c.read_only)
+        the_windows().files.at("C:\\WORK\\" + name).attributes = textio::win::read_only;
+    for (const std::string& dir : c.directories) the_windows().directories.insert(dir);
+    if (c.redirected_to != nullptr) the_windows().redirect_output(c.redirected_to);
+}
+
+std::string output_of(const windows_case& c, const scripted_windows& windows) {
+    if (c.redirected_to == nullptr) return windows.standard_output;
+    return windows.contents().at(sweep::key_of(c.redirected_to));
+}
+
+TEST(windows_layer, what_windows_decides_a_run_and_a_dry_run_say_alike) {
+    for (const windows_case& c : windows_cases) {
+        SCOPED_TRACE(c.title);
+        make(c);
+        run_on_windows();
+        const scripted_windows& ran = the_windows();
+        EXPECT_EQ(output_of(c, ran), c.output);
+        for (const std::string& line : c.reasons)
+            EXPECT_NE(ran.standard_error.find(line), std::string::npos)
+                << line << ran.standard_error;
+        files after = ran.contents();
+        after.erase("SPECFIL.LST");
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(ran.open_handles(), 0U);
+
+        make(c);
+        const files before = the_windows().contents();
+        run_on_windows(run_mode::dry_run);
+        const scripted_windows& dry = the_windows();
+        files left = dry.contents();
+        if (c.redirected_to != nullptr) {
+            EXPECT_EQ(output_of(c, dry), c.dry_output);
+            left.erase(sweep::key_of(c.redirected_to));
+        } else {
+            EXPECT_EQ(dry.standard_output, c.dry_output);
+        }
+        for (const std::string& line : c.reasons)
+            EXPECT_NE(dry.standard_error.find(line), std::string::npos)
+                << line << dry.standard_error;
+        files untouched = before;
+        if (c.redirected_to != nullptr) untouched.erase(sweep::key_of(c.redirected_to));
+        EXPECT_EQ(left, untouched);
+        EXPECT_EQ(dry.open_handles(), 0U);
+    }
+}
+
+}  // namespace
+}  // namespace layerstamp
