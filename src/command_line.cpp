@@ -26,8 +26,15 @@ argument_reader::argument_reader(std::span<const char* const> args, option_style
 
 argument argument_reader::next() {
     if (!bundle_.empty()) {
-        const std::string_view letter = bundle_.substr(0, 1);
-        bundle_.remove_prefix(1);
+        // A letter of several bytes (UTF-8) is one letter.
+        std::size_t length = 1;
+        if (static_cast<unsigned char>(bundle_[0]) >= 0xC0) {
+            while (length < bundle_.size() && length < 4 &&
+                   (static_cast<unsigned char>(bundle_[length]) & 0xC0) == 0x80)
+                ++length;
+        }
+        const std::string_view letter = bundle_.substr(0, length);
+        bundle_.remove_prefix(length);
         if (letter == "?") return option_argument(option::help, letter);
         const auto* spelling = std::find_if(
             option_spellings.begin(), option_spellings.end(),

@@ -1,5 +1,7 @@
 #include "error_lines.h"
 
+#include <algorithm>
+
 namespace layerstamp {
 
 bool write_native(textio::text_writer& out, std::string_view text) {
@@ -7,9 +9,18 @@ bool write_native(textio::text_writer& out, std::string_view text) {
                                                              : out.write_stored(text);
 }
 
+// A pipe or a FIFO that nobody reads is said so after the system's words,
+// which name only what the call met ("No such device or address").
 std::string_view reason_words(textio::io_result why, std::span<char> room) {
+    constexpr std::string_view unread = ": nobody reads the pipe";
     if (why.code != 0) {
         const std::string_view words = textio::system_words(why.code, room);
+        if (why.status == textio::io_status::no_reader && !words.empty() &&
+            words.size() + unread.size() <= room.size()) {
+            std::copy(unread.begin(), unread.end(),
+                      room.begin() + static_cast<std::ptrdiff_t>(words.size()));
+            return {room.data(), words.size() + unread.size()};
+        }
         if (!words.empty()) return words;
     }
     switch (why.status) {
@@ -40,6 +51,28 @@ void error_lines::begin_line() {
 }
 
 void error_lines::add(std::string_view part) { write_native(out_, part); }
+
+void error_lines::add_quoted(std::string_view word) {
+    add("'");
+    for (const char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\'' || c == '\\') {
+            const char escaped[] = {'\\', c};
+            add({escaped, 2});
+        } else if (c == '\t' || c == '\n' || c == '\r') {
+            const char escaped[] = {'\\', c == '\t' ? 't' : c == '\n' ? 'n' : 'r'};
+            add({escaped, 2});
+        } else if (byte < 0x20 || byte == 0x7F) {
+            const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                                  static_cast<char>('0' + ((byte >> 3) & 7)),
+                                  static_cast<char>('0' + (byte & 7))};
+            add({octal, 4});
+        } else {
+            add({&c, 1});
+        }
+    }
+    add("'");
+}
 
 void error_lines::end_line() {
     add("\n");

@@ -30,6 +30,11 @@ public:
     /// A line of parts that are not known at once: begun, added to, ended.
     void begin_line();
     void add(std::string_view part);
+    /// A word given to the tool, between single quotes as coreutils quotes
+    /// one: a quote or a backslash in it after a backslash, a control byte
+    /// as a C escape or in octal, a byte above 127 as it is, so that a
+    /// character of several bytes stands whole.
+    void add_quoted(std::string_view word);
     void end_line();
 
 private:

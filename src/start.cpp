@@ -78,18 +78,21 @@ int refuse(error_lines& errors, const argument& refused) {
     switch (refused.why) {
     case refusal::none:
     case refusal::unknown_option:
-        errors.line({"unknown option '", refused.text, "'", try_help,
-                     textio::platform::chosen.command_name, help_option});
-        break;
     case refusal::unknown_short:  // as getopt says it, which names a letter '-' too
-        errors.line({"invalid option -- '", refused.text, "'", try_help,
-                     textio::platform::chosen.command_name, help_option});
+        errors.begin_line();
+        errors.add(refused.why == refusal::unknown_short ? "invalid option -- "
+                                                         : "unknown option ");
+        errors.add_quoted(refused.text);
+        errors.add(try_help);
+        errors.add(textio::platform::chosen.command_name);
+        errors.add(help_option);
+        errors.end_line();
         break;
     case refusal::ambiguous:
         errors.begin_line();
-        errors.add("option '");
-        errors.add(refused.text);
-        errors.add("' is ambiguous; possibilities:");
+        errors.add("option ");
+        errors.add_quoted(refused.text);
+        errors.add(" is ambiguous; possibilities:");
         for (const option_spelling& spelling : option_spellings) {
             if (!spelling.long_name.starts_with(long_option_prefix(refused.text))) continue;
             errors.add(" '--");
@@ -113,9 +116,12 @@ int refuse(error_lines& errors, const argument& refused) {
 void warn_of_ignored_words(std::span<const char* const> args, error_lines& errors) {
     argument_reader reader(args, platform_option_style);
     for (argument arg = reader.next(); arg.what != argument::kind::end; arg = reader.next()) {
-        if (arg.what == argument::kind::word)
-            errors.line({"ignoring '", arg.text,
-                         "': the list is always specfil.lst in the current directory"});
+        if (arg.what != argument::kind::word) continue;
+        errors.begin_line();
+        errors.add("ignoring ");
+        errors.add_quoted(arg.text);
+        errors.add(": the list is always specfil.lst in the current directory");
+        errors.end_line();
     }
 }
 

@@ -29,6 +29,7 @@ TEST_F(command_line, each_ignored_word_is_warned_of_and_the_run_goes_on_as_befor
         {{"mylist.lst"}, {"mylist.lst"}},
         {{"x", "--", "-h", "--bogus"}, {"x", "-h", "--bogus"}},
         {{"-", "--"}, {"-"}},
+        {{"it's", "x\ty"}, {"it\\'s", "x\\ty"}},
         {{"-v", "LAYER", "-n", "--", "-n"}, {}},  // a dry run: see below
     };
     if (!testing_windows()) cases.push_back({{"/tmp/list.lst", "/N"}, {"/tmp/list.lst", "/N"}});
@@ -125,6 +126,14 @@ TEST_F(command_line, a_refused_option_is_said_on_standard_error_and_nothing_runs
         {{"--v", "-h"}, "option '--v' is ambiguous; possibilities: '--verbose' '--version'\n"},
     };
     if (testing_windows()) cases.push_back({{"/x"}, "unknown option '/x'" + try_help});
+    // Quoted as coreutils quotes: a letter of several bytes whole, a quote
+    // and a control byte escaped.
+    if (!testing_windows()) {
+        cases.push_back({{"-\xc3\xa9"}, "invalid option -- '\xc3\xa9'" + try_help});
+        cases.push_back({{"-n\xc3\xa9v"}, "invalid option -- '\xc3\xa9'" + try_help});
+    }
+    cases.push_back({{"--it's"}, "unknown option '--it\\'s'" + try_help});
+    cases.push_back({{"-\x01"}, "invalid option -- '\\001'" + try_help});
     for (const case_& c : cases) {
         SCOPED_TRACE(c.args.front());
         const outcome result = run(c.args);

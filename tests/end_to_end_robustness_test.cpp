@@ -140,6 +140,13 @@ TEST_F(robustness, an_output_fifo_without_a_reader_cannot_be_written) {
     EXPECT_EQ(result.console, "out.fifo Cannot be Written\r\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(read_file(path("o2")), "L\r\na\r\n");
+    // Its reason says why, beside the system's words.
+    launch verbose;
+    verbose.args = {"-v"};
+    const outcome explained = finish_within(verbose, start(verbose), 20);
+    EXPECT_TRUE(explained.error.starts_with(
+        "layerstamp: out.fifo: " + std::string(std::strerror(ENXIO)) + ": nobody reads the pipe\n"))
+        << explained.error;
 }
 
 // An input whose output is refused is closed unread: the pipe's bytes stay

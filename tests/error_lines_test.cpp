@@ -36,14 +36,39 @@ TEST(error_lines, every_kind_of_failure_has_words) {
         EXPECT_EQ(reason_words({kind.status, 0}, room), kind.own_words);
         const textio::io_result foreseen = textio::system_failure(kind.status);
         EXPECT_EQ(foreseen.status, kind.status);
-        const std::string expected =
-            foreseen.code != 0 ? std::strerror(foreseen.code) : kind.own_words;
+        std::string expected = foreseen.code != 0 ? std::strerror(foreseen.code) : kind.own_words;
+        if (foreseen.code != 0 && kind.status == io_status::no_reader)
+            expected += ": nobody reads the pipe";
         EXPECT_EQ(reason_words(foreseen, room), expected);
     }
     // The system's words are cut to the room there is.
     std::array<char, 4> small{};
     EXPECT_EQ(reason_words({io_status::not_found, ENOENT}, small),
               std::string(std::strerror(ENOENT)).substr(0, 4));
+}
+
+// As coreutils quotes a word it was given.
+TEST(error_lines, a_word_given_is_quoted_with_what_cannot_be_shown_escaped) {
+    const struct {
+        const char* word;
+        const char* shown;
+    } words[] = {
+        {"plain", "'plain'"},
+        {"it's", "'it\\'s'"},
+        {"a\\b", "'a\\\\b'"},
+        {"tab\there", "'tab\\there'"},
+        {"\x01\x7f", "'\\001\\177'"},
+        {"\xc3\xa9", "'\xc3\xa9'"},  // a byte above 127 as it is: é whole
+        {"", "''"},
+    };
+    for (const auto& w : words) {
+        testing::fake_file_system fs;
+        error_lines errors(fs);
+        errors.begin_line();
+        errors.add_quoted(w.word);
+        errors.end_line();
+        EXPECT_EQ(fs.error_console, std::string("layerstamp: ") + w.shown + "\n") << w.shown;
+    }
 }
 
 TEST(error_lines, a_line_is_the_tool_s_name_and_its_parts_written_at_once) {
