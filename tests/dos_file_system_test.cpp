@@ -113,8 +113,7 @@ constexpr fate_row fates[] = {
     {role::input, "glance", "", 0, fate::harmless},
     {role::input, "look", "", 0, fate::harmless},
     {role::input, "open_read", "3Dh", 0, fate::refused},
-    {role::input, "open_read", "4400h", 0, fate::harmless},
-    {role::input, "open_read", "43h", 0, fate::harmless},  // asked only after a failed open
+    {role::input, "open_read", "4400h", 0, fate::refused},
     {role::input, "open_read", "60h", 0, fate::unknown_file},
     {role::input, "read", "3Fh", 0, fate::broken},
     {role::input, "close", "3Eh", 0, fate::broken},
@@ -183,6 +182,7 @@ TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
                 the_dos().planned.call = call + 1;
                 const int status = run_on_dos();
                 const scripted_dos& ran = the_dos();
+                EXPECT_FALSE(ran.runaway);
                 EXPECT_EQ(ran.open_handles(), 0U);
                 EXPECT_EQ(ran.files.at("C:\\OUT2.TXT").attributes, textio::dos::hidden);
 
@@ -307,8 +307,20 @@ const dos_case dos_cases[] = {
     {"a missing input's output that held bytes is emptied, and says so",
      "L\r\ngone.txt hid.txt\r\n", {{"HID.TXT", "old bytes"}}, {{"HID.TXT", 0x02}}, {},
      "gone.txt Not Found\r\n", "gone.txt Not Found\r\nhid.txt would be left empty\r\n",
-     {"LSTAMP: gone.txt: File not found\r\n"},
+     {"LSTAMP: gone.txt: File not found\r\n", "emptied: its input 'gone.txt' was not found\r\n"},
      {{"HID.TXT", ""}}},
+    {"a file made by one pair is the input of a later one, under another spelling",
+     "L\r\nin.txt made.txt\r\n.\\MADE.TXT again.txt\r\n", {{"IN.TXT", "new\r\n"}}, {}, {},
+     "", "in.txt -> made.txt\r\n.\\MADE.TXT -> again.txt\r\n", {},
+     {{"IN.TXT", "new\r\n"}, {"MADE.TXT", "L\r\nnew\r\n"}, {"AGAIN.TXT", "L\r\nL\r\nnew\r\n"}}},
+    {"a drive's root is no output",
+     "L\r\nin.txt c:\\\r\n", {{"IN.TXT", "new\r\n"}}, {}, {},
+     "c:\\ Cannot be Written\r\n", "c:\\ Cannot be Written\r\n", {"LSTAMP: c:\\: Access denied\r\n"},
+     {{"IN.TXT", "new\r\n"}}},
+    {"a serial port and the null device are read as what they give, no printer",
+     "L\r\ncom1 a.txt\r\nnul b.txt\r\n", {}, {}, {},
+     "", "com1 -> a.txt\r\nnul -> b.txt\r\n", {},
+     {{"A.TXT", "L\r\n"}, {"B.TXT", "L\r\n"}}},
     {"a closed standard error takes no line",
      "L\r\ngone.txt out.txt\r\n", {}, {}, {},
      "gone.txt Not Found\r\n", "gone.txt Not Found\r\nout.txt would be left empty\r\n", {},

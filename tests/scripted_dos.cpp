@@ -130,6 +130,11 @@ std::optional<scripted_dos::fault> scripted_dos::meet(const char* service,
                                                       const std::string& subject) {
     calls.push_back(std::string(service) + " " + subject);
     done_for.push_back(doing);
+    constexpr std::size_t most_calls = 20'000;
+    if (calls.size() > most_calls) {
+        runaway = true;
+        return fault{calls.size(), fault_kind::error, 31};  // a general failure
+    }
     if (planned.call != calls.size()) return std::nullopt;
     return planned;
 }
@@ -221,8 +226,11 @@ scripted_dos::answer scripted_dos::read_file(std::uint16_t handle, char* into,
     if (entry == nullptr) return error(invalid_handle);
     if (!entry->reads) return error(dos::access_denied);
     std::size_t moved = 0;
-    if (entry->device_bits == other_device_bits) {
-        std::fill_n(into, count, '\0');  // a printer, read, gives zero bytes without end
+    if (entry->name.starts_with("C:/PRN") || entry->name.starts_with("C:/LPT") ||
+        entry->device_bits == null_bits) {
+        // A printer, read, gives zero bytes without end, as under DOSBox,
+        // and so may the null device under an emulator.
+        std::fill_n(into, count, '\0');
         moved = count;
     } else if (entry->device_bits == file_on_drive_c) {
         const std::string& bytes = files.at(entry->name).bytes;

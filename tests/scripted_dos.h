@@ -53,6 +53,9 @@ public:
     std::string doing;
     std::vector<std::string> done_for;
     fault planned;
+    /// Set when a run made more calls than any run of the tests needs:
+    /// from then on every read fails, so that the run ends.
+    bool runaway = false;
 
     file& add(const std::string& name, const std::string& bytes, std::uint16_t attributes = 0);
     /// Closes one of the standard handles, as a program started with it closed.

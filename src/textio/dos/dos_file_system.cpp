@@ -244,21 +244,19 @@ entry as_directory(entry found) {
 class dos_file_system final : public file_system {
 public:
     open_result open_read(const char* name) override {
+        // A directory is refused as access denied, which says it all.
         const answer call = dos::open_file(name, dos::access::read);
-        if (call.failed) {
-            const io_result why = failure_of(call);
-            const auto attributes = attributes_of(name);
-            if (why.code == dos::access_denied && attributes && (*attributes & dos::directory) != 0)
-                return failed_with<open_result>({io_status::directory, why.code});
-            return failed_with<open_result>(why);
-        }
+        if (call.failed) return failed_with<open_result>(failure_of(call));
         // Which file it is, asked now: no later call can ask the handle.
+        // An input that cannot be told from a device (a printer, read,
+        // never ends) is not read.
         const auto handle = static_cast<std::uint16_t>(call.value);
         open_result opened = opened_as(handle);
-        const device_information info = device_information_of(handle);
-        if (info.device() && is_printer(true_name_of(name))) {
+        const answer asked = dos::device_information(handle);
+        const device_information info{!asked.failed, static_cast<std::uint16_t>(asked.value)};
+        if (asked.failed || (info.device() && is_printer(true_name_of(name)))) {
             dos::close_file(handle);
-            return failed_with<open_result>(printer_refusal);
+            return failed_with<open_result>(asked.failed ? failure_of(asked) : printer_refusal);
         }
         opened.existing = info.device() ? file_identity::not_a_file() : identity_of_name(name);
         opened.identified = true;
