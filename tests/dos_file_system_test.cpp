@@ -205,6 +205,11 @@ TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
                 const std::size_t pairs_run = hit->is == role::list && effect == fate::broken
                                                   ? sweep::pairs_run_before(log, call, dos_names)
                                                   : w.pair_count();
+                if (hit->is == role::output && effect != fate::harmless) {
+                    EXPECT_FALSE(sweep::read_input_after({ran.calls, ran.done_for}, call, hit->pair,
+                                                         "3Fh", dos_names))
+                        << "its input was read after its output failed";
+                }
                 sweep::judge(w, before, clean_run, outcome_of(status, ran), *hit, effect,
                              f.reported != 0 ? words_of(f.reported) : "", pairs_run, dos_names);
             }

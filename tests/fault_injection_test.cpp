@@ -4,7 +4,7 @@
 #include "dry_run_lines.h"
 #include "exit_status.h"
 #include "fake_file_system.h"
-#include "report.h"
+#include "pair.h"
 #include "test_run.h"
 
 #include <gtest/gtest.h>
@@ -93,30 +93,29 @@ bool target_is_input(const std::string& file, const std::string& looked_at) {
     return (file == "." ? looked_at : file).starts_with("in");
 }
 
-// What the report says of these pairs' outcomes (and of a list that could
-// not be read, when asked), and the status it gives.
+// What a run says of these pairs' outcomes (and of a list that could not be
+// read, when asked), in its own words, and the status it gives: 1 when it
+// said anything, else 0.
 struct said {
     std::string console;
     int status;
 };
 
-said said_by_report(const std::vector<int>& pairs, const std::vector<pair_outcome>& outcomes,
-                    bool list_unreadable) {
-    fake_file_system fs;
-    std::vector<char> buffer(4096);
-    error_lines errors(fs);
-    console out(fs, buffer, errors, {});
+said said_of(const std::vector<int>& pairs, const std::vector<pair_outcome>& outcomes,
+             bool list_unreadable) {
+    std::string console;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
-        name_buffer infile{};
-        name_buffer outfile{};
         const std::string number = std::to_string(pairs[i]);
-        std::snprintf(infile.data(), infile.size(), "in%s.txt", number.c_str());
-        std::snprintf(outfile.data(), outfile.size(), "out%s.txt", number.c_str());
-        out.pair({{infile, false}, {outfile, false}}, outcomes[i]);
+        if (outcomes[i].input == input_fate::not_opened)
+            console += "in" + number + ".txt Not Found\r\n";
+        if (outcomes[i].input == input_fate::read_failed)
+            console += "in" + number + ".txt Cannot be Read\r\n";
+        if (outcomes[i].output == output_fate::not_opened ||
+            outcomes[i].output == output_fate::write_failed)
+            console += "out" + number + ".txt Cannot be Written\r\n";
     }
-    if (list_unreadable) out.list_unreadable("specfil.lst", {io_status::failed, 0});
-    const int status = out.finish();
-    return {fs.console, status};
+    if (list_unreadable) console += "SPECFIL.LST Cannot be Read\r\n";
+    return {console, console.empty() ? exit_ok : exit_reported};
 }
 
 // What a run that one fault struck must leave: the clean run's outputs and
@@ -199,7 +198,7 @@ expectation expect(const fake_file_system& clean_run, const files& before, const
         ran.push_back(pair);
         outcomes.push_back(outcome);
     }
-    const said report = said_by_report(ran, outcomes, file == "specfil.lst" && !lookup);
+    const said report = said_of(ran, outcomes, file == "specfil.lst" && !lookup);
     e.console = report.console;
     e.status = report.status;
     if (file == "console") {

@@ -219,6 +219,19 @@ inline std::size_t pairs_run_before(const call_log& log, std::size_t index, cons
     return run;
 }
 
+/// Whether the run read a pair's input after the `index`th call: an output
+/// that failed (or was never opened) ends its pair's reading, on one
+/// thread as on two.
+inline bool read_input_after(const call_log& ran, std::size_t index, std::size_t pair,
+                             std::string_view read_call, const spelling& names) {
+    const std::string input =
+        std::string_view(pairs[pair].in) == "nul" ? names.device : names.file(pairs[pair].in);
+    for (std::size_t i = index + 1; i < ran.calls.size(); ++i) {
+        if (ran.service(i) == read_call && ran.subject(i) == input) return true;
+    }
+    return false;
+}
+
 /// What a run leaves: its status, its console, and its files.
 struct outcome {
     int status;

@@ -190,6 +190,11 @@ TEST(windows_layer, every_call_of_a_run_fails_with_every_error_windows_gives) {
                     hit->is == role::list && effect == fate::broken
                         ? sweep::pairs_run_before(log, call, windows_names)
                         : w.pair_count();
+                if (hit->is == role::output && effect != fate::harmless) {
+                    EXPECT_FALSE(sweep::read_input_after({ran.calls, ran.done_for}, call, hit->pair,
+                                                         "ReadFile", windows_names))
+                        << "its input was read after its output failed";
+                }
                 sweep::judge(w, before, clean_run, outcome_of(status, ran), *hit, effect,
                              words_given(f), pairs_run, windows_names);
             }

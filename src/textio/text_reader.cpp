@@ -69,7 +69,6 @@ bool text_reader::fetch() {
             ready_ = bytes.data();
             pos_ = 0;
             len_ = bytes.size();
-            eof_ = false;
             return true;
         }
     }

@@ -70,7 +70,7 @@ private:
     std::size_t len_ = 0;
     bool stored_ = false;     // `ready_` holds stored bytes, not yet their text
     bool exhausted_ = false;  // the file or a Ctrl-Z has ended the data: read no more
-    bool eof_ = false;
+    bool eof_ = false;        // the data ended without a failure; never lowered, as no read follows
     io_result read_error_{io_status::ok, 0};
 };
 
