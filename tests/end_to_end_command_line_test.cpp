@@ -122,6 +122,7 @@ TEST_F(command_line, a_refused_option_is_said_on_standard_error_and_nothing_runs
         {{"-n-"}, "invalid option -- '-'" + try_help},
         {{"--dry-run=yes"}, "option '--dry-run' takes no value" + try_help},
         {{"--he=1"}, "option '--help' takes no value" + try_help},
+        {{"--help=a=b"}, "option '--help' takes no value" + try_help},
         {{"--ve"}, "option '--ve' is ambiguous; possibilities: '--verbose' '--version'\n"},
         {{"--v", "-h"}, "option '--v' is ambiguous; possibilities: '--verbose' '--version'\n"},
     };
@@ -255,6 +256,34 @@ TEST_F(command_line, a_verbose_run_names_standard_output_as_the_file_it_keeps) {
                      result.error.starts_with(said + "may be the file standard output writes to")))
             << result.error;
     }
+}
+
+// What -v adds, and where: nothing without it; the list's reason under the
+// list's name; the reason of a layer name too long; the summary after the
+// arrows, where both go to one file.
+TEST_F(command_line, a_verbose_run_says_why_under_each_name_and_sums_up_last) {
+    EXPECT_EQ(run().error, "");
+    const outcome missing = run({"-v"});
+    EXPECT_EQ(missing.console, "SPECFIL.LST not found");
+    EXPECT_TRUE(missing.error.starts_with(native_lines("layerstamp: SPECFIL.LST: ")))
+        << missing.error;
+
+    const std::string layer(40, 'L');
+    add({{"specfil.lst", layer + " a.txt o1"}, {"a.txt", "a\n"}});
+    const outcome too_long = run({"-v"});
+    EXPECT_EQ(too_long.console, std::string(31, 'L') + "... Name Too Long\r\n");
+    EXPECT_TRUE(too_long.error.starts_with(native_lines(
+        "layerstamp: " + std::string(31, 'L') +
+        "...: is longer than the 31 bytes a word of the list may have; nothing was stamped\n")))
+        << too_long.error;
+    EXPECT_FALSE(fs::exists(path("o1")));
+
+    add({{"specfil.lst", "L a.txt o1"}});
+    launch both;
+    both.args = {"-n", "-v"};
+    both.error_to_console = true;
+    EXPECT_EQ(run(both).console,
+              "a.txt -> o1\r\n" + native_lines("layerstamp: 1 pair would be stamped\n"));
 }
 
 TEST_F(command_line, a_verbose_dry_run_counts_what_would_be_done) {

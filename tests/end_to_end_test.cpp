@@ -30,12 +30,13 @@ protected:
         }
         add(before);
     }
-    // Makes the case's links and sockets, and says how the tool is to run:
+    // Makes the case's links, sockets and read-only files, and says how the tool is to run:
     // as nobody for an unprivileged case, when the tests run as root.
     launch prepare(const stamp_case& c) {
         make_files(c);
         for (const auto& [name, target] : c.links) fs::create_symlink(target, path(name));
         for (const std::string& name : c.sockets) add_socket(name);
+        for (const std::string& name : c.read_only) ::chmod(path(name).c_str(), 0444);
         launch how;
         if (c.unprivileged && ::geteuid() == 0) {
             program_ = std::make_unique<program_for_every_user>();

@@ -28,9 +28,11 @@ struct stamp_case {
     // the changed files are named (a name that DOS shortens); else it must
     // name each changed file.
     std::string foreseen = {};
-    // Symbolic links to make (name, what it leads to) and sockets (POSIX).
+    // Symbolic links to make (name, what it leads to), sockets, and files
+    // of `before` to make read-only (POSIX).
     files links = {};
     std::vector<std::string> sockets = {};
+    std::vector<std::string> read_only = {};
     // The run's creation mask, and whether it runs as a user without
     // privileges (as nobody, when the tests run as root).
     std::optional<mode_t> umask = std::nullopt;
@@ -174,6 +176,14 @@ inline const stamp_case stamp_cases[] = {
      .before = {{"specfil.lst", "L a.txt n1 n1 n2"}, {"a.txt", "a\n"}},
      .changed = {{"n1", "L\r\na\r\n"}, {"n2", ""}}, .console = "n1 Not Found\r\n", .status = 1,
      .where = systems::posix, .umask = 0444, .unprivileged = true},
+    {.title = "an input that is a link to itself keeps the output it may be",
+     .before = {{"specfil.lst", "L loop out.txt"}, {"out.txt", "kept"}}, .changed = {},
+     .console = "loop Not Found\r\nout.txt Cannot be Written\r\n", .status = 1,
+     .where = systems::posix, .links = {{"loop", "loop"}}},
+    {.title = "a directory input and a read-only output each have their message",
+     .before = {{"specfil.lst", "L adir ro.txt"}, {"adir/keep", ""}, {"ro.txt", "kept"}}, .changed = {},
+     .console = "adir Not Found\r\nro.txt Cannot be Written\r\n", .status = 1,
+     .where = systems::posix, .read_only = {"ro.txt"}},
     {.title = "a socket is no input", .before = {{"specfil.lst", "L sock o1"}},
      .changed = {{"o1", ""}}, .console = "sock Not Found\r\n", .status = 1,
      .where = systems::posix, .sockets = {"sock"}},
