@@ -195,9 +195,12 @@ private:
         const fs::path old = root_ / "old.txt";
         std::ofstream(root_ / "specfil.lst", std::ios::binary)
             << "L in.txt ro.txt in.txt hidden.txt in.txt system.txt in.txt new.txt "
-               "missing.txt gone.txt";
+               "missing.txt gone.txt in.txt big.txt";
         std::ofstream(in, std::ios::binary) << "in\r\n";
         std::ofstream(old, std::ios::binary) << std::string(1000, 'o');
+        // 64 KiB exactly: a size whose low 16 bits are all 0.
+        const fs::path big = root_ / "big.txt";
+        std::ofstream(big, std::ios::binary) << std::string(65536, 'b');
         const std::string mtools = " -i '" + image.string() + "' ";
         std::string commands = "mformat -C -f 1440" + mtools + "::";
         commands +=
@@ -207,6 +210,7 @@ private:
         // Outputs longer than what they are to hold, one of them a missing input's.
         for (const char* name : {"HIDDEN.TXT", "SYSTEM.TXT", "GONE.TXT"})
             commands += " && mcopy" + mtools + "'" + old.string() + "' ::" + name;
+        commands += " && mcopy" + mtools + "'" + big.string() + "' ::BIG.TXT";
         commands += " && mattrib" + mtools + "+r ::RO.TXT && mattrib" + mtools +
                     "+h ::HIDDEN.TXT && mattrib" + mtools + "+s ::SYSTEM.TXT";
         if (std::system(commands.c_str()) != 0) return;
@@ -236,7 +240,7 @@ public:
         if (image_.empty()) return std::nullopt;
         files found;
         for (const char* name :
-             {"RO.TXT", "HIDDEN.TXT", "SYSTEM.TXT", "NEW.TXT", "IN.TXT", "GONE.TXT"}) {
+             {"RO.TXT", "HIDDEN.TXT", "SYSTEM.TXT", "NEW.TXT", "IN.TXT", "GONE.TXT", "BIG.TXT"}) {
             const std::string mtools = " -i '" + image_.string() + "' ::" + name;
             found[name] = output_of("mcopy -n" + mtools + " -") + " | " +
                           attributes_in(output_of("mattrib" + mtools));
@@ -407,8 +411,9 @@ TEST_F(dos_runs_of_their_own, an_older_dos_is_refused_with_status_2) {
 }
 
 // On a FAT disk, a read-only output is refused and left as it was, and an
-// output that exists is emptied, of all its old bytes, and keeps its
-// attributes when it is cut and written; a missing input's output is empty.
+// output that exists is emptied, of all its old bytes (64 KiB of them
+// too), and keeps its attributes when it is cut and written; a missing
+// input's output is empty.
 TEST_F(dos_runs_of_their_own, attributes_are_honoured_and_kept_on_a_fat_disk) {
     dos_runs& runs = dos_runs::all();
     const std::optional<files> after = runs.image_files();
@@ -424,7 +429,8 @@ TEST_F(dos_runs_of_their_own, attributes_are_honoured_and_kept_on_a_fat_disk) {
     EXPECT_EQ(run.status, 1);
     const files expected{{"IN.TXT", "in\r\n | A"},           {"RO.TXT", "in\r\n | AR"},
                          {"HIDDEN.TXT", "L\r\nin\r\n | AH"}, {"SYSTEM.TXT", "L\r\nin\r\n | AS"},
-                         {"NEW.TXT", "L\r\nin\r\n | "},      {"GONE.TXT", " | A"}};
+                         {"NEW.TXT", "L\r\nin\r\n | "},      {"GONE.TXT", " | A"},
+                         {"BIG.TXT", "L\r\nin\r\n | A"}};
     // A new file is a normal one; whether DOS marks it for archiving yet
     // is its own affair.
     files seen = *after;
