@@ -326,6 +326,16 @@ const dos_case dos_cases[] = {
      "L\r\ncom1 a.txt\r\nnul b.txt\r\n", {}, {}, {},
      "", "com1 -> a.txt\r\nnul -> b.txt\r\n", {},
      {{"A.TXT", "L\r\n"}, {"B.TXT", "L\r\n"}}},
+    {"an input in a missing directory",
+     "L\r\nnodir\\in.txt out.txt\r\n", {}, {}, {},
+     "nodir\\in.txt Not Found\r\n", "nodir\\in.txt Not Found\r\nout.txt would be left empty\r\n",
+     {"LSTAMP: nodir\\in.txt: Path not found\r\n"},
+     {{"OUT.TXT", ""}}},
+    {"names in another case are one file",
+     "L\r\nin.txt IN.TXT\r\n", {{"IN.TXT", "x"}}, {}, {},
+     "IN.TXT Cannot be Written\r\n", "IN.TXT Cannot be Written\r\n",
+     {"LSTAMP: IN.TXT: is the pair's own input, left as it was\r\n"},
+     {{"IN.TXT", "x"}}},
     {"a closed standard error takes no line",
      "L\r\ngone.txt out.txt\r\n", {}, {}, {},
      "gone.txt Not Found\r\n", "gone.txt Not Found\r\nout.txt would be left empty\r\n", {},
@@ -386,6 +396,29 @@ TEST(dos_layer, what_dos_decides_a_run_and_a_dry_run_say_alike) {
         EXPECT_EQ(dry.open_handles(), 0U);
         for (const std::string& call : dry.calls) EXPECT_FALSE(changes_a_file(call)) << call;
     }
+}
+
+// A dry run that would make more files than its table holds (32 on DOS)
+// still says what the run does, of the files past the table too.
+TEST(dos_layer, a_dry_run_past_its_table_of_made_files_says_what_the_run_does) {
+    std::string list = "L\r\n";
+    std::string arrows;
+    for (int k = 1; k <= 34; ++k) {
+        list += "in.txt m" + std::to_string(k) + ".txt\r\n";
+        arrows += "in.txt -> m" + std::to_string(k) + ".txt\r\n";
+    }
+    list += "m34.txt again.txt\r\nm1.txt m34.txt\r\n";
+    arrows += "m34.txt -> again.txt\r\nm1.txt -> m34.txt\r\n";
+    for (const run_mode mode : {run_mode::dry_run, run_mode::stamp}) {
+        the_dos() = scripted_dos{};
+        the_dos().add("SPECFIL.LST", list);
+        the_dos().add("IN.TXT", "x");
+        EXPECT_EQ(run_on_dos(mode), 0);
+        EXPECT_EQ(the_dos().standard_output, mode == run_mode::dry_run ? arrows : "");
+        EXPECT_TRUE(the_dos().standard_error.ends_with(
+            mode == run_mode::dry_run ? "36 pairs would be stamped\r\n" : "36 pairs stamped\r\n"));
+    }
+    EXPECT_EQ(the_dos().contents().at("M34.TXT"), "L\r\nL\r\nx");
 }
 
 }  // namespace
