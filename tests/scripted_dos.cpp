@@ -337,6 +337,8 @@ scripted_dos::answer scripted_dos::find_first(const char* pattern, std::uint16_t
     if (found.name.empty() || (found.error != 0 && found.error != dos::path_not_found))
         return error(found.error);
     if (found.error != 0) return error(dos::path_not_found);
+    // A drive's root is in no directory: find first finds no entry of it.
+    if (found.name.size() == 3) return error(dos::no_more_files);
     found_entry entry{};
     const std::string last = found.name.substr(found.name.find_last_of("\\/") + 1);
     std::strncpy(entry.name.data(), last.c_str(), entry.name.size() - 1);
