@@ -203,6 +203,60 @@ TEST(windows_layer, every_call_of_a_run_fails_with_every_error_windows_gives) {
     std::printf("Windows fault points run: %zu\n", points);
 }
 
+bool changes_a_file(const std::string& call) {
+    return call.starts_with("CreateFileW/new") || call.starts_with("CreateFileW/write") ||
+           call.starts_with("SetEndOfFile") ||
+           (call.starts_with("WriteFile") && !call.ends_with(" output") &&
+            !call.ends_with(" errors"));
+}
+
+// A dry run under every fault of every call it makes changes no file,
+// makes no call that could, and leaves no handle open.
+TEST(windows_layer, a_dry_run_under_every_fault_changes_nothing) {
+    std::size_t points = 0;
+    for (const world w : {world{false}, world{true}}) {
+        make(w);
+        const files before = the_windows().contents();
+        run_on_windows(run_mode::dry_run);
+        const scripted_windows clean = the_windows();
+        const sweep::call_log log{clean.calls, clean.done_for};
+        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
+            for (const fault_case& f : faults_of(log.service(call))) {
+                SCOPED_TRACE(clean.calls[call] + " in " + clean.done_for[call] + ": " + f.kind);
+                ++points;
+                make(w);
+                the_windows().planned = f.fault;
+                the_windows().planned.call = call + 1;
+                const int status = run_on_windows(run_mode::dry_run);
+                const scripted_windows& dry = the_windows();
+                EXPECT_EQ(dry.contents(), before);
+                EXPECT_EQ(dry.open_handles(), 0U);
+                for (const std::string& made : dry.calls)
+                    EXPECT_FALSE(changes_a_file(made)) << made;
+                if (dry.standard_output != clean.standard_output) {
+                    EXPECT_EQ(status, 1);
+                }
+                // Where a new output would be that cannot be learnt, it is
+                // said that it cannot be written, as the open would fail.
+                if (log.call(call) != "foresee" || log.service(call) == "CloseHandle" ||
+                    f.reported == 2)
+                    continue;
+                std::size_t first = call;
+                while (first > 0 && clean.done_for[first - 1] == clean.done_for[call]) --first;
+                const std::optional<sweep::subject> foreseen =
+                    sweep::subject_of(log, first, windows_names);
+                ASSERT_TRUE(foreseen);
+                if (foreseen->is != role::output) continue;  // a missing input stays missing
+                EXPECT_NE(dry.standard_output.find(std::string(sweep::pairs[foreseen->pair].out) +
+                                                   " Cannot be Written\r\n"),
+                          std::string::npos)
+                    << dry.standard_output;
+            }
+        }
+    }
+    std::printf("Windows dry-run fault points run: %zu\n", points);
+}
+
 // What Windows itself decides, run on the scripted Windows and dry run
 // there: the messages, their reasons, and the files left.
 struct windows_case {
@@ -216,6 +270,8 @@ struct windows_case {
     const char* dry_output;
     std::vector<std::string> reasons;  // lines standard error holds in both
     files after;
+    std::vector<std::string> unsaid{};  // what standard error never holds
+    bool errors_closed = false;         // the process has no standard error
 };
 
 // clang-format off
@@ -236,6 +292,27 @@ const windows_case windows_cases[] = {
      "ro.txt Cannot be Written\r\nsub Cannot be Written\r\n",
      {"layerstamp: ro.txt: Access is denied\r\n"},
      {{"IN.TXT", "new\r\n"}, {"RO.TXT", "kept"}}},
+    {"a missing directory takes no output",
+     "L\r\nin.txt nodir\\out.txt\r\n", {{"IN.TXT", "new\r\n"}}, {}, {}, nullptr,
+     "nodir\\out.txt Cannot be Written\r\n", "nodir\\out.txt Cannot be Written\r\n",
+     {"layerstamp: nodir\\out.txt: The system cannot find the path specified\r\n"},
+     {{"IN.TXT", "new\r\n"}}},
+    {"a file made by one pair is the input of a later one, in capitals",
+     "L\r\nin.txt made.txt\r\nMADE.TXT again.txt\r\n", {{"IN.TXT", "new\r\n"}}, {}, {}, nullptr,
+     "", "in.txt -> made.txt\r\nMADE.TXT -> again.txt\r\n", {},
+     {{"IN.TXT", "new\r\n"}, {"MADE.TXT", "L\r\nnew\r\n"}, {"AGAIN.TXT", "L\r\nL\r\nnew\r\n"}}},
+    {"a missing input's output is emptied, and said so where it held bytes",
+     "L\r\ngone.txt full.txt\r\ngone.txt empty.txt\r\n", {{"FULL.TXT", "old"}, {"EMPTY.TXT", ""}},
+     {}, {}, nullptr,
+     "gone.txt Not Found\r\ngone.txt Not Found\r\n",
+     "gone.txt Not Found\r\nfull.txt would be left empty\r\ngone.txt Not Found\r\n"
+     "empty.txt would be left empty\r\n",
+     {"emptied: its input 'gone.txt' was not found\r\n"},
+     {{"FULL.TXT", ""}, {"EMPTY.TXT", ""}}, {"empty.txt: "}},
+    {"a closed standard error takes no line",
+     "L\r\ngone.txt out.txt\r\n", {}, {}, {}, nullptr,
+     "gone.txt Not Found\r\n", "gone.txt Not Found\r\nout.txt would be left empty\r\n", {},
+     {{"OUT.TXT", ""}}, {}, true},
     {"an absent device takes no output",
      "L\r\nin.txt com9\r\n", {{"IN.TXT", "new\r\n"}}, {}, {}, nullptr,
      "com9 Cannot be Written\r\n", "com9 Cannot be Written\r\n",
@@ -252,6 +329,7 @@ void make(const windows_case& c) {
         the_windows().files.at("C:\\WORK\\" + name).attributes = textio::win::read_only;
     for (const std::string& dir : c.directories) the_windows().directories.insert(dir);
     if (c.redirected_to != nullptr) the_windows().redirect_output(c.redirected_to);
+    if (c.errors_closed) the_windows().close_standard(textio::win::standard::error);
 }
 
 std::string output_of(const windows_case& c, const scripted_windows& windows) {
@@ -269,6 +347,12 @@ TEST(windows_layer, what_windows_decides_a_run_and_a_dry_run_say_alike) {
         for (const std::string& line : c.reasons)
             EXPECT_NE(ran.standard_error.find(line), std::string::npos)
                 << line << ran.standard_error;
+        for (const std::string& words : c.unsaid)
+            EXPECT_EQ(ran.standard_error.find(words), std::string::npos) << words;
+        if (c.errors_closed) {
+            EXPECT_EQ(ran.standard_error, "");
+            for (const std::string& call : ran.calls) EXPECT_NE(call, "WriteFile errors");
+        }
         files after = ran.contents();
         after.erase("SPECFIL.LST");
         EXPECT_EQ(after, c.after);
@@ -292,6 +376,13 @@ TEST(windows_layer, what_windows_decides_a_run_and_a_dry_run_say_alike) {
         if (c.redirected_to != nullptr) untouched.erase(sweep::key_of(c.redirected_to));
         EXPECT_EQ(left, untouched);
         EXPECT_EQ(dry.open_handles(), 0U);
+        for (const std::string& words : c.unsaid)
+            EXPECT_EQ(dry.standard_error.find(words), std::string::npos) << words;
+        for (const std::string& call : dry.calls) {
+            const bool to_the_console =
+                c.redirected_to != nullptr && call.ends_with("\\" + sweep::key_of(c.redirected_to));
+            EXPECT_FALSE(!to_the_console && changes_a_file(call)) << call;
+        }
     }
 }
 
