@@ -305,9 +305,9 @@ TEST_P(dos_table, leaves_exactly_the_expected_files) {
     expect_ended(outcome);
     files expected = runs.before(name);
     for (const auto& [file, bytes] : upper_names(c.changed)) expected[file] = bytes;
-    EXPECT_EQ(outcome.console, with_directory_name(c.console, runs.dir(name)));
+    EXPECT_EQ(visible(outcome.console), visible(with_directory_name(c.console, runs.dir(name))));
     EXPECT_EQ(outcome.status, c.status);
-    EXPECT_EQ(dos_snapshot(runs.dir(name)), expected);
+    EXPECT_EQ(visible(dos_snapshot(runs.dir(name))), visible(expected));
 }
 
 TEST_P(dos_table, a_dry_run_foresees_it_and_changes_nothing) {
@@ -317,12 +317,12 @@ TEST_P(dos_table, a_dry_run_foresees_it_and_changes_nothing) {
     const std::string name = run_name('N', GetParam());
     const dos_outcome& outcome = runs.outcome(name);
     expect_ended(outcome);
-    EXPECT_EQ(without_dry_run_lines(outcome.console),
-              with_directory_name(c.console, runs.dir(name)));
+    EXPECT_EQ(visible(without_dry_run_lines(outcome.console)),
+              visible(with_directory_name(c.console, runs.dir(name))));
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(dos_snapshot(runs.dir(name)), runs.before(name));
     if (!c.foreseen.empty()) {
-        EXPECT_EQ(outcome.console, c.foreseen);
+        EXPECT_EQ(visible(outcome.console), visible(c.foreseen));
         return;
     }
     // Each file that the run changed is named by the dry run.
@@ -331,7 +331,7 @@ TEST_P(dos_table, a_dry_run_foresees_it_and_changes_nothing) {
 }
 
 std::string table_case_name(const ::testing::TestParamInfo<std::size_t>& info) {
-    return test_name_of(info.param, stamp_cases[info.param].title);
+    return test_name_of(stamp_cases[info.param].title);
 }
 
 INSTANTIATE_TEST_SUITE_P(table, dos_table, ::testing::Range<std::size_t>(0, std::size(stamp_cases)),
@@ -348,13 +348,13 @@ TEST_P(dos_only, leaves_exactly_the_expected_files) {
     expect_ended(outcome);
     files expected = runs.before(name);
     for (const auto& [file, bytes] : c.changed) expected[file] = bytes;
-    EXPECT_EQ(outcome.console, with_here(c.console, "C:\\" + name));
+    EXPECT_EQ(visible(outcome.console), visible(with_here(c.console, "C:\\" + name)));
     EXPECT_EQ(outcome.status, c.status);
-    EXPECT_EQ(dos_snapshot(runs.dir(name)), expected);
+    EXPECT_EQ(visible(dos_snapshot(runs.dir(name))), visible(expected));
 }
 
 std::string dos_case_name(const ::testing::TestParamInfo<std::size_t>& info) {
-    return test_name_of(info.param, dos_cases[info.param].title);
+    return test_name_of(dos_cases[info.param].title);
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, dos_only, ::testing::Range<std::size_t>(0, std::size(dos_cases)),

@@ -69,14 +69,14 @@ TEST_P(stamp_run, leaves_exactly_the_expected_files) {
     for (const auto& [name, bytes] : c.changed) expected[name] = bytes;
 
     const outcome result = run(how);
-    EXPECT_EQ(result.console, expected_console(c));
+    EXPECT_EQ(visible(result.console), visible(expected_console(c)));
     EXPECT_EQ(result.status, c.status);
     if (c.umask) let_the_owner_read();
-    EXPECT_EQ(snapshot(), expected);
+    EXPECT_EQ(visible(snapshot()), visible(expected));
 }
 
 std::string case_name(const ::testing::TestParamInfo<stamp_case>& info) {
-    return test_name_of(info.index, info.param.title);
+    return test_name_of(info.param.title);
 }
 
 // A dry run of the same list changes no file, says what the run says, and
@@ -93,11 +93,11 @@ TEST_P(stamp_run, a_dry_run_foresees_it_and_changes_nothing) {
     launch dry = how;
     dry.args = {"--dry-run", "--verbose"};
     const outcome result = run(dry);
-    EXPECT_EQ(without_dry_run_lines(result.console), expected_console(c));
+    EXPECT_EQ(visible(without_dry_run_lines(result.console)), visible(expected_console(c)));
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(snapshot(), unchanged);
     if (!c.foreseen.empty()) {
-        EXPECT_EQ(result.console, c.foreseen);
+        EXPECT_EQ(visible(result.console), visible(c.foreseen));
     }
 
     // The run that follows gives each refusal the reason the dry run gave.

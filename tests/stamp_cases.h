@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace layerstamp::testing {
@@ -242,7 +243,9 @@ inline std::string with_directory_name(std::string text, const std::filesystem::
 }
 
 // A test's name from its case's place and title: "3_an_empty_list".
-inline std::string test_name_of(std::size_t index, const std::string& title) {
+// A row's test name: its title alone, so that a row added anywhere renames
+// no other (a title that two rows share is refused by GoogleTest).
+inline std::string test_name_of(const std::string& title) {
     std::string name;
     for (const char ch : title) {
         if (std::isalnum(static_cast<unsigned char>(ch)))
@@ -250,7 +253,38 @@ inline std::string test_name_of(std::size_t index, const std::string& title) {
         else if (!name.empty() && name.back() != '_')
             name += '_';
     }
-    return std::to_string(index) + "_" + name.substr(0, 48);
+    while (name.ends_with('_')) name.pop_back();
+    return name;
+}
+
+// Bytes as a failing row shows them, on one line: CR, LF, a tab and every
+// other control byte escaped, so that "\r\n" and "\n" read apart.
+inline std::string visible(std::string_view bytes) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (c == '\\') {
+            shown += "\\\\";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            shown += std::string("\\x") + hex[byte >> 4] + hex[byte & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+inline files visible(const files& all) {
+    files shown;
+    for (const auto& [name, bytes] : all) shown[name] = visible(bytes);
+    return shown;
 }
 
 }  // namespace layerstamp::testing
