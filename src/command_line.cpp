@@ -16,6 +16,13 @@ argument refused_argument(refusal why, std::string_view text, option which = opt
 
 }  // namespace
 
+const option_row& row_of(option which) {
+    for (const option_row& row : options) {
+        if (row.which == which) return row;
+    }
+    return options.front();
+}
+
 std::string_view long_option_prefix(std::string_view spelled) {
     spelled.remove_prefix(2);
     return spelled.substr(0, spelled.find('='));
@@ -36,10 +43,10 @@ argument argument_reader::next() {
         const std::string_view letter = bundle_.substr(0, length);
         bundle_.remove_prefix(length);
         if (letter == "?") return option_argument(option::help, letter);
-        const auto* spelling = std::find_if(
-            option_spellings.begin(), option_spellings.end(),
-            [&](const option_spelling& known) { return known.short_name == letter[0]; });
-        if (spelling != option_spellings.end()) return option_argument(spelling->which, letter);
+        for (const option_row& row : options) {
+            if (letter.size() == 1 && row.short_name == letter[0])
+                return option_argument(row.which, letter);
+        }
         bundle_ = {};
         return refused_argument(refusal::unknown_short, letter);
     }
@@ -66,16 +73,16 @@ argument argument_reader::next() {
 argument argument_reader::read_long(std::string_view spelled) {
     const std::string_view name = long_option_prefix(spelled);
     const bool has_value = name.size() + 2 < spelled.size();
-    const option_spelling* found = nullptr;
+    const option_row* found = nullptr;
     int candidates = 0;
-    for (const option_spelling& spelling : option_spellings) {
-        if (spelling.long_name == name) {
-            found = &spelling;
+    for (const option_row& row : options) {
+        if (row.long_name == name) {
+            found = &row;
             candidates = 1;
             break;
         }
-        if (!name.empty() && spelling.long_name.starts_with(name)) {
-            found = &spelling;
+        if (!name.empty() && row.long_name.starts_with(name)) {
+            found = &row;
             ++candidates;
         }
     }
@@ -85,15 +92,14 @@ argument argument_reader::read_long(std::string_view spelled) {
     return option_argument(found->which, spelled);
 }
 
-// An option as DOS spells it: a slash and one letter, in either case.
+// An option as DOS spells it: a slash and one letter, in either case; /H
+// is help too, as many DOS programs have it.
 argument argument_reader::read_dos(std::string_view spelled) const {
     if (spelled.size() == 2) {
-        switch (std::toupper(static_cast<unsigned char>(spelled[1]))) {
-        case '?':
-        case 'H': return option_argument(option::help, spelled);
-        case 'N': return option_argument(option::dry_run, spelled);
-        case 'V': return option_argument(option::version, spelled);
-        default: break;
+        const int letter = std::toupper(static_cast<unsigned char>(spelled[1]));
+        if (letter == 'H') return option_argument(option::help, spelled);
+        for (const option_row& row : options) {
+            if (row.dos_letter == letter) return option_argument(row.which, spelled);
         }
     }
     return refused_argument(refusal::unknown_option, spelled);
@@ -109,12 +115,12 @@ command_line parse_command_line(std::span<const char* const> args, option_style 
             return asked;
         }
         if (arg.what != argument::kind::option) continue;
-        switch (arg.which) {
-        case option::help: asked.act = command_line::action::help; return asked;
-        case option::version: asked.act = command_line::action::version; return asked;
-        case option::dry_run: asked.dry_run = true; break;
-        case option::verbose: asked.verbose = true; break;
+        if (arg.which == option::help || arg.which == option::version) {
+            asked.act = arg.which == option::help ? command_line::action::help
+                                                  : command_line::action::version;
+            return asked;
         }
+        row_of(arg.which).sets(asked.run);
     }
     return asked;
 }

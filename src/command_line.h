@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run_options.h"
 #include "textio/platform_config.h"
 
 #include <array>
@@ -9,12 +10,41 @@
 
 namespace layerstamp {
 
-/// The options, each with its short and long spelling.
-enum class option { dry_run, help, verbose, version };
+enum class option { dry_run, verbose, help, version };
+
+/// Each option, once: its spellings, its line of the help, and what it sets
+/// for a run; the parser, the help and the DOS spellings all come from here.
+/// A new option is a new row.
+struct option_row {
+    option which;
+    char short_name;             // -n
+    std::string_view long_name;  // --dry-run
+    char dos_letter;             // /N, in either case, where the platform spells options so
+    std::string_view help;       // what it does, in lines of at most 56 columns
+    void (*sets)(run_options&);  // for a run; none for help and version, which end the command line
+};
+
+// On DOS options are case-free, so that /V is verbose, as -v is, and the
+// version, -V, has a letter of its own: /R, its release.
+inline constexpr std::array<option_row, 4> options{{
+    {option::dry_run, 'n', "dry-run", 'N',
+     "say what a run would do ('IN -> OUT', 'OUT would be\n"
+     "left empty' and its messages), writing no file",
+     [](run_options& run) { run.mode = run_mode::dry_run; }},
+    {option::verbose, 'v', "verbose", 'V',
+     "after each message, its reason on standard error, and\n"
+     "at the end a count of what was done",
+     [](run_options& run) { run.verbose = true; }},
+    {option::help, 'h', "help", '?', "show this help and exit (-? too)", nullptr},
+    {option::version, 'V', "version", 'R', "show the version and exit", nullptr},
+}};
+
+/// The row of an option.
+const option_row& row_of(option which);
 
 /// How a platform's users spell options: GNU's alone, or also DOS's
-/// (`/?`, `/H`, `/N`, `/V`, in either case), where a word that begins with
-/// '/' is an option and never a path.
+/// (a slash and a row's letter, in either case, and /H), where a word that
+/// begins with '/' is an option and never a path.
 enum class option_style { gnu, gnu_and_dos };
 
 inline constexpr option_style platform_option_style =
@@ -57,11 +87,11 @@ private:
     bool options_ended_ = false;
 };
 
-/// What the command line asks for.
+/// What the command line asks for: a run with its options, the help, the
+/// version, or nothing, for a refused option.
 struct command_line {
     enum class action { run, help, version, refuse } act = action::run;
-    bool dry_run = false;
-    bool verbose = false;
+    run_options run;
     argument refused;  // for `refuse`: the option and why
 };
 
@@ -69,19 +99,6 @@ struct command_line {
 /// help, version or refused option decides, and what follows is not read.
 command_line parse_command_line(std::span<const char* const> args,
                                 option_style style = platform_option_style);
-
-/// Each option's spellings: `-n` and `--dry-run`; help is also `-?`.
-struct option_spelling {
-    option which;
-    char short_name;
-    std::string_view long_name;
-};
-inline constexpr std::array<option_spelling, 4> option_spellings{{
-    {option::dry_run, 'n', "dry-run"},
-    {option::help, 'h', "help"},
-    {option::verbose, 'v', "verbose"},
-    {option::version, 'V', "version"},
-}};
 
 /// The name of a long option as written, without its dashes and value:
 /// "dry" for "--dry=1".

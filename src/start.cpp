@@ -17,36 +17,29 @@
 namespace layerstamp {
 namespace {
 
-constexpr std::string_view usage =
+// The help, within 24 lines of 79 columns (a DOS screen, which keeps
+// nothing that scrolls away): the options' lines come from their table.
+constexpr std::string_view about =
     " [OPTION]...\n"
     "Stamps a layer name onto copies of DOS text files, as the control list\n"
     "specfil.lst in the current directory says: its first word is the layer\n"
-    "name, and the words after it come in pairs, an input file name and an\n"
-    "output file name. Each output becomes one line holding the layer name,\n"
-    "followed by the input's text, with CR LF line ends. An input that is\n"
-    "missing leaves its output empty. Messages go to standard output.\n"
+    "name, then pairs of words, an input file name and an output file name.\n"
+    "Each output becomes a line holding the layer name, then the input's text,\n"
+    "with CR LF line ends; a missing input leaves its output empty.\n"
+    "\n";
+constexpr std::string_view after_options =
     "\n"
-    "  -n, --dry-run  say what a run would do, creating and writing no file:\n"
-    "                 'IN -> OUT' for each pair that would be stamped, 'OUT\n"
-    "                 would be left empty' for an output whose input is\n"
-    "                 missing, and the messages a run would give\n"
-    "  -v, --verbose  after each message, its reason on standard error, and\n"
-    "                 at the end a count of what was done\n"
-    "  -h, -?, --help show this help and exit\n"
-    "  -V, --version  show the version and exit\n"
+    "Long options may be cut to a prefix that names one alone, short ones\n"
+    "bundled (-nv), and '--' ends the options. The list is always specfil.lst:\n"
+    "any other word is ignored, with a warning.\n"
     "\n"
-    "Long options may be shortened to any prefix that names one option alone,\n"
-    "short ones bundled (-nv), and '--' ends the options. On Windows and DOS\n"
-    "/?, /H, /N and /V work too. The list is always specfil.lst: any other\n"
-    "word on the command line is ignored, with a warning on standard error.\n"
-    "\n"
-    "Exit status: 0 when every pair was stamped and nothing was reported,\n"
-    "1 when a message was written or standard output failed, 2 when no run\n"
+    "Exit status: 0 when every pair was stamped and nothing was reported;\n"
+    "1 when a message was written or standard output failed; 2 when no run\n"
     "took place: the list cannot be opened, its layer name is too long, an\n"
     "option is refused, standard output is the list, or memory is short.\n"
-    "\n"
-    "The manual: man layerstamp (layerstamp.txt beside layerstamp.exe, LSTAMP.TXT\n"
-    "beside LSTAMP.COM).\n";
+    "The manual: ";
+// Where each option's words begin: after "  -n, --dry-run  /N  ".
+constexpr std::size_t help_column = 21;
 
 constexpr std::string_view version =
     "layerstamp " LAYERSTAMP_VERSION
@@ -58,15 +51,52 @@ constexpr std::string_view version =
 
 // "; try 'layerstamp --help'", in the name the tool is started by.
 constexpr std::string_view try_help = "; try '";
-constexpr std::string_view help_option = " --help'";
+// As the platform's users ask for help.
+constexpr std::string_view help_option =
+    textio::platform::chosen.dos_option_spellings ? " /?'" : " --help'";
+
+// An option's lines of the help: its spellings (and, on a platform that
+// has them, its DOS one), then its words, each further line under the first.
+void write_option(textio::text_writer& out, const option_row& row) {
+    std::array<char, help_column> spaces{};
+    spaces.fill(' ');
+    std::array<char, help_column> spellings = spaces;
+    const char gnu[] = {'-', row.short_name, ',', ' ', '-', '-'};
+    std::copy(std::begin(gnu), std::end(gnu), spellings.begin() + 2);
+    std::copy(row.long_name.begin(), row.long_name.end(), spellings.begin() + 2 + sizeof gnu);
+    if (textio::platform::chosen.dos_option_spellings) {
+        spellings[help_column - 4] = '/';
+        spellings[help_column - 3] = row.dos_letter;
+    }
+    std::string_view lead(spellings.data(), spellings.size());
+    for (std::string_view words = row.help; !words.empty();) {
+        const std::size_t end = std::min(words.find('\n'), words.size());
+        write_native(out, lead);
+        write_native(out, words.substr(0, end));
+        write_native(out, "\n");
+        words.remove_prefix(std::min(end + 1, words.size()));
+        lead = {spaces.data(), spaces.size()};
+    }
+}
+
+void write_help(textio::text_writer& out) {
+    for (const std::string_view part :
+         {std::string_view("Usage: "), textio::platform::chosen.command_name, about})
+        write_native(out, part);
+    for (const option_row& row : options) write_option(out, row);
+    for (const std::string_view part :
+         {after_options, textio::platform::chosen.manual, std::string_view("\n")})
+        write_native(out, part);
+}
+
+void write_version(textio::text_writer& out) { write_native(out, version); }
 
 // Writes the help or the version to standard output; a failure to write it
 // is said on standard error, as a run's failure on standard output is not.
-int show(textio::file_system& fs, error_lines& errors,
-         std::initializer_list<std::string_view> text) {
+int show(textio::file_system& fs, error_lines& errors, void (*write)(textio::text_writer&)) {
     std::array<char, 4096> buffer{};
     textio::text_writer out = textio::open_console(fs, buffer).stream;
-    for (const std::string_view part : text) write_native(out, part);
+    write(out);
     const textio::io_result written = out.close();
     if (written.ok()) return exit_ok;
     std::array<char, 256> room{};
@@ -93,20 +123,17 @@ int refuse(error_lines& errors, const argument& refused) {
         errors.add("option ");
         errors.add_quoted(refused.text);
         errors.add(" is ambiguous; possibilities:");
-        for (const option_spelling& spelling : option_spellings) {
-            if (!spelling.long_name.starts_with(long_option_prefix(refused.text))) continue;
+        for (const option_row& row : options) {
+            if (!row.long_name.starts_with(long_option_prefix(refused.text))) continue;
             errors.add(" '--");
-            errors.add(spelling.long_name);
+            errors.add(row.long_name);
             errors.add("'");
         }
         errors.end_line();
         break;
     case refusal::takes_no_value:
-        for (const option_spelling& spelling : option_spellings) {
-            if (spelling.which == refused.which)
-                errors.line({"option '--", spelling.long_name, "' takes no value", try_help,
-                             textio::platform::chosen.command_name, help_option});
-        }
+        errors.line({"option '--", row_of(refused.which).long_name, "' takes no value", try_help,
+                     textio::platform::chosen.command_name, help_option});
         break;
     }
     return exit_no_run;
@@ -131,14 +158,13 @@ int start(std::span<const char* const> args, textio::file_system& fs) {
     const command_line asked = parse_command_line(args);
     error_lines errors(fs);
     switch (asked.act) {
-    case command_line::action::help:
-        return show(fs, errors, {"Usage: ", textio::platform::chosen.command_name, usage});
-    case command_line::action::version: return show(fs, errors, {version});
+    case command_line::action::help: return show(fs, errors, write_help);
+    case command_line::action::version: return show(fs, errors, write_version);
     case command_line::action::refuse: return refuse(errors, asked.refused);
     case command_line::action::run: break;
     }
     warn_of_ignored_words(args, errors);
-    return run(fs, errors, {asked.dry_run ? run_mode::dry_run : run_mode::stamp, asked.verbose});
+    return run(fs, errors, asked.run);
 }
 
 }  // namespace layerstamp

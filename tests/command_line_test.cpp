@@ -15,7 +15,8 @@ std::string asked_for(const command_line& asked) {
     case command_line::action::help: return "help";
     case command_line::action::version: return "version";
     case command_line::action::run:
-        return std::string("run") + (asked.dry_run ? " -n" : "") + (asked.verbose ? " -v" : "");
+        return std::string("run") + (asked.run.mode == run_mode::dry_run ? " -n" : "") +
+               (asked.run.verbose ? " -v" : "");
     case command_line::action::refuse: break;
     }
     const std::string text(asked.refused.text);
@@ -24,9 +25,7 @@ std::string asked_for(const command_line& asked) {
     case refusal::unknown_short: return "refuse letter " + text;
     case refusal::ambiguous: return "refuse ambiguous " + text;
     case refusal::takes_no_value:
-        return "refuse value " +
-               std::string(
-                   option_spellings[static_cast<std::size_t>(asked.refused.which)].long_name);
+        return "refuse value " + std::string(row_of(asked.refused.which).long_name);
     case refusal::none: break;
     }
     return "refuse ?";
@@ -89,11 +88,13 @@ TEST(command_line, reads_dos_spellings_where_the_platform_has_them) {
     } cases[] = {
         {{"/?"}, "help"},
         {{"/h"}, "help"},
-        {{"/H", "/V"}, "help"},
+        {{"/H", "/R"}, "help"},
         {{"/n"}, "run -n"},
         {{"/N", "-v"}, "run -n -v"},
-        {{"/v"}, "version"},
-        {{"/V"}, "version"},
+        {{"/v", "/n"}, "run -n -v"},
+        {{"/V"}, "run -v"},
+        {{"/r"}, "version"},
+        {{"/R", "/?"}, "version"},
         {{"/x"}, "refuse unknown /x"},
         {{"/NV"}, "refuse unknown /NV"},
         {{"/"}, "run"},
@@ -102,6 +103,41 @@ TEST(command_line, reads_dos_spellings_where_the_platform_has_them) {
     for (const auto& c : cases) {
         EXPECT_EQ(asked_for(parse_command_line(c.args, option_style::gnu_and_dos)), c.asked)
             << ::testing::PrintToString(c.args);
+    }
+}
+
+// An option is one row: each row's spellings reach the parser, and the
+// help names them all.
+TEST(command_line, every_option_row_is_read_in_each_of_its_spellings) {
+    for (const option_row& row : options) {
+        SCOPED_TRACE(row.long_name);
+        const std::string short_spelling = std::string("-") + row.short_name;
+        const std::string long_spelling = "--" + std::string(row.long_name);
+        const std::string dos_spelling = std::string("/") + row.dos_letter;
+        for (const std::string& spelled : {short_spelling, long_spelling, dos_spelling}) {
+            const std::vector<const char*> args = {spelled.c_str()};
+            argument_reader reader(args, option_style::gnu_and_dos);
+            const argument read = reader.next();
+            EXPECT_EQ(read.what, argument::kind::option) << spelled;
+            EXPECT_EQ(read.which, row.which) << spelled;
+        }
+        // What a run option sets is set, and nothing else.
+        const std::vector<const char*> args = {long_spelling.c_str()};
+        const command_line asked = parse_command_line(args, option_style::gnu);
+        EXPECT_EQ(asked.act == command_line::action::run, row.sets != nullptr);
+        if (row.sets != nullptr) {
+            run_options expected;
+            row.sets(expected);
+            EXPECT_EQ(asked.run.mode, expected.mode);
+            EXPECT_EQ(asked.run.verbose, expected.verbose);
+        }
+        // Its words fit beside its spellings in 79 columns.
+        std::string_view words = row.help;
+        for (std::size_t end = words.find('\n'); !words.empty(); end = words.find('\n')) {
+            EXPECT_LE(std::min(end, words.size()), 79U - 21U) << words;
+            words.remove_prefix(
+                std::min(end == std::string_view::npos ? words.size() : end + 1, words.size()));
+        }
     }
 }
 

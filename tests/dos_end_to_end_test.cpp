@@ -385,17 +385,24 @@ TEST_F(dos_runs_of_their_own, help_and_version_are_dos_text) {
     expect_ended(version);
     EXPECT_TRUE(help.console.starts_with("Usage: LSTAMP [OPTION]...\r\n")) << help.console;
     EXPECT_TRUE(version.console.starts_with("layerstamp ")) << version.console;
+    // A DOS screen is 25 lines of 80 columns, which keeps nothing that
+    // scrolls away: the help leaves a line for the prompt, and no line
+    // fills a row, which would wrap.
     for (const std::string* text : {&help.console, &version.console}) {
         EXPECT_TRUE(text->ends_with("\r\n"));
         std::size_t line_start = 0;
+        std::size_t lines = 0;
         for (std::size_t lf = text->find('\n'); lf != std::string::npos;
              lf = text->find('\n', lf + 1)) {
             EXPECT_TRUE(lf > 0 && (*text)[lf - 1] == '\r') << "a bare LF at " << lf;
-            // A DOS screen is 80 columns wide.
-            EXPECT_LE(lf - 1 - line_start, 80U) << text->substr(line_start, lf - line_start);
+            EXPECT_LE(lf - 1 - line_start, 79U) << text->substr(line_start, lf - line_start);
             line_start = lf + 1;
+            ++lines;
         }
+        EXPECT_LE(lines, 24U);
     }
+    EXPECT_NE(help.console.find("  -v, --verbose  /V  "), std::string::npos) << help.console;
+    EXPECT_TRUE(help.console.ends_with("The manual: LSTAMP.TXT, beside LSTAMP.COM\r\n"));
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(version.status, 0);
 }

@@ -102,7 +102,12 @@ TEST_F(command_line, help_and_version_are_texts_of_the_platform_that_touch_no_fi
             EXPECT_NE(result.console.find(native_lines("\nLicense MIT")), std::string::npos);
         }
         EXPECT_EQ(result.console.find('\r') == std::string::npos, !testing_windows());
-        EXPECT_TRUE(result.console.ends_with(native_lines(".\n")));
+        // The help ends by naming the manual as the platform has it.
+        const std::string manual = testing_windows()
+                                       ? "The manual: layerstamp.txt, beside layerstamp.exe\n"
+                                       : "The manual: man layerstamp\n";
+        EXPECT_TRUE(result.console.ends_with(native_lines(c.help ? manual : ".\n")))
+            << result.console;
         EXPECT_EQ(snapshot(), before);
     }
 }
@@ -110,7 +115,8 @@ TEST_F(command_line, help_and_version_are_texts_of_the_platform_that_touch_no_fi
 TEST_F(command_line, a_refused_option_is_said_on_standard_error_and_nothing_runs) {
     add({{"specfil.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
     const files before = snapshot();
-    const std::string try_help = "; try 'layerstamp --help'\n";
+    const std::string try_help =
+        testing_windows() ? "; try 'layerstamp /?'\n" : "; try 'layerstamp --help'\n";
     struct case_ {
         std::vector<std::string> args;
         std::string said;
@@ -155,8 +161,22 @@ TEST_F(command_line, windows_takes_the_dos_spellings_of_the_options) {
     }
     for (const char* help : {"/H", "/h", "/?"})
         EXPECT_TRUE(run({help}).console.starts_with("Usage: layerstamp")) << help;
-    for (const char* version : {"/V", "/v"})
+    for (const char* version : {"/R", "/r"})
         EXPECT_TRUE(run({version}).console.starts_with("layerstamp " LAYERSTAMP_VERSION "\r\n"));
+    // DOS options are case-free: /V is verbose, as -v is.
+    for (const char* verbose : {"/V", "/v"}) {
+        const outcome result = run({verbose, "/N"});
+        EXPECT_EQ(result.console, "a.txt -> out.txt\r\n");
+        EXPECT_TRUE(result.error.ends_with("layerstamp: 1 pair would be stamped\r\n"))
+            << result.error;
+    }
+    // The help names each option's DOS spelling beside it, and the manual
+    // as it lies beside the program.
+    const std::string help = run({"/?"}).console;
+    for (const char* named :
+         {"  -n, --dry-run  /N  ", "  -v, --verbose  /V  ", "  -h, --help     /?  ",
+          "  -V, --version  /R  ", "The manual: layerstamp.txt, beside layerstamp.exe\r\n"})
+        EXPECT_NE(help.find(named), std::string::npos) << named;
 }
 
 TEST_F(command_line, help_that_cannot_be_written_is_a_failure_said_on_standard_error) {

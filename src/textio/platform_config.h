@@ -35,8 +35,10 @@ struct choices {
     /// The name the tool is started by, in its help and its lines on
     /// standard error.
     std::string_view command_name;
-    /// Whether options may also be spelled as DOS spells them (/?, /H, /N,
-    /// /V); where not, a word that begins with '/' is a path.
+    /// Where the help sends its reader for the manual.
+    std::string_view manual;
+    /// Whether options may also be spelled as DOS spells them (/?, /N, /V,
+    /// /R, /H); where not, a word that begins with '/' is a path.
     bool dos_option_spellings;
     /// Whether the tool's own texts (help, version, its lines on standard
     /// error) end their lines in CR LF, as the platform's tools do; a run's

@@ -43,6 +43,7 @@ inline constexpr choices chosen{
     .dry_run_files_made = 32,
     // Its 8.3 name.
     .command_name = "LSTAMP",
+    .manual = "LSTAMP.TXT, beside LSTAMP.COM",
     .dos_option_spellings = true,
     .native_line_ends_are_dos = true,
     // COMMAND.COM starts its prompt on a line of its own.

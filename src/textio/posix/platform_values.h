@@ -31,6 +31,7 @@ inline constexpr choices chosen{
     .file_place_size = 16 + 32,
     .dry_run_files_made = 1024,
     .command_name = "layerstamp",
+    .manual = "man layerstamp",
     .dos_option_spellings = false,
     .native_line_ends_are_dos = false,
     .terminal_needs_final_line_end = true,

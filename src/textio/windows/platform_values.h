@@ -23,6 +23,7 @@ inline constexpr choices chosen{
     .file_place_size = 16 + 64,
     .dry_run_files_made = 1024,
     .command_name = "layerstamp",
+    .manual = "layerstamp.txt, beside layerstamp.exe",
     .dos_option_spellings = true,
     .native_line_ends_are_dos = true,
     // cmd.exe starts its prompt on a line of its own.

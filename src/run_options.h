@@ -1,0 +1,16 @@
+// How a run is asked to go: what the command line sets.
+#pragma once
+
+namespace layerstamp {
+
+enum class run_mode {
+    stamp,    // stamp every pair
+    dry_run,  // say what stamping would do, and change no file
+};
+
+struct run_options {
+    run_mode mode = run_mode::stamp;
+    bool verbose = false;  // each message's reason, and a summary, on standard error
+};
+
+}  // namespace layerstamp
