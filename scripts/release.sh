@@ -65,8 +65,21 @@ bash scripts/install-deps.sh "${packages[@]}"
 
 version=$(sed -n 's/^project(layerstamp VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 dist="$root/dist"
-rm -rf "$dist"
 mkdir -p "$dist"
+# A target replaces its own artifacts, of any version, and keeps the others'.
+artifacts_of() {
+    case $1 in
+    linux-x86_64) echo "layerstamp-*-linux-x86_64.tar.gz" ;;
+    linux-aarch64) echo "layerstamp-*-linux-aarch64.tar.gz" ;;
+    deb) echo "layerstamp_*.deb" ;;
+    rpm) echo "layerstamp-*.rpm" ;;
+    windows) echo "layerstamp-*-windows-x86_64.zip" ;;
+    dos) echo "layerstamp-*-dos.zip" ;;
+    esac
+}
+for target in "${targets[@]}"; do
+    (cd "$dist" && rm -f -- $(artifacts_of "$target"))
+done
 # Archives hold the time of the last commit, so that a release can be made again byte for byte.
 epoch=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 export SOURCE_DATE_EPOCH=$epoch
@@ -94,14 +107,20 @@ package() {
 }
 
 # Runs the end-to-end tests against the program that LAYERSTAMP_PROGRAM
-# names; says how many passed, or shows every failure.
+# names; says how many passed and how many were skipped, and why (each
+# reason with its count), or shows every failure.
 end_to_end_tests() {
     quietly cmake -S . -B build/release-tests -G Ninja -DLAYERSTAMP_TESTS=ON
     quietly cmake --build build/release-tests --target layerstamp_end_to_end_tests
     local log="$unpacked/end-to-end.log"
-    build/release-tests/tests/layerstamp_end_to_end_tests --gtest_brief=1 >"$log" 2>&1 ||
+    build/release-tests/tests/layerstamp_end_to_end_tests >"$log" 2>&1 ||
         { cat "$log" >&2; return 1; }
-    grep -o '[0-9]* tests\?\.$' "$log" | head -n 1 | sed 's/\.$/ passed/'
+    local passed skipped why
+    passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' "$log")
+    skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?, listed below:$/\1/p' "$log")
+    why=$(grep -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sort | uniq -c |
+          sed 's/^ *\([0-9]*\) \(.*\)/\1 \2/' | paste -sd ';' | sed 's/;/; /g')
+    echo "$passed passed${skipped:+, $skipped skipped ($why)}"
 }
 
 # Packs a static Linux program with its manual, README and licence, and
@@ -199,7 +218,9 @@ for target in "${targets[@]}"; do
     esac
 done
 
-(cd "$dist" && sha256sum -- * > SHA256SUMS)
+# SHA256SUMS covers every artifact that dist/ holds, this run's or not.
+(cd "$dist" && find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort |
+    xargs sha256sum -- > SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS)
 echo "== dist/"
 (cd "$dist" && ls -l --time-style=+ | awk 'NR > 1 { printf "%9d  %s\n", $5, $NF }' && sha256sum -c --quiet SHA256SUMS)
 echo "release: ${targets[*]} built and checked in dist/, with SHA256SUMS"
