@@ -17,7 +17,7 @@ sanitize() {
     cmake --preset sanitize >/dev/null
     cmake --build --preset sanitize
     ctest --preset sanitize
-    echo "sanitize: every test passed under AddressSanitizer and UndefinedBehaviorSanitizer"
+    echo "==> sanitize: every test passed under AddressSanitizer and UndefinedBehaviorSanitizer"
 }
 
 # The whole suite on processors without AVX2, as many users' machines are:
@@ -38,7 +38,7 @@ no_avx2() {
             --gtest_brief=1
         LAYERSTAMP_LAUNCHER="${cpu[*]}" build/no-avx2/tests/layerstamp_end_to_end_tests \
             --gtest_brief=1
-        echo "no-avx2: every test passed on ${model%:*}, with the $block translations"
+        echo "==> no-avx2: every test passed on ${model%:*}, with the $block translations"
     done
 }
 
@@ -47,7 +47,7 @@ no_avx2() {
 # tests that need root to set up another user's run skip themselves).
 unprivileged() {
     if [ "$(id -u)" -ne 0 ]; then
-        echo "unprivileged: already running as $(id -un)"
+        echo "==> unprivileged: already running as $(id -un)"
         return
     fi
     cmake -S . -B build/no-avx2 -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TESTS=ON >/dev/null
@@ -55,7 +55,7 @@ unprivileged() {
     local as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     "${as_nobody[@]}" build/no-avx2/tests/layerstamp_unit_tests --gtest_brief=1
     "${as_nobody[@]}" build/no-avx2/tests/layerstamp_end_to_end_tests --gtest_brief=1
-    echo "unprivileged: every test passed as nobody"
+    echo "==> unprivileged: every test passed as nobody"
 }
 
 valgrind_examples() {
@@ -70,7 +70,7 @@ valgrind_examples() {
     rm -rf "$scratch"
     # The examples name a missing input, so the run itself ends with status 1.
     [ "$status" -eq 1 ] || { echo "valgrind: status $status"; return 1; }
-    echo "valgrind: no error, no leak"
+    echo "==> valgrind: no error, no leak"
 }
 
 # The copy on two threads, and everything around it, under ThreadSanitizer:
@@ -79,8 +79,10 @@ tsan() {
     cmake --preset tsan >/dev/null
     cmake --build --preset tsan
     ctest --preset tsan
-    echo "tsan: every test passed under ThreadSanitizer"
-    FUZZ_SECONDS=$((${FUZZ_SECONDS:-60} / 3)) fuzz tsan
+    echo "==> tsan: every test passed under ThreadSanitizer"
+    FUZZ_SECONDS=$((${FUZZ_SECONDS:-60} / 3)) fuzz tsan >"build/tsan/fuzz.log" ||
+        { cat build/tsan/fuzz.log; return 1; }
+    echo "==> tsan: $(grep -c '^==> fuzz .*: Done' build/tsan/fuzz.log) fuzz targets ran clean under ThreadSanitizer"
 }
 
 coverage() {
@@ -88,16 +90,23 @@ coverage() {
     cmake --build --preset coverage
     find build/coverage -name '*.gcda' -delete
     ctest --preset coverage >/dev/null
+    local report=build/coverage/summary.txt
     gcovr --root . --filter 'src/' --exclude-throw-branches --exclude-unreachable-branches \
-        --txt --print-summary --fail-under-line 95 --fail-under-branch 90 build/coverage
+        --txt --print-summary --fail-under-line 95 --fail-under-branch 90 build/coverage >"$report" ||
+        { cat "$report"; return 1; }
+    cat "$report"
+    echo "==> coverage: $(grep -o '^lines: [0-9.]*%' "$report"), $(grep -o '^branches: [0-9.]*%' "$report")" \
+         "of src/ (at least 95% and 90%)"
 }
 
 analyse() {
     cmake --preset coverage >/dev/null  # for its compile_commands.json
-    # The files of this build: the Windows layer is checked by the -Werror
-    # cross-build and by cppcheck, as clang-tidy has no Windows headers here.
+    # The files of this build, and the Windows layer as the tests build it
+    # over their scripted Windows: only windows_calls.cpp needs the Windows
+    # headers, which the -Werror cross-build and cppcheck check.
     local sources
-    sources=$(ls src/*.cpp src/textio/*.cpp src/textio/posix/*.cpp src/textio/kernels/*/*.cpp)
+    sources=$(ls src/*.cpp src/textio/*.cpp src/textio/posix/*.cpp src/textio/kernels/*/*.cpp \
+                 src/textio/windows/windows_file_system.cpp)
     # shellcheck disable=SC2086
     clang-tidy -p build/coverage --quiet $sources 2>/dev/null
     # The MS-DOS layer and runtime, in the DOS build's own commands.
@@ -108,7 +117,7 @@ analyse() {
         --error-exitcode=1 --quiet -I src src
     # shellcheck disable=SC2046
     clang-format --dry-run --Werror $(git ls-files '*.cpp' '*.h')
-    echo "clang-tidy, cppcheck and clang-format: clean"
+    echo "==> analyse: clang-tidy, cppcheck and clang-format: clean"
 }
 
 # The five targets fuzz side by side, each for FUZZ_SECONDS, built as the
@@ -132,7 +141,7 @@ fuzz() {
     for i in "${!targets[@]}"; do
         target=${targets[$i]}
         if wait "${pids[$i]}"; then
-            echo "fuzz $target ($preset): $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work/$target.log"), corpus $(ls "$work/$target" | wc -l) inputs"
+            echo "==> fuzz $target ($preset): $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$work/$target.log"), corpus $(ls "$work/$target" | wc -l) inputs"
         else
             tail -n 40 "$work/$target.log"
             echo "fuzz $target ($preset): failed, input in $work"

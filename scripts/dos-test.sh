@@ -20,4 +20,4 @@ ctest --test-dir build/dos-tests -R '386' --output-on-failure
 LAYERSTAMP_DOS_PROGRAM=$com build/dos-tests/tests/layerstamp_dos_tests --gtest_brief=1 | tee build/dos-tests/dos.log
 passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\./\1/p' build/dos-tests/dos.log)
 skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}.*/\1/p' build/dos-tests/dos.log)
-echo "dos: LSTAMP.COM passed $passed tests under DOSBox (${skipped:-0} skipped: what DOS lacks), and holds only 386 instructions"
+echo "==> dos: LSTAMP.COM passed $passed tests under DOSBox (${skipped:-0} skipped: what DOS lacks), and holds only 386 instructions"

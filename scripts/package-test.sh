@@ -27,4 +27,4 @@ done
 [ "$(layerstamp --version | head -n 1)" = "layerstamp $(dpkg-deb -f "$package" Version)" ]
 man -w layerstamp | grep -q '/usr/share/man/man1/layerstamp.1.gz$'
 rm -rf "$scratch" "$scratch.console"
-echo "installed from $package: $(command -v layerstamp) made the expected files; man page at $(man -w layerstamp)"
+echo "==> installed from $package: $(command -v layerstamp) made the expected files; man page at $(man -w layerstamp)"

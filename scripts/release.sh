@@ -47,7 +47,7 @@ dos() {
         -c 'mount c c' -c c: -c 'CALL RUN.BAT' -c exit >/dev/null 2>&1) || true
     grep -q $'^Usage: LSTAMP \\[OPTION\\]\\.\\.\\.\r$' "$box/c/HELP.TXT" 2>/dev/null ||
         { echo "LSTAMP.COM from the zip gives no help under DOSBox"; exit 1; }
-    echo "$(basename "$zip"): LSTAMP.COM ($size bytes, runs under DOSBox), LSTAMP.TXT in CR LF text of 80 columns at most"
+    echo "==> $(basename "$zip"): LSTAMP.COM ($size bytes, runs under DOSBox), LSTAMP.TXT in CR LF text of 80 columns at most"
 }
 
 for target in "${targets[@]}"; do
@@ -151,7 +151,7 @@ tarball() {
     [ "$arch" = x86_64 ] || launcher="qemu-$arch"
     local passed
     passed=$(LAYERSTAMP_PROGRAM="$program" LAYERSTAMP_LAUNCHER="$launcher" end_to_end_tests)
-    echo "$name.tar.gz: static, stripped, for Linux $kernel on; end-to-end tests:" \
+    echo "==> $name.tar.gz: static, stripped, for Linux $kernel on; end-to-end tests:" \
          "$passed${launcher:+ under $launcher}"
 }
 
@@ -162,7 +162,7 @@ deb() {
     deb=$(ls "$dist"/layerstamp_*.deb)
     # As root, lintian warns that it runs as root: the package is all it is to judge.
     lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2> >(grep -v 'root privileges' >&2)
-    echo "$(basename "$deb"): lintian reports no error or warning"
+    echo "==> $(basename "$deb"): lintian reports no error or warning"
 }
 
 rpm_package() {
@@ -192,7 +192,7 @@ rpm_package() {
     (cd build/dist-packages && quietly cpack -G RPM -B "$again")
     cmp -s "$rpm" "$again/$(basename "$rpm")" ||
         { echo "$(basename "$rpm"): a second build differs"; exit 1; }
-    echo "$(basename "$rpm"): the expected files and metadata, the same bytes when made again"
+    echo "==> $(basename "$rpm"): the expected files and metadata, the same bytes when made again"
 }
 
 windows() {
@@ -202,7 +202,7 @@ windows() {
     [ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = "LICENSE README.md layerstamp.exe layerstamp.txt " ] ||
         { unzip -l "$zip"; exit 1; }
     unzip -p "$zip" layerstamp.txt | head -n 1 | grep -q $'\r$' || { echo "layerstamp.txt: no CR LF"; exit 1; }
-    echo "$(basename "$zip"): layerstamp.exe, layerstamp.txt with CR LF line ends, README.md, LICENSE"
+    echo "==> $(basename "$zip"): layerstamp.exe, layerstamp.txt with CR LF line ends, README.md, LICENSE"
 }
 
 for target in "${targets[@]}"; do
@@ -223,4 +223,4 @@ done
     xargs sha256sum -- > SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS)
 echo "== dist/"
 (cd "$dist" && ls -l --time-style=+ | awk 'NR > 1 { printf "%9d  %s\n", $5, $NF }' && sha256sum -c --quiet SHA256SUMS)
-echo "release: ${targets[*]} built and checked in dist/, with SHA256SUMS"
+echo "==> release: ${targets[*]} built and checked in dist/, with SHA256SUMS"

@@ -27,9 +27,12 @@ for compiler in g++ clang++; do
             "$build/Testing/Temporary/LastTest.log" | sort -u >"$build.skipped"
         points=$("$build/tests/layerstamp_unit_tests" --gtest_filter='fault_injection.*' |
                      awk '/fault points run:/ { sum += $NF } END { print sum }')
-        echo "$compiler: $(grep -o '[0-9]*% tests passed.*' "$log"), $(wc -l <"$build.skipped")" \
-             "skipped (why: build/test-$compiler.skipped); fault injection: $points runs," \
-             "each with one of its system calls failed in one of the ways that call can fail"
+        dos_points=$("$build/tests/layerstamp_dos_layer_tests" | awk '/^DOS fault points run:/ { print $NF }')
+        windows_points=$("$build/tests/layerstamp_windows_layer_tests" |
+                             awk '/^Windows fault points run:/ { print $NF }')
+        echo "==> $compiler: $(grep -o '[0-9]*% tests passed.*' "$log"), $(wc -l <"$build.skipped")" \
+             "skipped (why: build/test-$compiler.skipped); fault injection: $points runs at the" \
+             "seam, $dos_points on the DOS layer, $windows_points on the Windows layer"
     else
         echo "$compiler: tests failed"
         grep -v ' Passed \| Start \|(Skipped)$' "$log"

@@ -45,4 +45,4 @@ if ! "$tests" --gtest_brief=1 | tee "$prefix/tests.log"; then
     echo "under Wine, failed once: $failed; running them again"
     "$tests" --gtest_brief=1 --gtest_filter="$failed"
 fi
-echo "windows: the end-to-end tests passed under Wine against $(basename "$LAYERSTAMP_PROGRAM")"
+echo "==> windows: the end-to-end tests passed under Wine against $(basename "$LAYERSTAMP_PROGRAM")"

@@ -17,11 +17,21 @@ argument refused_argument(refusal why, std::string_view text, option which = opt
 }  // namespace
 
 const option_row& row_of(option which) {
-    for (const option_row& row : options) {
-        if (row.which == which) return row;
-    }
-    return options.front();
+    const auto* row = std::find_if(options.begin(), options.end(),
+                                   [&](const option_row& known) { return known.which == which; });
+    return row != options.end() ? *row : options.front();
 }
+
+namespace {
+
+// The row of a short option's letter, or of a DOS one's, if one has it.
+template <class Letter>
+const option_row* row_with(Letter of_row) {
+    const auto* row = std::find_if(options.begin(), options.end(), of_row);
+    return row != options.end() ? row : nullptr;
+}
+
+}  // namespace
 
 std::string_view long_option_prefix(std::string_view spelled) {
     spelled.remove_prefix(2);
@@ -43,10 +53,10 @@ argument argument_reader::next() {
         const std::string_view letter = bundle_.substr(0, length);
         bundle_.remove_prefix(length);
         if (letter == "?") return option_argument(option::help, letter);
-        for (const option_row& row : options) {
-            if (letter.size() == 1 && row.short_name == letter[0])
-                return option_argument(row.which, letter);
-        }
+        const option_row* row = row_with([&](const option_row& known) {
+            return letter.size() == 1 && known.short_name == letter[0];
+        });
+        if (row != nullptr) return option_argument(row->which, letter);
         bundle_ = {};
         return refused_argument(refusal::unknown_short, letter);
     }
@@ -98,9 +108,9 @@ argument argument_reader::read_dos(std::string_view spelled) const {
     if (spelled.size() == 2) {
         const int letter = std::toupper(static_cast<unsigned char>(spelled[1]));
         if (letter == 'H') return option_argument(option::help, spelled);
-        for (const option_row& row : options) {
-            if (row.dos_letter == letter) return option_argument(row.which, spelled);
-        }
+        const option_row* row =
+            row_with([&](const option_row& known) { return known.dos_letter == letter; });
+        if (row != nullptr) return option_argument(row->which, spelled);
     }
     return refused_argument(refusal::unknown_option, spelled);
 }
