@@ -155,18 +155,73 @@ tarball() {
          "$passed${launcher:+ under $launcher}"
 }
 
+# The program of the .deb and the .rpm, built with the flags that Debian's
+# own packages get (dpkg-buildflags, with every hardening feature).
+packaged_build() {
+    local flags=(env DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get)
+    build build/dist-packages -DLAYERSTAMP_PACKAGED=ON \
+        -DCMAKE_CXX_FLAGS="$("${flags[@]}" CXXFLAGS) $("${flags[@]}" CPPFLAGS)" \
+        -DCMAKE_EXE_LINKER_FLAGS="$("${flags[@]}" LDFLAGS)"
+}
+
+# The newest version of each library that a program's symbols need, as
+# "GLIBC 2.34", one a line.
+newest_needs() {
+    objdump -T "$1" | grep -o '(\(GLIBC\|GLIBCXX\|CXXABI\|GCC\)_[0-9.]*)' | tr -d '()' |
+        sed 's/_/ /' | sort -k1,1 -k2,2V | awk '{ newest[$1] = $2 } END { for (l in newest) print l, newest[l] }' |
+        sort
+}
+
+# Whether version $1 is no newer than $2.
+not_newer() { [ "$(printf '%s\n%s\n' "$1" "$2" | sort -V | tail -n 1)" = "$2" ]; }
+
+# What a packaged program asks of the system it is installed on: no symbol
+# version newer than the oldest system the packages name has (RHEL 9: glibc
+# 2.34, GCC 11's C++ library: GLIBCXX 3.4.29, CXXABI 1.3.13, GCC 7.0.0;
+# Debian 12 has more of each); and the hardening that hardening-check looks
+# for: a position-independent program, read-only relocations bound at start,
+# a stack protector and fortified functions. Says so, or why not.
+check_packaged_program() {
+    local program=$1 library version oldest
+    while read -r library version; do
+        case $library in
+        GLIBC) oldest=2.34 ;;
+        GLIBCXX) oldest=3.4.29 ;;
+        CXXABI) oldest=1.3.13 ;;
+        GCC) oldest=7.0.0 ;;
+        esac
+        not_newer "$version" "$oldest" ||
+            { echo "$program needs $library $version, newer than RHEL 9's $oldest" >&2; return 1; }
+    done < <(newest_needs "$program")
+    readelf -h "$program" | grep -q 'Type: *DYN' || { echo "$program: not PIE" >&2; return 1; }
+    readelf -lW "$program" | grep -q GNU_RELRO || { echo "$program: no RELRO" >&2; return 1; }
+    readelf -dW "$program" | grep -q 'FLAGS.*NOW' || { echo "$program: not bound now" >&2; return 1; }
+    objdump -T "$program" | grep -q '__stack_chk_fail' ||
+        { echo "$program: no stack protector" >&2; return 1; }
+    objdump -T "$program" | grep -q '__[a-z]*_chk\b' ||
+        { echo "$program: no fortified function" >&2; return 1; }
+    ! readelf -SW "$program" | grep -q '\.comment' || { echo "$program: a .comment section" >&2; return 1; }
+    echo "needs $(newest_needs "$program" | paste -sd, | sed 's/,/, /g') at most; PIE, full RELRO, stack protector, fortified"
+}
+
 deb() {
-    build build/dist-packages
+    packaged_build
     package build/dist-packages DEB
     local deb
     deb=$(ls "$dist"/layerstamp_*.deb)
-    # As root, lintian warns that it runs as root: the package is all it is to judge.
-    lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2> >(grep -v 'root privileges' >&2)
-    echo "==> $(basename "$deb"): lintian reports no error or warning"
+    local checked
+    checked=$(check_packaged_program build/dist-packages/layerstamp)
+    # As root, lintian warns that it runs as root: the package is all it is
+    # to judge. Its one note that is no fault: glibc fortifies memcpy here,
+    # which lintian does not count, and no read, poll or readlink, whose
+    # sizes are checked when compiled or known only when they run.
+    lintian --fail-on error,warning,info,pedantic --display-info --pedantic --tag-display-limit 0 \
+        --suppress-tags hardening-no-fortify-functions "$deb" 2> >(grep -v 'root privileges' >&2)
+    echo "==> $(basename "$deb"): lintian --pedantic reports nothing; its program: $checked"
 }
 
 rpm_package() {
-    build build/dist-packages
+    packaged_build
     package build/dist-packages RPM
     local rpm
     rpm=$(ls "$dist"/layerstamp-*.rpm)
@@ -186,6 +241,18 @@ rpm_package() {
     done
     grep -q "^layerstamp reads the control list" <<<"$info" ||
         { echo "$(basename "$rpm"): not the tool's own description"; echo "$info"; exit 1; }
+    # What it requires, as rpm reads it: no version newer than RHEL 9 has.
+    local requirement library version oldest
+    while read -r requirement; do
+        library=$(sed -n 's/.*(\(GLIBC\|GLIBCXX\|CXXABI\|GCC\)_\([0-9.]*\)).*/\1/p' <<<"$requirement")
+        [ -n "$library" ] || continue
+        version=$(sed -n 's/.*_\([0-9.]*\)).*/\1/p' <<<"$requirement")
+        case $library in
+        GLIBC) oldest=2.34 ;; GLIBCXX) oldest=3.4.29 ;; CXXABI) oldest=1.3.13 ;; GCC) oldest=7.0.0 ;;
+        esac
+        not_newer "$version" "$oldest" ||
+            { echo "$(basename "$rpm") requires $requirement, newer than RHEL 9 has"; exit 1; }
+    done < <(rpm -qp --requires "$rpm" 2>/dev/null)
     # Made again, a moment later, it is the same to the byte.
     local again="$unpacked/rpm-again"
     sleep 1

@@ -2,7 +2,7 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -13,6 +13,32 @@ namespace {
 using textio::io_result;
 using textio::io_status;
 using textio::owned_handle;
+
+// What a condition variable gives, over a C++20 atomic wait: each change of
+// the state that a mutex guards is counted, and a waiter sleeps until the
+// count moves on. std::condition_variable::wait has a symbol of GCC 12's C++
+// library that GCC 11's (RHEL 9's) lacks; an atomic wait asks the library
+// for nothing.
+class change_count {
+public:
+    void notify_all() {
+        count_.fetch_add(1, std::memory_order_release);
+        count_.notify_all();
+    }
+    // Waits, letting go of `held` meanwhile, until `done` holds.
+    template <class Done>
+    void wait(std::unique_lock<std::mutex>& held, Done done) {
+        while (!done()) {
+            const std::uint32_t seen = count_.load(std::memory_order_acquire);
+            held.unlock();
+            count_.wait(seen, std::memory_order_acquire);
+            held.lock();
+        }
+    }
+
+private:
+    std::atomic<std::uint32_t> count_{0};
+};
 
 // Full loads on their way from the translating thread to the writing one,
 // in order, and the buffers free to fill. The writing thread starts with
@@ -103,7 +129,7 @@ private:
     }
 
     mutable std::mutex lock_;
-    std::condition_variable changed_;
+    change_count changed_;
     std::array<load, most_slots> waiting_{};
     std::size_t first_waiting_ = 0;
     std::size_t waiting_count_ = 0;
