@@ -263,7 +263,8 @@ rpm_package() {
 }
 
 windows() {
-    build build/windows --toolchain "$root/cmake/mingw-w64-x86_64.cmake"
+    quietly cmake --preset windows
+    quietly cmake --build --preset windows
     package build/windows ZIP
     local zip="$dist/layerstamp-$version-windows-x86_64.zip"
     [ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = "LICENSE README.md layerstamp.exe layerstamp.txt " ] ||

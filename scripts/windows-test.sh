@@ -6,9 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh libgtest-dev groff-base g++-mingw-w64-x86-64-posix wine64
 
-cmake -S . -B build/windows -G Ninja --toolchain "$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TESTS=OFF -DLAYERSTAMP_WERROR=ON >/dev/null
-cmake --build build/windows
+cmake --preset windows >/dev/null
+cmake --build --preset windows
 (cd build/windows && cpack -G ZIP >/dev/null)
 echo "package: $(ls build/windows/layerstamp-*.zip)"
 

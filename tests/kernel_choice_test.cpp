@@ -17,8 +17,9 @@ TEST(kernel_choice, each_processor_gets_the_fastest_set_it_runs) {
         std::size_t sets;
     } cases[] = {
         {"SSE2 alone (Opteron)", {false, false}, "sse2", 2},
+        // A Sandy Bridge (AVX without AVX2) is this row too: what tells it
+        // apart is its CPUID, which ctest checks under qemu's Sandy Bridge.
         {"SSSE3 (Nehalem)", {true, false}, "ssse3", 3},
-        {"AVX without AVX2 (Sandy Bridge)", {true, false}, "ssse3", 3},
         {"AVX2 (Haswell on)", {true, true}, "avx2", 4},
     };
     for (const auto& c : cases) {

@@ -38,8 +38,9 @@ struct io_result {
 };
 
 /// Which file one is, as the platform tells files apart: equal ids are one
-/// file, whatever names, links or spellings led to it. Only a platform
-/// layer makes them, from what it knows of a file.
+/// file, whatever names, links or spellings led to it. A platform layer
+/// makes them, from what it knows of a file, and the dry run for the files
+/// it would make.
 class file_id {
 public:
     /// The id of the `number`-th file on a `volume`: a device and an inode,
