@@ -1,0 +1,70 @@
+// The manuals of every platform name every option and every message: the
+// man page (which the Windows manual holds after its own first part),
+// LSTAMP.TXT, and the Windows manual's first part for the DOS spellings.
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace layerstamp {
+namespace {
+
+// A manual as its reader reads it: the man page's markup taken out, and
+// every run of spaces and line ends one space.
+std::string read_as_text(const std::string& name) {
+    std::ifstream file(std::string(LAYERSTAMP_SOURCE_DIR) + "/doc/" + name);
+    std::ostringstream text;
+    for (std::string line; std::getline(file, line);) {
+        if (line.starts_with(".\\\"")) continue;  // a comment
+        if (line.starts_with('.')) {
+            const std::size_t space = line.find(' ');
+            line = space == std::string::npos ? "" : line.substr(space + 1);
+        }
+        text << line << ' ';
+    }
+    std::string read;
+    for (std::size_t i = 0; i < text.str().size(); ++i) {
+        const std::string& all = text.str();
+        if (all[i] == '\\' && i + 1 < all.size()) {
+            const char next = all[i + 1];
+            if (next == '-') read += '-';
+            if (next == 'f') ++i;  // a font: \fB, \fR, \fI
+            ++i;
+            continue;
+        }
+        if (all[i] == '"') continue;
+        const bool space = all[i] == ' ' || all[i] == '\t' || all[i] == '\r';
+        if (space && (read.empty() || read.back() == ' ')) continue;
+        read += space ? ' ' : all[i];
+    }
+    return read;
+}
+
+TEST(manuals, every_manual_names_every_option_and_every_message) {
+    const std::string man_page = read_as_text("layerstamp.1");
+    const std::string dos_manual = read_as_text("lstamp.txt");
+    const std::string windows_first_part = read_as_text("layerstamp-windows.txt");
+    for (const option_row& row : options) {
+        const std::string long_name = "--" + std::string(row.long_name);
+        const std::string dos_name = std::string("/") + row.dos_letter;
+        for (const std::string* manual : {&man_page, &dos_manual}) {
+            EXPECT_NE(manual->find(long_name), std::string::npos) << long_name;
+            EXPECT_NE(manual->find(dos_name), std::string::npos) << dos_name;
+        }
+        EXPECT_NE(windows_first_part.find(dos_name), std::string::npos)
+            << dos_name << " in the Windows manual";
+    }
+    for (const char* message :
+         {"Not Found", "Cannot be Written", "Cannot be Read", "Name Too Long", "Has No Output Name",
+          "SPECFIL.LST not found", "would be left empty"}) {
+        EXPECT_NE(man_page.find(message), std::string::npos) << message << " in the man page";
+        EXPECT_NE(dos_manual.find(message), std::string::npos) << message << " in LSTAMP.TXT";
+    }
+}
+
+}  // namespace
+}  // namespace layerstamp
