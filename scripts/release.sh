@@ -7,7 +7,8 @@
 #   deb            layerstamp_X.Y.Z_amd64.deb, for Debian 12 and later (lintian-clean)
 #   rpm            layerstamp-X.Y.Z-1.x86_64.rpm, for Fedora and RHEL (made twice, alike)
 #   windows        layerstamp-X.Y.Z-windows-x86_64.zip: layerstamp.exe, its manual as text
-#   dos            layerstamp-X.Y.Z-dos.zip: LSTAMP.COM for MS-DOS, its manual LSTAMP.TXT
+#   dos            layerstamp-X.Y.Z-dos.zip: LSTAMP.COM for MS-DOS, its manual LSTAMP.TXT;
+#                  layerstamp-X.Y.Z-freedos.zip: the same as a FreeDOS package
 # The end-to-end tests run against both tarballs' programs, the Arm one
 # under qemu-aarch64.
 set -euo pipefail
@@ -48,6 +49,55 @@ dos() {
     grep -q $'^Usage: LSTAMP \\[OPTION\\]\\.\\.\\.\r$' "$box/c/HELP.TXT" 2>/dev/null ||
         { echo "LSTAMP.COM from the zip gives no help under DOSBox"; exit 1; }
     echo "==> $(basename "$zip"): LSTAMP.COM ($size bytes, runs under DOSBox), LSTAMP.TXT in CR LF text of 80 columns at most"
+    freedos_package "$staged"
+}
+
+# The same program and manual as a FreeDOS package, which its package tools
+# (FDINST, FDIMPLES) install: APPINFO\LSTAMP.LSM, its metadata in the LSM
+# form, BIN\LSTAMP.COM and DOC\LSTAMP\LSTAMP.TXT; names in 8.3 capitals,
+# text in CR LF.
+freedos_package() {
+    local staged=$1
+    local zip="$dist/layerstamp-$version-freedos.zip" tree="$unpacked/freedos"
+    mkdir -p "$tree/APPINFO" "$tree/BIN" "$tree/DOC/LSTAMP"
+    cp "$staged/LSTAMP.COM" "$tree/BIN/"
+    cp "$staged/LSTAMP.TXT" "$tree/DOC/LSTAMP/"
+    {
+        echo "Begin3"
+        echo "Title:          LSTAMP"
+        echo "Version:        $version"
+        echo "Entered-date:   $(date -u -d "@$epoch" +%Y-%m-%d)"
+        echo "Description:    Stamps a layer name onto copies of DOS text files"
+        echo "Summary:        Reads SPECFIL.LST: a layer name, then pairs of an input and an"
+        echo "                output file; each output is the layer name and the input's"
+        echo "                text, with CR LF line ends. Never overwrites an input."
+        echo "Keywords:       text, layer, stamp, CR LF, batch"
+        echo "Author:         layerstamp developers <layerstamp@example.org>"
+        echo "Maintained-by:  layerstamp developers <layerstamp@example.org>"
+        echo "Platforms:      DOS"
+        echo "Copying-policy: MIT"
+        echo "End"
+    } | sed 's/$/\r/' > "$tree/APPINFO/LSTAMP.LSM"
+    find "$tree" -exec touch -d "@$epoch" {} +
+    (cd "$tree" && TZ=UTC zip -X -q -r "$zip" APPINFO BIN DOC)
+    local listed
+    listed=$(unzip -Z1 "$zip" | grep -v '/$' | LC_ALL=C sort | tr '\n' ' ')
+    [ "$listed" = "APPINFO/LSTAMP.LSM BIN/LSTAMP.COM DOC/LSTAMP/LSTAMP.TXT " ] ||
+        { echo "$(basename "$zip") holds: $listed"; exit 1; }
+    local name part
+    for name in $listed; do
+        for part in ${name//\// }; do
+            [[ $part =~ ^[A-Z0-9_-]{1,8}(\.[A-Z0-9_-]{1,3})?$ ]] ||
+                { echo "$(basename "$zip"): $name is no 8.3 name in capitals"; exit 1; }
+        done
+    done
+    for name in APPINFO/LSTAMP.LSM DOC/LSTAMP/LSTAMP.TXT; do
+        [ "$(unzip -p "$zip" "$name" | grep -vc $'\r$')" -eq 0 ] ||
+            { echo "$(basename "$zip"): $name has a line without CR LF"; exit 1; }
+    done
+    unzip -p "$zip" APPINFO/LSTAMP.LSM | head -n 1 | grep -q $'^Begin3\r$' ||
+        { echo "$(basename "$zip"): LSTAMP.LSM does not begin Begin3"; exit 1; }
+    echo "==> $(basename "$zip"): a FreeDOS package, APPINFO\\LSTAMP.LSM, BIN\\LSTAMP.COM, DOC\\LSTAMP\\LSTAMP.TXT, 8.3 names, CR LF text"
 }
 
 for target in "${targets[@]}"; do
@@ -74,7 +124,7 @@ artifacts_of() {
     deb) echo "layerstamp_*.deb" ;;
     rpm) echo "layerstamp-*.rpm" ;;
     windows) echo "layerstamp-*-windows-x86_64.zip" ;;
-    dos) echo "layerstamp-*-dos.zip" ;;
+    dos) echo "layerstamp-*-dos.zip layerstamp-*-freedos.zip" ;;
     esac
 }
 for target in "${targets[@]}"; do
