@@ -34,10 +34,8 @@ sudo=()
 export DEBIAN_FRONTEND=noninteractive
 # apt and debconf speak of themselves (no apt-utils, no dialog): shown only
 # when the installation fails.
-quietly() {
-    local said
-    said=$("$@" 2>&1) || { echo "$said"; return 1; }
-}
+# shellcheck source=scripts/quietly.sh
+. "$(dirname "$0")/quietly.sh"
 quietly "${sudo[@]}" apt-get update -qq
 quietly "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 check_compiler

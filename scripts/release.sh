@@ -136,11 +136,8 @@ export SOURCE_DATE_EPOCH=$epoch
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 
-# Runs a command quietly, showing what it said only if it fails.
-quietly() {
-    local said
-    said=$("$@" 2>&1) || { echo "$said"; return 1; }
-}
+# shellcheck source=scripts/quietly.sh
+. "$root/scripts/quietly.sh"
 
 # Configures and builds the program, warnings as errors.
 build() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dry_run_lines.h"
+#include "text_model.h"
 
 #include <gtest/gtest.h>
 
@@ -71,13 +72,7 @@ inline bool testing_windows() { return program_under_test().ends_with(".exe"); }
 // A text of the tool's own (help, version, lines on standard error) as it
 // reaches the platform: CR LF line ends on Windows, LF elsewhere.
 inline std::string native_lines(const std::string& text) {
-    if (!testing_windows()) return text;
-    std::string crlf;
-    for (const char c : text) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-    }
-    return crlf;
+    return testing_windows() ? stored_form(text) : text;
 }
 
 // Which systems a case holds for.

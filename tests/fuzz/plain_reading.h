@@ -8,16 +8,6 @@
 
 namespace layerstamp::fuzz {
 
-/// The text of stored bytes: CRs dropped, nothing from the first Ctrl-Z on.
-inline std::string plain_text(const std::string& stored) {
-    std::string text;
-    for (const char c : stored) {
-        if (c == '\x1a') break;
-        if (c != '\r') text += c;
-    }
-    return text;
-}
-
 struct plain_word {
     std::string kept;  // the first 31 bytes of the word
     bool too_long;     // the word had more

@@ -4,6 +4,7 @@
 // A '/' in the list is made a '_', so that every name stays inside the
 // scratch directory.
 #include "plain_reading.h"
+#include "text_model.h"
 #include "test_run.h"
 
 #include <fcntl.h>
@@ -86,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The names the list gives as outputs, as a run reads them.
     std::set<std::string> outputs;
-    const auto words = fuzz::plain_words(fuzz::plain_text(list));
+    const auto words = fuzz::plain_words(testing::text_of(list));
     if (!words.empty() && !words[0].too_long) {
         for (std::size_t i = 2; i < words.size(); i += 2) {
             if (!words[i].too_long) outputs.insert(fuzz::as_name(words[i].kept));

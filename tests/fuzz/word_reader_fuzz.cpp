@@ -2,6 +2,7 @@
 // more than 31 bytes and a NUL, and finds what a plain reading finds.
 #include "fake_file_system.h"
 #include "plain_reading.h"
+#include "text_model.h"
 #include "word_reader.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Each word in a buffer of its own on the heap, so that a byte stored
     // past its end is caught.
-    for (const fuzz::plain_word& expected : fuzz::plain_words(fuzz::plain_text(list))) {
+    for (const fuzz::plain_word& expected : fuzz::plain_words(testing::text_of(list))) {
         const auto word = std::make_unique<name_buffer>();
         const word_result found = read_word(files, *word);
         const word_result wanted = expected.too_long ? word_result::too_long : word_result::word;
