@@ -5,17 +5,15 @@ include(GNUInstallDirs)
 if(WIN32)
   # Everything side by side, as a Windows user unpacks it anywhere.
   install(TARGETS layerstamp RUNTIME DESTINATION .)
-  # The manual as plain text with CR LF line ends, which any Windows editor
-  # shows, after what a Windows user needs to know first.
-  find_program(GROFF groff REQUIRED)
+  # The Windows manual, in Windows's own words, as plain text with CR LF
+  # line ends, which any Windows editor shows.
   add_custom_command(
     OUTPUT layerstamp.txt
-    COMMAND sh -c "{ cat \"$2\" && \"$0\" -man -Tascii -P-cbu \"$1\"; } | sed 's/$/\\r/' > layerstamp.txt"
-            ${GROFF} ${CMAKE_SOURCE_DIR}/doc/layerstamp.1 ${CMAKE_SOURCE_DIR}/doc/layerstamp-windows.txt
-    DEPENDS doc/layerstamp.1 doc/layerstamp-windows.txt
+    COMMAND sh -c "sed 's/$/\\r/' \"$0\" > layerstamp.txt" ${CMAKE_SOURCE_DIR}/doc/layerstamp-windows.txt
+    DEPENDS doc/layerstamp-windows.txt
     VERBATIM)
   add_custom_target(manual_text ALL DEPENDS layerstamp.txt)
-  install(FILES ${CMAKE_BINARY_DIR}/layerstamp.txt README.md LICENSE DESTINATION .)
+  install(FILES ${CMAKE_BINARY_DIR}/layerstamp.txt LICENSE DESTINATION .)
 else()
   install(TARGETS layerstamp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # gzip -n leaves out the name and time, so that the same page gives the same bytes.

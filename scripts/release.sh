@@ -314,10 +314,15 @@ windows() {
     quietly cmake --build --preset windows
     package build/windows ZIP
     local zip="$dist/layerstamp-$version-windows-x86_64.zip"
-    [ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = "LICENSE README.md layerstamp.exe layerstamp.txt " ] ||
+    [ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = "LICENSE layerstamp.exe layerstamp.txt " ] ||
         { unzip -l "$zip"; exit 1; }
-    unzip -p "$zip" layerstamp.txt | head -n 1 | grep -q $'\r$' || { echo "layerstamp.txt: no CR LF"; exit 1; }
-    echo "==> $(basename "$zip"): layerstamp.exe, layerstamp.txt with CR LF line ends, README.md, LICENSE"
+    local manual
+    manual=$(unzip -p "$zip" layerstamp.txt)
+    [ "$(printf '%s\n' "$manual" | grep -vc $'\r$')" -eq 0 ] || { echo "layerstamp.txt: a line without CR LF"; exit 1; }
+    # The Windows manual speaks of Windows alone.
+    ! grep -qiE 'linux|sudo|apt-get|man layerstamp|superuser|symbolic link' <<<"$manual" ||
+        { echo "layerstamp.txt speaks of another system:"; grep -iE 'linux|sudo|apt|man |superuser|symbolic' <<<"$manual"; exit 1; }
+    echo "==> $(basename "$zip"): layerstamp.exe, layerstamp.txt in Windows's words with CR LF line ends, LICENSE"
 }
 
 for target in "${targets[@]}"; do

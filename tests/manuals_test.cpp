@@ -47,22 +47,28 @@ std::string read_as_text(const std::string& name) {
 TEST(manuals, every_manual_names_every_option_and_every_message) {
     const std::string man_page = read_as_text("layerstamp.1");
     const std::string dos_manual = read_as_text("lstamp.txt");
-    const std::string windows_first_part = read_as_text("layerstamp-windows.txt");
-    for (const option_row& row : options) {
-        const std::string long_name = "--" + std::string(row.long_name);
-        const std::string dos_name = std::string("/") + row.dos_letter;
-        for (const std::string* manual : {&man_page, &dos_manual}) {
-            EXPECT_NE(manual->find(long_name), std::string::npos) << long_name;
-            EXPECT_NE(manual->find(dos_name), std::string::npos) << dos_name;
+    const std::string windows_manual = read_as_text("layerstamp-windows.txt");
+    const struct {
+        const char* name;
+        const std::string* text;
+    } manuals[] = {{"the man page", &man_page},
+                   {"LSTAMP.TXT", &dos_manual},
+                   {"the Windows manual", &windows_manual}};
+    for (const auto& manual : manuals) {
+        for (const option_row& row : options) {
+            const std::string long_name = "--" + std::string(row.long_name);
+            const std::string dos_name = std::string("/") + row.dos_letter;
+            EXPECT_NE(manual.text->find(long_name), std::string::npos)
+                << long_name << " in " << manual.name;
+            EXPECT_NE(manual.text->find(dos_name), std::string::npos)
+                << dos_name << " in " << manual.name;
         }
-        EXPECT_NE(windows_first_part.find(dos_name), std::string::npos)
-            << dos_name << " in the Windows manual";
-    }
-    for (const char* message :
-         {"Not Found", "Cannot be Written", "Cannot be Read", "Name Too Long", "Has No Output Name",
-          "SPECFIL.LST not found", "would be left empty"}) {
-        EXPECT_NE(man_page.find(message), std::string::npos) << message << " in the man page";
-        EXPECT_NE(dos_manual.find(message), std::string::npos) << message << " in LSTAMP.TXT";
+        for (const char* message :
+             {"Not Found", "Cannot be Written", "Cannot be Read", "Name Too Long",
+              "Has No Output Name", "SPECFIL.LST not found", "would be left empty"}) {
+            EXPECT_NE(manual.text->find(message), std::string::npos)
+                << message << " in " << manual.name;
+        }
     }
 }
 
