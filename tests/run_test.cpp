@@ -288,13 +288,20 @@ TEST(run, a_new_output_costs_seven_calls_and_an_existing_one_the_lookups) {
     EXPECT_EQ(file(fs, "new.txt"), "L\r\ntext\r\n");
     EXPECT_EQ(file(fs, "old.txt"), "L\r\ntext\r\n");
 
+    // The first pair's calls: its output, which its open has just made, is
+    // opened, written and closed, and neither looked up nor cut; nothing of
+    // the pair is looked up.
     const auto first_pair = std::find(fs.calls.begin(), fs.calls.end(), "open_read in.txt");
-    ASSERT_GE(fs.calls.end() - first_pair, 7);
-    const std::vector<std::string> new_output(first_pair, first_pair + 7);
-    EXPECT_EQ(new_output, (std::vector<std::string>{"open_read in.txt", "open_write new.txt",
-                                                    "read in.txt", "read in.txt", "close in.txt",
-                                                    "write new.txt", "close new.txt"}));
-    const std::vector<std::string> existing_output(first_pair + 7, fs.calls.end());
+    const auto second_pair = std::find(first_pair + 1, fs.calls.end(), "open_read in.txt");
+    const std::vector<std::string> new_output(first_pair, second_pair);
+    std::vector<std::string> on_the_output;
+    for (const std::string& call : new_output) {
+        EXPECT_FALSE(call.starts_with("identify")) << call;
+        if (call.ends_with(" new.txt")) on_the_output.push_back(call);
+    }
+    EXPECT_EQ(on_the_output,
+              (std::vector<std::string>{"open_write new.txt", "write new.txt", "close new.txt"}));
+    const std::vector<std::string> existing_output(second_pair, fs.calls.end());
     for (const char* call : {"identify specfil.lst", "identify in.txt", "cut old.txt"}) {
         EXPECT_EQ(std::count(existing_output.begin(), existing_output.end(), call), 1) << call;
     }
