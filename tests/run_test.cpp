@@ -279,7 +279,7 @@ TEST(run, the_file_standard_output_writes_to_is_never_an_output) {
 
 // A file the run has just made can be no file that it keeps, so only an
 // output that exists already has the list's id and its input's looked up.
-TEST(run, a_new_output_costs_seven_calls_and_an_existing_one_the_lookups) {
+TEST(run, a_new_output_is_neither_looked_up_nor_cut_and_an_existing_one_is) {
     fake_file_system fs;
     fs.add("specfil.lst", "L in.txt new.txt in.txt old.txt");
     fs.add("in.txt", "text\n");
