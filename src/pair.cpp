@@ -95,7 +95,6 @@ pair_outcome stamp_pair(const pair_context& run, const pair_names& pair) {
     if (pair.infile.too_long) {
         pair_outcome not_run;
         not_run.input = input_fate::name_too_long;
-        not_run.output = output_fate::not_tried;
         return not_run;
     }
 
@@ -136,16 +135,12 @@ pair_outcome stamp_pair(const pair_context& run, const pair_names& pair) {
         run.copy.copy(*input_file, output_file);
         const io_result read =
             input_file->failed() ? input_file->read_error() : input_file->close();
-        if (!read.ok()) {
-            outcome.input = input_fate::read_failed;
-            outcome.input_reason = read;
-        }
+        outcome.input = read.ok() ? input_fate::read : input_fate::read_failed;
+        if (!read.ok()) outcome.input_reason = read;
     }
     const io_result written = output_file.close();
-    if (!written.ok()) {
-        outcome.output = output_fate::write_failed;
-        outcome.output_reason = written;
-    }
+    outcome.output = written.ok() ? output_fate::written : output_fate::write_failed;
+    if (!written.ok()) outcome.output_reason = written;
     return outcome;
 }
 

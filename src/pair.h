@@ -23,6 +23,7 @@ struct pair_names {
 
 /// How a pair's input went.
 enum class input_fate {
+    not_tried,      // not read: the pair was refused its output
     read,           // opened and read to its end
     name_too_long,  // the pair was not run: cut short, the name may lead to another file
     not_opened,     // no file to read: absent, refused, a directory, no free handle
@@ -39,11 +40,12 @@ enum class output_fate {
     write_failed,   // a write, the flush or the close failed
 };
 
-/// What became of a pair, and why, for its report.
+/// What became of a pair, and why, for its report. It begins as a pair not
+/// run, so that a path that forgets to say its fate reports no success.
 struct pair_outcome {
-    input_fate input = input_fate::read;
+    input_fate input = input_fate::not_tried;
     textio::io_result input_reason{textio::io_status::ok, 0};
-    output_fate output = output_fate::written;
+    output_fate output = output_fate::not_tried;
     textio::io_result output_reason{textio::io_status::ok, 0};
     kept_match kept;                 // for `kept`: which file the output may be
     bool output_held_bytes = false;  // the output existed with bytes in it, which its open cut

@@ -92,6 +92,7 @@ void console::no_output_name(list_word infile) {
 
 void console::pair(const pair_names& pair, const pair_outcome& outcome) {
     switch (outcome.input) {
+    case input_fate::not_tried:
     case input_fate::read: break;
     case input_fate::name_too_long:
         ++counts_.names_too_long;
