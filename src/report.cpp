@@ -198,12 +198,15 @@ void console::explain_list(const char* name, textio::io_result why) {
 
 void console::explain_kept(list_word outfile, kept_match kept) {
     if (!options_.verbose) return;
-    // By `kept_file`: none, the list, the input, standard output's file.
-    constexpr std::array<std::string_view, 4> kept_files{
-        "", "the control list", "the pair's own input", "the file standard output writes to"};
+    std::string_view kept_file_words;
+    switch (kept.which) {
+    case kept_file::none: break;
+    case kept_file::list: kept_file_words = "the control list"; break;
+    case kept_file::input: kept_file_words = "the pair's own input"; break;
+    case kept_file::standard_output: kept_file_words = "the file standard output writes to"; break;
+    }
     explain({name_of(outfile.name), outfile.too_long ? elision : "", ": ",
-             kept.surely ? "is " : "may be ", kept_files.at(static_cast<std::size_t>(kept.which)),
-             ", left as it was"});
+             kept.surely ? "is " : "may be ", kept_file_words, ", left as it was"});
 }
 
 // The pairs stamped, and each other count that is not 0, on as many lines
