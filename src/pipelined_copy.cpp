@@ -2,7 +2,8 @@
 
 #include <array>
 #include <atomic>
-#include <cstdint>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -14,31 +15,17 @@ using textio::io_result;
 using textio::io_status;
 using textio::owned_handle;
 
-// What a condition variable gives, over a C++20 atomic wait: each change of
-// the state that a mutex guards is counted, and a waiter sleeps until the
-// count moves on. std::condition_variable::wait has a symbol of GCC 12's C++
-// library that GCC 11's (RHEL 9's) lacks; an atomic wait asks the library
-// for nothing.
-class change_count {
-public:
-    void notify_all() {
-        count_.fetch_add(1, std::memory_order_release);
-        count_.notify_all();
+// Waits on `changed`, letting go of `held` meanwhile, until `done` holds:
+// as a wait until a time that does not come, as the untimed wait of
+// std::condition_variable has a symbol of GCC 12's C++ library
+// (GLIBCXX_3.4.30) that GCC 11's, RHEL 9's, lacks, and the timed one none.
+template <class Done>
+void wait_until_done(std::condition_variable& changed, std::unique_lock<std::mutex>& held,
+                     Done done) {
+    while (!changed.wait_until(held, std::chrono::steady_clock::now() + std::chrono::hours(24),
+                               done)) {
     }
-    // Waits, letting go of `held` meanwhile, until `done` holds.
-    template <class Done>
-    void wait(std::unique_lock<std::mutex>& held, Done done) {
-        while (!done()) {
-            const std::uint32_t seen = count_.load(std::memory_order_acquire);
-            held.unlock();
-            count_.wait(seen, std::memory_order_acquire);
-            held.lock();
-        }
-    }
-
-private:
-    std::atomic<std::uint32_t> count_{0};
-};
+}
 
 // Full loads on their way from the translating thread to the writing one,
 // in order, and the buffers free to fill. The writing thread starts with
@@ -64,7 +51,7 @@ public:
         }
         waiting_[(first_waiting_ + waiting_count_++) % waiting_.size()] = {buffer, used};
         changed_.notify_all();
-        changed_.wait(held, [&] { return free_count_ > 0; });
+        wait_until_done(changed_, held, [&] { return free_count_ > 0; });
         return free_[--free_count_];
     }
 
@@ -105,7 +92,7 @@ private:
     void write_loads(const owned_handle& file) {
         std::unique_lock<std::mutex> held(lock_);
         for (;;) {
-            changed_.wait(held, [&] { return waiting_count_ > 0 || finishing_; });
+            wait_until_done(changed_, held, [&] { return waiting_count_ > 0 || finishing_; });
             if (waiting_count_ == 0) return;
             const load next = waiting_[first_waiting_];
             first_waiting_ = (first_waiting_ + 1) % waiting_.size();
@@ -129,7 +116,7 @@ private:
     }
 
     mutable std::mutex lock_;
-    change_count changed_;
+    std::condition_variable changed_;
     std::array<load, most_slots> waiting_{};
     std::size_t first_waiting_ = 0;
     std::size_t waiting_count_ = 0;
