@@ -28,6 +28,21 @@ std::string file(const fake_file_system& fs, const std::string& name) {
     return found != nullptr ? found->bytes : "<absent>";
 }
 
+// The world that `make` makes, in which the call that a clean run of it
+// makes as `call` (the first such) fails as `status` says; to be run the
+// same way.
+template <class World>
+fake_file_system failing(World make, const std::string& call, io_status status,
+                         run_mode mode = run_mode::stamp, bool verbose = false) {
+    fake_file_system clean = make();
+    run(clean, mode, verbose);
+    const std::size_t number = fake_file_system::number_of(clean.calls, call);
+    EXPECT_NE(number, 0U) << call << " is no call of the clean run";
+    fake_file_system fs = make();
+    fs.fail_call(number, status);
+    return fs;
+}
+
 TEST(run, a_read_error_on_the_list_ends_the_run) {
     // Before the layer name, in it, in an input name, in an output name.
     for (const std::size_t error_at : {0U, 3U, 10U, 14U}) {
@@ -52,12 +67,7 @@ TEST(run, a_read_error_and_a_failed_close_of_the_list_are_reported_once) {
         fs.add("specfil.lst", "LAYER a.txt b.txt").read_error_at = 8;
         return fs;
     };
-    fake_file_system clean = world();
-    run(clean);
-    const std::size_t close = fake_file_system::number_of(clean.calls, "close specfil.lst");
-    ASSERT_NE(close, 0U);
-    fake_file_system fs = world();
-    fs.fail_call(close, io_status::failed);
+    fake_file_system fs = failing(world, "close specfil.lst", io_status::failed);
     EXPECT_EQ(run(fs), exit_reported);
     EXPECT_EQ(fs.console, "SPECFIL.LST Cannot be Read\r\n");
 }
@@ -100,10 +110,7 @@ TEST(run, a_failed_close_is_reported) {
     fake_file_system clean = world();
     ASSERT_EQ(run(clean), exit_ok);
     for (const auto& c : cases) {
-        const std::size_t call = fake_file_system::number_of(clean.calls, c.call);
-        ASSERT_NE(call, 0U) << c.call;
-        fake_file_system fs = world();
-        fs.fail_call(call, io_status::failed);
+        fake_file_system fs = failing(world, c.call, io_status::failed);
         EXPECT_EQ(run(fs), exit_reported);
         EXPECT_EQ(fs.console, c.console);
         EXPECT_EQ(file(fs, "out.txt"), "L\r\ntext\r\n");
@@ -191,14 +198,12 @@ TEST(run, the_close_of_the_list_is_checked_after_any_list) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
-        fake_file_system clean;
-        clean.add("specfil.lst", c.list);
-        run(clean);
-        const std::size_t close = fake_file_system::number_of(clean.calls, "close specfil.lst");
-        ASSERT_NE(close, 0U);
-        fake_file_system fs;
-        fs.add("specfil.lst", c.list);
-        fs.fail_call(close, io_status::failed);
+        const auto world = [&] {
+            fake_file_system made;
+            made.add("specfil.lst", c.list);
+            return made;
+        };
+        fake_file_system fs = failing(world, "close specfil.lst", io_status::failed);
         EXPECT_EQ(run(fs), c.status);
         EXPECT_EQ(fs.console, c.console);
     }
@@ -243,10 +248,6 @@ TEST(run, an_input_whose_identity_cannot_be_found_keeps_every_existing_output) {
         fs.add("out.txt", "old");
         return fs;
     };
-    fake_file_system clean = world();
-    run(clean);
-    const std::size_t look = fake_file_system::number_of(clean.calls, "look locked.txt");
-    ASSERT_NE(look, 0U);
     const struct {
         io_status status;
         const char* console;
@@ -257,8 +258,7 @@ TEST(run, an_input_whose_identity_cannot_be_found_keeps_every_existing_output) {
         {io_status::not_found, "locked.txt Not Found\r\n", ""},
     };
     for (const auto& c : cases) {
-        fake_file_system fs = world();
-        fs.fail_call(look, c.status);
+        fake_file_system fs = failing(world, "look locked.txt", c.status);
         EXPECT_EQ(run(fs), exit_reported);
         EXPECT_EQ(fs.console, c.console);
         EXPECT_EQ(file(fs, "out.txt"), c.out);
@@ -427,10 +427,7 @@ TEST(run, a_dry_run_only_looks_and_says_what_a_run_would) {
     // output that cannot be written.
     for (const char* call : {"look o5", "foresee o5"}) {
         SCOPED_TRACE(call);
-        const std::size_t asked = fake_file_system::number_of(clean.calls, call);
-        ASSERT_NE(asked, 0U);
-        fake_file_system fs = world();
-        fs.fail_call(asked, io_status::failed);
+        fake_file_system fs = failing(world, call, io_status::failed, run_mode::dry_run);
         EXPECT_EQ(run(fs, run_mode::dry_run), exit_reported);
         EXPECT_NE(fs.console.find("in.txt Cannot be Written\r\no5 Cannot be Written\r\n"),
                   std::string::npos);
@@ -598,10 +595,7 @@ TEST(run, a_verbose_run_explains_failures_of_reads_and_writes) {
         fs.add("b.txt", "b\n");
         return fs;
     };
-    fake_file_system clean = world();
-    run(clean, run_mode::stamp, true);
-    fake_file_system fs = world();
-    fs.fail_call(fake_file_system::number_of(clean.calls, "write o2"), io_status::no_space);
+    fake_file_system fs = failing(world, "write o2", io_status::no_space, run_mode::stamp, true);
     EXPECT_EQ(run(fs, run_mode::stamp, true), exit_reported);
     EXPECT_EQ(fs.console, "a.txt Cannot be Read\r\no2 Cannot be Written\r\n");
     const std::string eio = std::strerror(EIO);
