@@ -90,13 +90,19 @@ coverage() {
     cmake --build --preset coverage
     find build/coverage -name '*.gcda' -delete
     ctest --preset coverage >/dev/null
-    local report=build/coverage/summary.txt
-    gcovr --root . --filter 'src/' --exclude-throw-branches --exclude-unreachable-branches \
-        --txt --print-summary --fail-under-line 95 --fail-under-branch 90 build/coverage >"$report" ||
-        { cat "$report"; return 1; }
-    cat "$report"
+    # The host's own build; then the DOS and Windows layers, which only the
+    # tests' builds over scripted systems compile (their other sources are
+    # the host's, with other choices, and are counted in the first).
+    local report=build/coverage/summary.txt layers=build/coverage/layers.txt
+    local gcovr_options=(--root . --exclude-throw-branches --exclude-unreachable-branches --txt --print-summary)
+    gcovr "${gcovr_options[@]}" --filter 'src/' --exclude-directories '.*layerstamp_core_on_scripted_.*' \
+        --fail-under-line 95 --fail-under-branch 90 build/coverage >"$report" || { cat "$report"; return 1; }
+    gcovr "${gcovr_options[@]}" --filter 'src/textio/(dos|windows)/.*_file_system\.cpp' \
+        --fail-under-line 95 --fail-under-branch 85 build/coverage >"$layers" || { cat "$layers"; return 1; }
+    cat "$report" "$layers"
     echo "==> coverage: $(grep -o '^lines: [0-9.]*%' "$report"), $(grep -o '^branches: [0-9.]*%' "$report")" \
-         "of src/ (at least 95% and 90%)"
+         "of src/ as the host builds it (at least 95% and 90%); the DOS and Windows layers on the host:" \
+         "$(grep -o '^lines: [0-9.]*%' "$layers"), $(grep -o '^branches: [0-9.]*%' "$layers") (at least 95% and 85%)"
 }
 
 analyse() {
