@@ -102,7 +102,7 @@ files dos_snapshot(const fs::path& dir) {
     files found;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
         const std::string name = upper(fs::relative(entry.path(), dir).generic_string());
-        found[name] = entry.is_directory() ? "<directory>" : dos_read(entry.path());
+        found[name] = entry.is_directory() ? "<directory>" : read_file(entry.path());
     }
     return found;
 }
@@ -172,7 +172,7 @@ private:
 
     // examples/, under 8.3 names: the list names them so too.
     void add_examples() {
-        std::string list = dos_read(fs::path(LAYERSTAMP_SOURCE_DIR) / "examples" / "specfil.lst");
+        std::string list = read_file(fs::path(LAYERSTAMP_SOURCE_DIR) / "examples" / "specfil.lst");
         for (const auto& [long_name, short_name] : example_names) {
             for (std::size_t at = list.find(long_name); at != std::string::npos;
                  at = list.find(long_name))
@@ -181,7 +181,7 @@ private:
         files examples{{"SPECFIL.LST", list}};
         for (const char* name : {"readme-lf.txt", "notes-crlf.txt"}) {
             examples[dos_name_of_example(name)] =
-                dos_read(fs::path(LAYERSTAMP_SOURCE_DIR) / "examples" / name);
+                read_file(fs::path(LAYERSTAMP_SOURCE_DIR) / "examples" / name);
         }
         make(dir("E000"), examples, dir("E000"));
         add("E000", "");
@@ -224,10 +224,7 @@ private:
         fs::remove_all(root_, ignored);
     }
 
-    static fs::path fresh_root() {
-        std::string place = (fs::temp_directory_path() / "layerstamp-dos-XXXXXX").string();
-        return ::mkdtemp(place.data());
-    }
+    static fs::path fresh_root() { return fresh_directory("layerstamp-dos"); }
     void add(const std::string& name, const char* words, const char* dos_version = "") {
         before_[name] = dos_snapshot(dir(name));
         session_.add({name, "C:\\" + name, words, dos_version});
@@ -368,10 +365,11 @@ TEST_F(dos_runs_of_their_own, the_examples_make_what_they_make_elsewhere) {
     const dos_outcome& outcome = runs.outcome("E000");
     expect_ended(outcome);
     const fs::path expected = fs::path(LAYERSTAMP_SOURCE_DIR) / "tests" / "examples-expected";
-    EXPECT_EQ(outcome.console, dos_read(expected / "console.txt"));
+    EXPECT_EQ(outcome.console, read_file(expected / "console.txt"));
     EXPECT_EQ(outcome.status, 1);
     for (const char* made : {"stamped-lf.txt", "stamped-crlf.txt", "stamped-missing.txt"}) {
-        EXPECT_EQ(dos_read(runs.dir("E000") / dos_name_of_example(made)), dos_read(expected / made))
+        EXPECT_EQ(read_file(runs.dir("E000") / dos_name_of_example(made)),
+                  read_file(expected / made))
             << made;
     }
 }
@@ -453,8 +451,7 @@ namespace {
 // program here ends at once without words after it, and hangs with any.
 TEST(dosbox_session_resumes, after_a_run_that_hangs) {
     if (std::system("command -v dosbox >/dev/null") != 0) GTEST_SKIP() << "no DOSBox here";
-    std::string place = (fs::temp_directory_path() / "layerstamp-hang-XXXXXX").string();
-    const fs::path root = ::mkdtemp(place.data());
+    const fs::path root = fresh_directory("layerstamp-hang");
     const unsigned char hangs_with_words[] = {0xA0, 0x80, 0x00, 0x3C, 0x00, 0x75, 0x05,
                                               0xB8, 0x00, 0x4C, 0xCD, 0x21, 0xEB, 0xFE};
     std::ofstream(root / "HANG.COM", std::ios::binary)

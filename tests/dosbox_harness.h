@@ -6,6 +6,8 @@
 // the next start goes on with the run after it.
 #pragma once
 
+#include "scratch_files.h"
+
 #include <sys/wait.h>
 #include <cctype>
 #include <cstdlib>
@@ -36,14 +38,6 @@ struct dos_outcome {
     bool hung = false;
     bool ended = false;
 };
-
-// The bytes of a file, or none when it is missing.
-inline std::string dos_read(const dos_fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 class dosbox_session {
 public:
@@ -79,18 +73,18 @@ public:
             std::size_t next = runs_.size();
             for (std::size_t i = first; i < runs_.size(); ++i) {
                 dos_outcome& outcome = outcomes_[runs_[i].name];
-                const std::string level = dos_read(result(runs_[i].name, "RC"));
+                const std::string level = read_file(result(runs_[i].name, "RC"));
                 outcome.ended = !level.empty();
                 if (!outcome.ended) {
                     next = std::min(next, i);
                     continue;
                 }
                 outcome.status = level[0] - '0';
-                outcome.console = dos_read(result(runs_[i].name, "MSG"));
+                outcome.console = read_file(result(runs_[i].name, "MSG"));
             }
             if (next == runs_.size()) return;
             // The start stopped (or was stopped) in the run it had begun.
-            const std::string begun = dos_read(drive_c() / "RESULTS" / "BEGUN.TXT");
+            const std::string begun = read_file(drive_c() / "RESULTS" / "BEGUN.TXT");
             const bool stopped = status != 0;
             if (!stopped || begun.rfind(runs_[next].name, 0) != 0) return;  // it ran no further
             outcomes_[runs_[next].name].hung = true;

@@ -1,5 +1,6 @@
 // The POSIX file system itself, on real files, pipes and signals: what the
 // fake stands in for everywhere else.
+#include "scratch_files.h"
 #include "textio/file_system.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,7 @@ namespace fs = std::filesystem;
 
 class posix_files : public ::testing::Test {
 protected:
-    posix_files() {
-        std::string name = (fs::temp_directory_path() / "layerstamp-posix-XXXXXX").string();
-        dir_ = ::mkdtemp(name.data());
-    }
+    posix_files() { dir_ = testing::fresh_directory("layerstamp-posix"); }
     ~posix_files() override { fs::remove_all(dir_); }
 
     std::string make(const std::string& name, const std::string& bytes = "bytes") const {
@@ -266,8 +264,7 @@ TEST_F(posix_files, a_gathered_write_may_begin_with_nothing) {
     system.close(opened.handle);
     EXPECT_TRUE(written.ok());
     EXPECT_EQ(written.count, 6U);
-    std::ifstream in(name, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "second");
+    EXPECT_EQ(testing::read_file(name), "second");
 }
 
 // A result that nobody filled in is a failure, never a success.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dry_run_lines.h"
+#include "scratch_files.h"
 #include "text_model.h"
 
 #include <gtest/gtest.h>
@@ -85,17 +86,6 @@ inline bool runs_here(systems where) {
     return where == (testing_windows() ? systems::windows : systems::posix);
 }
 
-inline std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-inline void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 struct outcome {
     std::string console;
     std::string error;  // what reached standard error
@@ -109,8 +99,7 @@ struct outcome {
 class program_for_every_user {
 public:
     program_for_every_user() {
-        std::string place = (fs::temp_directory_path() / "layerstamp-bin-XXXXXX").string();
-        dir_ = ::mkdtemp(place.data());
+        dir_ = fresh_directory("layerstamp-bin");
         fs::copy_file(program_under_test(), path());
         ::chmod(dir_.c_str(), 0755);
         ::chmod(path().c_str(), 0755);
@@ -130,10 +119,7 @@ private:
 // A directory of its own for each test, with the tool run inside it.
 class scratch : public ::testing::Test {
 protected:
-    scratch() {
-        std::string name = (fs::temp_directory_path() / "layerstamp-test-XXXXXX").string();
-        dir_ = ::mkdtemp(name.data());
-    }
+    scratch() { dir_ = fresh_directory("layerstamp-test"); }
     ~scratch() override {
         std::error_code ignored;
         for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {

@@ -1,0 +1,33 @@
+// Files of the tests' own on the real file system: a fresh directory, a
+// file's bytes, and a file made of bytes.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace layerstamp::testing {
+
+/// A new, empty directory under the system's temporary one, named for
+/// what it is for ("layerstamp-test").
+inline std::filesystem::path fresh_directory(const std::string& named) {
+    std::string place = (std::filesystem::temp_directory_path() / (named + "-XXXXXX")).string();
+    return ::mkdtemp(place.data());
+}
+
+/// The bytes of a file, or none when it is missing.
+inline std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace layerstamp::testing
