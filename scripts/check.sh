@@ -126,15 +126,17 @@ analyse() {
     echo "==> analyse: clang-tidy, cppcheck and clang-format: clean"
 }
 
-# The five targets fuzz side by side, each for FUZZ_SECONDS, built as the
-# preset says (`fuzz`, or `tsan` for ThreadSanitizer).
+# Every fuzz target fuzzes side by side, each for FUZZ_SECONDS, built as
+# the preset says (`fuzz`, or `tsan` for ThreadSanitizer).
 fuzz() {
     local preset=${1:-fuzz}
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
     local work target
     work=$(mktemp -d)
-    local targets=(word_reader text_reader text_writer pipelined_copy run)
+    # The targets that tests/fuzz/CMakeLists.txt builds, by their programs.
+    local targets=()
+    for target in "build/$preset"/tests/fuzz/*_fuzz; do targets+=("$(basename "${target%_fuzz}")"); done
     local pids=()
     for target in "${targets[@]}"; do
         mkdir -p "$work/$target"
