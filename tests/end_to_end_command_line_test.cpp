@@ -306,6 +306,22 @@ TEST_F(command_line, a_verbose_run_says_why_under_each_name_and_sums_up_last) {
               "a.txt -> o1\r\n" + native_lines("layerstamp: 1 pair would be stamped\n"));
 }
 
+// Without -v, an existing output that held bytes and lost them to a
+// missing input is said to be emptied, by a run and a dry run alike; an
+// empty one is not.
+TEST_F(command_line, only_an_output_that_held_bytes_is_said_to_be_emptied) {
+    for (const bool dry : {true, false}) {
+        SCOPED_TRACE(dry ? "a dry run" : "a run");
+        add({{"specfil.lst", "L gone.txt empty.txt gone.txt full.txt"},
+             {"empty.txt", ""},
+             {"full.txt", "old"}});
+        const outcome result = dry ? run({"-n"}) : run();
+        EXPECT_EQ(result.error, native_lines(std::string("layerstamp: full.txt: ") +
+                                             (dry ? "would be emptied" : "emptied") +
+                                             ": its input 'gone.txt' was not found\n"));
+    }
+}
+
 TEST_F(command_line, a_verbose_dry_run_counts_what_would_be_done) {
     add({{"specfil.lst", "L a.txt o1 a.txt o2 missing.txt o3"}, {"a.txt", "a\n"}});
     const outcome result = run({"-nv"});
