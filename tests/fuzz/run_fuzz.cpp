@@ -4,8 +4,8 @@
 // A '/' in the list is made a '_', so that every name stays inside the
 // scratch directory.
 #include "plain_reading.h"
-#include "text_model.h"
 #include "test_run.h"
+#include "text_model.h"
 
 #include <fcntl.h>
 #include <unistd.h>
