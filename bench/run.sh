@@ -7,9 +7,10 @@
 # medians with their ratio to dd, the CPU time of each, system calls per
 # pair, peak resident memory and the speed of the translations alone.
 # Settings: BENCH_MIB (256), BENCH_LARGE_MIB (1024), BENCH_PAIRS (10000),
-# BENCH_RUNS (7), BENCH_DATA (a directory under TMPDIR), BUILD_DIR, and
+# BENCH_RUNS (7), BENCH_DATA (a directory under TMPDIR), BUILD_DIR,
 # BENCH_BASELINE: another layerstamp program, timed beside this one in every
-# run (as "baseline"), to compare two builds.
+# run (as "baseline"), to compare two builds, and BENCH_CHART: where the
+# chart of the comparison to new outputs goes (an SVG, drawn by chart.py).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -71,6 +72,10 @@ echo "one file, one pair; medians of $runs runs, input in the page cache:"
 for shape in lf-50 crlf-50 lf-4k lf-8 lf-50-1g; do
     for outputs in new existing; do time_shape "$shape" "$outputs"; done
 done
+
+# The comparison to new outputs as a chart, beside the figures in doc/.
+python3 "$here/chart.py" "$data" "${BENCH_CHART:-$data/benchmarks.svg}"
+echo "chart: ${BENCH_CHART:-$data/benchmarks.svg}"
 
 echo "$pairs pairs of 2 KiB files:"
 for outputs in new existing; do
