@@ -2,7 +2,7 @@
 // each moves, a load at a time, over 2 MiB of text whose line ends do not
 // repeat, so that the branch predictor cannot learn them as it would learn
 // one load timed again and again.
-#include "textio/dos_text.h"
+#include "textio/stored_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@ namespace layerstamp {
 namespace {
 
 argument option_argument(option which, std::string_view text) {
-    return {argument::kind::option, which, refusal::none, text};
+    return {argument::kind::option, which, {}, text};
 }
 
 argument refused_argument(refusal why, std::string_view text, option which = option::help) {

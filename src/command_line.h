@@ -52,7 +52,6 @@ inline constexpr option_style platform_option_style =
 
 /// Why the command line cannot be followed.
 enum class refusal {
-    none,
     unknown_option,  // `text` is the option as written: "--bogus", "/x"
     unknown_short,   // `text` is the letter of a bundle that is no option: "x" of "-nx"
     ambiguous,       // `text` is a prefix of more than one long option, as written
@@ -63,13 +62,13 @@ enum class refusal {
 struct argument {
     enum class kind { option, word, refused, end } what = kind::end;
     option which = option::help;  // for `option`, and `takes_no_value`
-    refusal why = refusal::none;  // for `refused`
+    refusal why{};                // for `refused`, and only read there
     std::string_view text;        // the word, or the option as written
 };
 
 /// Reads the arguments that follow the program's name, in order, with GNU
 /// getopt_long's rules: short options may be bundled (`-nv`), a long option
-/// may be cut to any prefix that names it alone (`--dry`), and "--" ends
+/// may be abbreviated to any prefix that names it alone (`--dry`), and "--" ends
 /// the options. Every other argument is a word, which the tool ignores.
 class argument_reader {
 public:

@@ -114,13 +114,13 @@ prospect dry_file_system::foresee(const char* name) {
 }
 
 // Never asked: every open is identified.
-textio::identity dry_file_system::identify(file_handle) {
-    textio::identity found;
+textio::identify_result dry_file_system::identify(file_handle) {
+    textio::identify_result found;
     found.status = io_status::ok;
     return found;
 }
 
-io_result dry_file_system::cut(file_handle) { return success; }
+io_result dry_file_system::truncate(file_handle) { return success; }
 
 textio::transfer_result dry_file_system::read(file_handle, std::span<char>) {
     textio::transfer_result nothing;

@@ -10,7 +10,7 @@
 namespace layerstamp {
 
 /// The files as a dry run meets them: every name is looked at through the
-/// real file system, and nothing is opened, created, cut or written there,
+/// real file system, and nothing is opened, created, truncated or written there,
 /// so that no one can notice the dry run and nothing can make it wait. An
 /// open succeeds where the real one would be allowed to, on a handle of its
 /// own that reads as an empty file and takes every write. A file that an
@@ -26,8 +26,8 @@ public:
     textio::open_result open_write(const char* name) override;
     textio::entry look(const char* name) override;
     textio::prospect foresee(const char* name) override;
-    textio::identity identify(textio::file_handle handle) override;
-    textio::io_result cut(textio::file_handle handle) override;
+    textio::identify_result identify(textio::file_handle handle) override;
+    textio::io_result truncate(textio::file_handle handle) override;
     textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;
     textio::transfer_result write(textio::file_handle handle, std::span<const char> first,
                                   std::span<const char> second) override;

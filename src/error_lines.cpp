@@ -5,8 +5,8 @@
 namespace layerstamp {
 
 bool write_native(textio::text_writer& out, std::string_view text) {
-    return textio::platform::chosen.native_line_ends_are_dos ? out.write(text)
-                                                             : out.write_stored(text);
+    return textio::platform::chosen.native_line_ends_are_cr_lf ? out.write(text)
+                                                               : out.write_stored(text);
 }
 
 // A pipe or a FIFO that nobody reads is said so after the system's words,

@@ -8,7 +8,7 @@
 namespace layerstamp {
 
 /// Why an output is left as it was: the file it may be, which the run reads
-/// or writes besides. Opening it would cut the very bytes that are to be
+/// or writes besides. Opening it would truncate the very bytes that are to be
 /// read or written.
 enum class kept_file { none, list, input, standard_output };
 

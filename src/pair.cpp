@@ -58,7 +58,7 @@ kept_files files_to_keep(const pair_context& run, met_input& input) {
     return keep;
 }
 
-// The pair's output, opened and cut, or why there is none. Only an output
+// The pair's output, opened and truncated, or why there is none. Only an output
 // that exists already has the files to keep looked up: a file that the open
 // has just made is none of them.
 struct decided_output {
@@ -78,7 +78,7 @@ decided_output open_output(const pair_context& run, const pair_names& pair, met_
     if (!opened.result.ok()) return refused(output_fate::not_opened, opened.result);
     if (!opened.created) {
         outcome.kept = files_to_keep(run, input).which_may_be(opened.existing);
-        // Closed uncut.
+        // Closed, not truncated.
         if (outcome.kept.which != kept_file::none)
             return refused(output_fate::kept, {io_status::ok, 0});
     }

@@ -25,17 +25,17 @@ struct pair_names {
 enum class input_fate {
     not_tried,      // not read: the pair was refused its output
     read,           // opened and read to its end
-    name_too_long,  // the pair was not run: cut short, the name may lead to another file
+    name_too_long,  // the pair was not run: shortened, the name may lead to another file
     not_opened,     // no file to read: absent, refused, a directory, no free handle
     read_failed,    // a read or the close failed
 };
 
 /// How a pair's output went.
 enum class output_fate {
-    written,        // opened, cut and written, or created and written
+    written,        // opened, truncated and written, or created and written
     not_tried,      // the pair was not run
     name_too_long,  // never opened
-    not_opened,     // the open or the cut failed
+    not_opened,     // the open or the truncation failed
     kept,           // it may be a file that the run reads or writes besides: left as it was
     write_failed,   // a write, the flush or the close failed
 };
@@ -47,8 +47,9 @@ struct pair_outcome {
     textio::io_result input_reason{textio::io_status::ok, 0};
     output_fate output = output_fate::not_tried;
     textio::io_result output_reason{textio::io_status::ok, 0};
-    kept_match kept;                 // for `kept`: which file the output may be
-    bool output_held_bytes = false;  // the output existed with bytes in it, which its open cut
+    kept_match kept;  // for `kept`: which file the output may be
+    bool output_held_bytes =
+        false;  // the output existed with bytes in it, which its open truncated
 };
 
 /// What every pair of a run shares: the files, the buffers, the layer name,

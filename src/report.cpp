@@ -59,38 +59,38 @@ std::string_view counted(std::size_t count, std::string_view noun, std::span<cha
 
 }  // namespace
 
-console::console(textio::file_system& fs, std::span<char> buffer, error_lines& errors,
-                 const run_options& options)
+report::report(textio::file_system& fs, std::span<char> buffer, error_lines& errors,
+               const run_options& options)
     : out_(textio::open_console(fs, buffer)),
       errors_(errors),
       options_(options),
       status_(exit_ok) {}
 
-void console::list_not_found(const char* name, textio::io_result why) {
+void report::list_not_found(const char* name, textio::io_result why) {
     say(list_missing, exit_no_run);
     explain_list(name, why);
 }
 
-void console::list_unreadable(const char* name, textio::io_result why) {
+void report::list_unreadable(const char* name, textio::io_result why) {
     say(list_cannot_be_read, exit_reported);
     explain_list(name, why);
 }
 
-void console::layer_name_too_long(list_word layer_name) {
+void report::layer_name_too_long(list_word layer_name) {
     say(layer_name, name_too_long, exit_no_run);
     explain(layer_name, word_too_long_reason, layer_not_used);
 }
 
-void console::list_begins_with_byte_order_mark(const char* name) {
+void report::list_begins_with_byte_order_mark(const char* name) {
     explain({name, ": ", byte_order_mark_warning});
 }
 
-void console::no_output_name(list_word infile) {
+void report::no_output_name(list_word infile) {
     say(infile, has_no_output_name, exit_reported);
     explain(infile, no_output_name_reason);
 }
 
-void console::pair(const pair_names& pair, const pair_outcome& outcome) {
+void report::pair(const pair_names& pair, const pair_outcome& outcome) {
     switch (outcome.input) {
     case input_fate::not_tried:
     case input_fate::read: break;
@@ -149,7 +149,7 @@ void console::pair(const pair_names& pair, const pair_outcome& outcome) {
     }
 }
 
-int console::finish() {
+int report::finish() {
     if (out_.terminal && textio::platform::chosen.terminal_needs_final_line_end && line_open_)
         out_.stream.write(line_end);
     if (!out_.stream.close().ok()) raise(exit_reported);
@@ -157,46 +157,46 @@ int console::finish() {
     return status_;
 }
 
-void console::say(std::string_view message, int status) {
+void report::say(std::string_view message, int status) {
     out_.stream.write(message);
     line_open_ = !message.ends_with(line_end);
     raise(status);
 }
 
-void console::say(list_word name, std::string_view message, int status) {
+void report::say(list_word name, std::string_view message, int status) {
     out_.stream.write(name_of(name.name));
     if (name.too_long) out_.stream.write(elision);
     say(message, status);
 }
 
-void console::raise(int status) { status_ = std::max(status_, status); }
+void report::raise(int status) { status_ = std::max(status_, status); }
 
 // A reason follows the message it explains, on standard error, so the
 // message is written out first: where both go to one file, each reason
 // stands after its message.
-void console::explain(std::initializer_list<std::string_view> line) {
+void report::explain(std::initializer_list<std::string_view> line) {
     out_.stream.flush();
     errors_.line(line);
 }
 
-void console::explain(list_word name, std::string_view why, std::string_view more) {
+void report::explain(list_word name, std::string_view why, std::string_view more) {
     if (options_.verbose)
         explain({name_of(name.name), name.too_long ? elision : "", ": ", why, more});
 }
 
-void console::explain(list_word name, textio::io_result why) {
+void report::explain(list_word name, textio::io_result why) {
     if (!options_.verbose) return;
     std::array<char, 256> room{};
     explain(name, reason_words(why, room));
 }
 
-void console::explain_list(const char* name, textio::io_result why) {
+void report::explain_list(const char* name, textio::io_result why) {
     if (!options_.verbose) return;
     std::array<char, 256> room{};
     explain({name, ": ", reason_words(why, room)});
 }
 
-void console::explain_kept(list_word outfile, kept_match kept) {
+void report::explain_kept(list_word outfile, kept_match kept) {
     if (!options_.verbose) return;
     std::string_view kept_file_words;
     switch (kept.which) {
@@ -211,7 +211,7 @@ void console::explain_kept(list_word outfile, kept_match kept) {
 
 // The pairs stamped, and each other count that is not 0, on as many lines
 // as keep within 79 columns.
-void console::summarise() {
+void report::summarise() {
     const struct {
         std::size_t count;
         std::string_view noun;

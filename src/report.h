@@ -15,10 +15,10 @@ namespace layerstamp {
 /// Standard output: the one place that knows the run's messages, and the
 /// exit status that what it was told implies. In a verbose run each message
 /// is followed by its reason on standard error, and the run by a summary.
-class console {
+class report {
 public:
-    console(textio::file_system& fs, std::span<char> buffer, error_lines& errors,
-            const run_options& options);
+    report(textio::file_system& fs, std::span<char> buffer, error_lines& errors,
+           const run_options& options);
 
     /// The file that standard output writes to, if a file.
     const textio::file_identity& file() const { return out_.file; }

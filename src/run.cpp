@@ -53,7 +53,7 @@ opened_list open_list(textio::file_system& fs, const buffer_plan& buffers) {
 
 // Whether standard output writes to the list (as `layerstamp >> specfil.lst`
 // does): the run would read its own messages as pairs.
-bool writes_to_the_list(const console& out, text_reader& files) {
+bool writes_to_the_list(const report& out, text_reader& files) {
     const textio::file_identity& output = out.file();
     return output.names_a_file() && files.identity().may_be(output);
 }
@@ -78,7 +78,7 @@ struct platform_copy<false> {
 // stamps each with the files of `pair_fs`; false when the list could not be
 // read, which has then been reported.
 bool stamp_list(textio::file_system& pair_fs, const buffer_plan& buffers, text_reader& files,
-                const char* list_name_read, console& out) {
+                const char* list_name_read, report& out) {
     name_buffer layer_name{};
     name_buffer filename{};
     name_buffer infile{};
@@ -126,13 +126,13 @@ bool stamp_list(textio::file_system& pair_fs, const buffer_plan& buffers, text_r
 // meet files that are only looked at. Its file system lives in a frame of
 // its own, so that a run's frame holds none of it.
 [[gnu::noinline]] bool dry_run_pairs(textio::file_system& fs, const buffer_plan& buffers,
-                                     text_reader& files, const char* list_name_read, console& out) {
+                                     text_reader& files, const char* list_name_read, report& out) {
     dry_file_system dry(fs);
     return stamp_list(dry, buffers, files, list_name_read, out);
 }
 
 bool stamp_pairs(textio::file_system& fs, const buffer_plan& buffers, text_reader& files,
-                 const char* list_name_read, console& out, run_mode mode) {
+                 const char* list_name_read, report& out, run_mode mode) {
     if (mode == run_mode::dry_run) return dry_run_pairs(fs, buffers, files, list_name_read, out);
     return stamp_list(fs, buffers, files, list_name_read, out);
 }
@@ -142,7 +142,7 @@ bool stamp_pairs(textio::file_system& fs, const buffer_plan& buffers, text_reade
 int run(textio::file_system& fs, error_lines& errors, run_options options) {
     const buffer_plan buffers;
     if (!buffers.taken()) return report_no_memory(errors);
-    console out(fs, buffers.console(), errors, options);
+    report out(fs, buffers.console(), errors, options);
     opened_list list = open_list(fs, buffers);
     if (!list.files) {
         out.list_not_found(list.name, list.why);

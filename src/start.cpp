@@ -106,7 +106,6 @@ int show(textio::file_system& fs, error_lines& errors, void (*write)(textio::tex
 
 int refuse(error_lines& errors, const argument& refused) {
     switch (refused.why) {
-    case refusal::none:
     case refusal::unknown_option:
     case refusal::unknown_short:  // as getopt says it, which names a letter '-' too
         errors.begin_line();

@@ -7,7 +7,7 @@
 #include "guarded_memory.h"
 #include "kernel_printing.h"
 #include "text_model.h"
-#include "textio/dos_text.h"
+#include "textio/stored_text.h"
 #include "textio/text_reader.h"
 #include "textio/text_writer.h"
 #include "writer_opening.h"

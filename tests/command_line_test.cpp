@@ -26,7 +26,6 @@ std::string asked_for(const command_line& asked) {
     case refusal::ambiguous: return "refuse ambiguous " + text;
     case refusal::takes_no_value:
         return "refuse value " + std::string(row_of(asked.refused.which).long_name);
-    case refusal::none: break;
     }
     return "refuse ?";
 }

@@ -375,7 +375,7 @@ TEST_F(dos_runs_of_their_own, the_examples_make_what_they_make_elsewhere) {
 }
 
 // /? and --version: DOS text, under the name the tool has on DOS.
-TEST_F(dos_runs_of_their_own, help_and_version_are_dos_text) {
+TEST_F(dos_runs_of_their_own, help_and_version_fit_the_screen_in_cr_lf_lines) {
     dos_runs& runs = dos_runs::all();
     const dos_outcome& help = runs.outcome("H000");
     const dos_outcome& version = runs.outcome("H001");
@@ -417,7 +417,7 @@ TEST_F(dos_runs_of_their_own, an_older_dos_is_refused_with_status_2) {
 
 // On a FAT disk, a read-only output is refused and left as it was, and an
 // output that exists is emptied, of all its old bytes (64 KiB of them
-// too), and keeps its attributes when it is cut and written; a missing
+// too), and keeps its attributes when it is truncated and written; a missing
 // input's output is empty.
 TEST_F(dos_runs_of_their_own, attributes_are_honoured_and_kept_on_a_fat_disk) {
     dos_runs& runs = dos_runs::all();

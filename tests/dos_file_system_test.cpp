@@ -40,7 +40,7 @@ const sweep::spelling dos_names{
 // The sweep's run on a DOS of its own; its second output is hidden.
 void make(const world& w) {
     the_dos() = scripted_dos{};
-    the_dos().cut_leaves_bytes = w.cut_leaves_bytes;
+    the_dos().truncation_leaves_bytes = w.truncation_leaves_bytes;
     the_dos().add("SPECFIL.LST", sweep::list_of(w));
     for (const auto& [name, bytes] : sweep::files_of_world()) the_dos().add(name, bytes);
     the_dos().files.at("C:\\OUT2.TXT").attributes = textio::dos::hidden;
@@ -125,17 +125,17 @@ constexpr fate_row fates[] = {
     {role::output, "open_write", "60h", 0, fate::unknown_file},
     {role::output, "open_write", "42h/end", 0, fate::harmless},
     {role::output, "open_write", "42h/start", 0, fate::harmless},
-    // The cut: to the start, a write of nothing, and its size asked; where
+    // The truncation: to the start, a write of nothing, and its size asked; where
     // that leaves bytes, the file made anew with its attributes, and its
     // size asked again.
-    {role::output, "cut", "42h/start", 1, fate::refused},
-    {role::output, "cut", "40h", 0, fate::refused},
-    {role::output, "cut", "42h/end", 0, fate::broken},
-    {role::output, "cut", "42h/start", 0, fate::harmless},
-    {role::output, "cut", "43h", 0, fate::refused},
-    {role::output, "cut", "3Eh", 0, fate::harmless},
-    {role::output, "cut", "3Ch", 0, fate::refused},
-    {role::output, "cut", "46h", 0, fate::broken},
+    {role::output, "truncate", "42h/start", 1, fate::refused},
+    {role::output, "truncate", "40h", 0, fate::refused},
+    {role::output, "truncate", "42h/end", 0, fate::broken},
+    {role::output, "truncate", "42h/start", 0, fate::harmless},
+    {role::output, "truncate", "43h", 0, fate::refused},
+    {role::output, "truncate", "3Eh", 0, fate::harmless},
+    {role::output, "truncate", "3Ch", 0, fate::refused},
+    {role::output, "truncate", "46h", 0, fate::broken},
     // A write's second run failing after its first went whole: the write
     // took the first, and the next write meets the failure again.
     {role::output, "write", "40h", 2, fate::harmless},
@@ -171,7 +171,7 @@ TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
             const std::optional<sweep::subject> hit = sweep::subject_of(log, call, dos_names);
             for (const fault_case& f : faults_of(log.service(call))) {
                 SCOPED_TRACE(made + " in " + clean.done_for[call] + ": " + f.kind +
-                             (w.cut_leaves_bytes ? ", a cut leaving bytes" : "") +
+                             (w.truncation_leaves_bytes ? ", a truncation leaving bytes" : "") +
                              (w.with_message ? ", with a message" : ""));
                 ASSERT_TRUE(hit) << "a call on no file of the run";
                 const std::optional<fate> expected = sweep::fate_of(fates, log, call, hit->is);
@@ -186,11 +186,11 @@ TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
                 EXPECT_EQ(ran.open_handles(), 0U);
                 EXPECT_EQ(ran.files.at("C:\\OUT2.TXT").attributes, textio::dos::hidden);
 
-                // A transfer cut short is taken up again; an error already
+                // A short transfer is taken up again; an error already
                 // met the same way changes nothing.
                 const bool same_as_clean =
                     f.fault.kind == fault_kind::short_transfer ||
-                    (f.fault.kind == fault_kind::no_transfer && log.call(call) == "cut") ||
+                    (f.fault.kind == fault_kind::no_transfer && log.call(call) == "truncate") ||
                     (made.starts_with("3Dh/write C:\\OUT") && log.call(call) == "open_write" &&
                      !before.contains(made.substr(made.find('\\') + 1)) && f.reported == 2) ||
                     (made.starts_with("3Dh C:\\IN6") && f.reported == 2);

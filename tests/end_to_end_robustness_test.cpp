@@ -70,7 +70,7 @@ protected:
 // An input that the user may not open, behind a directory the user may not
 // search, hard-linked under the name of the pair's output: the output is
 // that very file, which nobody can tell, so it is left as it was.
-TEST_F(robustness, an_input_behind_a_locked_directory_is_never_cut_through_a_link) {
+TEST_F(robustness, an_input_behind_a_locked_directory_is_never_truncated_through_a_link) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run the tool as another user";
     const program_for_every_user program;
     add({{"specfil.lst", "L locked/f.txt link.txt"}});

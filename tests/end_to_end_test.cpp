@@ -305,7 +305,7 @@ TEST_F(stamp_files, files_that_a_user_may_not_read_or_write_are_reported) {
                                "layerstamp: locked/o2: Permission denied\n",
                                "layerstamp: w: is the pair's own input, left as it was\n"})
         EXPECT_NE(why.find(reason), std::string::npos) << reason << " in\n" << why;
-    // An input that cannot be read is still never cut as its own output.
+    // An input that cannot be read is still never truncated as its own output.
     EXPECT_EQ(result.console,
               "secret.txt Not Found\r\nlocked/o2 Cannot be Written\r\n"
               "w Not Found\r\nw Cannot be Written\r\nw Not Found\r\n./w Cannot be Written\r\n");

@@ -41,7 +41,7 @@ TEST(error_lines, every_kind_of_failure_has_words) {
             expected += ": nobody reads the pipe";
         EXPECT_EQ(reason_words(foreseen, room), expected);
     }
-    // The system's words are cut to the room there is.
+    // The system's words are shortened to the room there is.
     std::array<char, 4> small{};
     EXPECT_EQ(reason_words({io_status::not_found, ENOENT}, small),
               std::string(std::strerror(ENOENT)).substr(0, 4));
@@ -67,7 +67,7 @@ TEST(error_lines, a_word_given_is_quoted_with_what_cannot_be_shown_escaped) {
         errors.begin_line();
         errors.add_quoted(w.word);
         errors.end_line();
-        EXPECT_EQ(fs.error_console, std::string("layerstamp: ") + w.shown + "\n") << w.shown;
+        EXPECT_EQ(fs.standard_error_text, std::string("layerstamp: ") + w.shown + "\n") << w.shown;
     }
 }
 
@@ -75,12 +75,12 @@ TEST(error_lines, a_line_is_the_tool_s_name_and_its_parts_written_at_once) {
     testing::fake_file_system fs;
     error_lines errors(fs);
     errors.line({"a.txt", ": ", "why"});
-    EXPECT_EQ(fs.error_console, "layerstamp: a.txt: why\n");
+    EXPECT_EQ(fs.standard_error_text, "layerstamp: a.txt: why\n");
     errors.begin_line();
     errors.add("one ");
     errors.add("line\n");  // a line end within a part is the platform's too
     errors.end_line();
-    EXPECT_EQ(fs.error_console, "layerstamp: a.txt: why\nlayerstamp: one line\n\n");
+    EXPECT_EQ(fs.standard_error_text, "layerstamp: a.txt: why\nlayerstamp: one line\n\n");
 }
 
 }  // namespace

@@ -180,14 +180,14 @@ open_result fake_file_system::opened(const std::string& name,
     return result;
 }
 
-textio::identity fake_file_system::identify(file_handle handle) {
+textio::identify_result fake_file_system::identify(file_handle handle) {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure("identify " + name_of(handle)))
-        return failed_with<textio::identity>(*failure);
+        return failed_with<textio::identify_result>(*failure);
     const fake_file& file = *handles_.at(handle.value).file;
-    textio::identity found;
+    textio::identify_result found;
     found.status = io_status::ok;
-    found.id = file_identity::of(id_of(file));
+    found.identity = file_identity::of(id_of(file));
     found.directory = file.directory;
     return found;
 }
@@ -259,9 +259,9 @@ textio::prospect fake_file_system::foresee(const char* name) {
     return made;
 }
 
-io_result fake_file_system::cut(file_handle handle) {
+io_result fake_file_system::truncate(file_handle handle) {
     const std::lock_guard<std::mutex> held(lock_.mutex);
-    if (auto failure = injected_failure("cut " + name_of(handle))) return *failure;
+    if (auto failure = injected_failure("truncate " + name_of(handle))) return *failure;
     handles_.at(handle.value).file->bytes.clear();
     return success;
 }
@@ -307,7 +307,7 @@ transfer_result fake_file_system::write(file_handle handle, std::span<const char
         return moved;
     }
     if (handle == error_handle) {
-        error_console.append(bytes.data(), count);
+        standard_error_text.append(bytes.data(), count);
         return moved;
     }
     if (!handles_.contains(handle.value))

@@ -24,7 +24,7 @@ struct fake_file {
     bool directory = false;  // opens for reading, as on POSIX; its reads fail
     bool read_only = false;
     bool unreadable = false;                   // exists, but an open for reading is refused
-    bool device = false;                       // never cut; what is written to it is kept
+    bool device = false;                       // never truncated; what is written to it is kept
     bool full = false;                         // every write fails, as on a full disk
     std::optional<std::size_t> read_error_at;  // a read that reaches this offset fails
     std::vector<std::size_t> writes;           // how many bytes each write to it took
@@ -80,7 +80,7 @@ public:
     bool console_closed = false;
     std::string console_file;
     /// Standard error: what reached it.
-    std::string error_console;
+    std::string standard_error_text;
 
     /// Every call made, one line each, in the order they were made (safe to
     /// make from two threads), with the name the file was opened by:
@@ -96,8 +96,8 @@ public:
     textio::open_result open_write(const char* name) override;
     textio::entry look(const char* name) override;
     textio::prospect foresee(const char* name) override;
-    textio::identity identify(textio::file_handle handle) override;
-    textio::io_result cut(textio::file_handle handle) override;
+    textio::identify_result identify(textio::file_handle handle) override;
+    textio::io_result truncate(textio::file_handle handle) override;
     textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;
     textio::transfer_result write(textio::file_handle handle, std::span<const char> first,
                                   std::span<const char> second) override;

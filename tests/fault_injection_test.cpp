@@ -35,7 +35,7 @@ std::string many_lines() {
 }
 
 // Four pairs that all succeed (one input needs several loads, one is empty,
-// one output exists and must be cut) and, when asked, a fifth pair whose
+// one output exists and must be truncated) and, when asked, a fifth pair whose
 // input is missing and a sixth whose input cannot be read, so that standard
 // output is written to as well.
 fake_file_system make_world(bool with_message) {
@@ -48,7 +48,7 @@ fake_file_system make_world(bool with_message) {
     fs.add("in2.txt", many_lines());
     fs.add("in3.txt", "");
     fs.add("in4.txt", "no line end");
-    fs.add("out3.txt", "old contents, to be cut");
+    fs.add("out3.txt", "old contents, to be truncated");
     if (with_message) fs.add("in6.txt", "unreadable").unreadable = true;
     return fs;
 }
@@ -82,7 +82,7 @@ std::vector<fault> faults_of(const std::string& verb) {
     if (verb == "look") return {{"failed", io_status::failed}, {"absent", io_status::not_found}};
     if (verb == "identify")
         return {{"failed", io_status::failed}, {"interrupted", io_status::interrupted}};
-    if (verb == "cut")
+    if (verb == "truncate")
         return {{"failed", io_status::failed}, {"interrupted", io_status::interrupted}};
     return {{"failed", io_status::failed}};
 }
@@ -119,7 +119,7 @@ said said_of(const std::vector<int>& pairs, const std::vector<pair_outcome>& out
 }
 
 // What a run that one fault struck must leave: the clean run's outputs and
-// messages, with the struck pair's own instead, or cut short by the list.
+// messages, with the struck pair's own instead, or stopped short by the list.
 struct expectation {
     int status = exit_ok;
     std::string console;
@@ -181,7 +181,7 @@ expectation expect(const fake_file_system& clean_run, const files& before, const
             if (verb == "open_read") {
                 outcome.input = input_fate::not_opened;
                 e.after[out] = "";
-            } else if (verb == "open_write" || verb == "cut" || lookup) {
+            } else if (verb == "open_write" || verb == "truncate" || lookup) {
                 outcome.output = output_fate::not_opened;
                 if (before.contains(out))
                     e.after[out] = before.at(out);

@@ -2,7 +2,7 @@
 // their names stay the same from build to build.
 #pragma once
 
-#include "textio/dos_text.h"
+#include "textio/stored_text.h"
 
 #include <ostream>
 

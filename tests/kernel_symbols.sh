@@ -1,6 +1,6 @@
 #!/bin/sh
-# Each object file built for an instruction set of its own (dos_text_ssse3,
-# dos_text_avx2) may define weak code, the copies of inline functions that
+# Each object file built for an instruction set of its own (stored_text_ssse3,
+# stored_text_avx2) may define weak code, the copies of inline functions that
 # the linker keeps one of, only inside that instruction set's namespace: a
 # copy outside it could be linked in place of the one that the rest of the
 # program calls, and run on a processor without that set. Weak data (the
@@ -13,8 +13,8 @@ status=0
 checked=0
 for object in "$@"; do
     case "$object" in
-    *dos_text_ssse3*) isa=ssse3 ;;
-    *dos_text_avx2*) isa=avx2 ;;
+    *stored_text_ssse3*) isa=ssse3 ;;
+    *stored_text_avx2*) isa=avx2 ;;
     *) continue ;;
     esac
     checked=$((checked + 1))

@@ -22,7 +22,7 @@ namespace layerstamp::sweep {
 using files = std::map<std::string, std::string>;
 
 // Says to a scripted system, before each call of the file system, which
-// call its own calls are made for ("cut#12"), through `tell`.
+// call its own calls are made for ("truncate#12"), through `tell`.
 template <class Tell>
 class told_file_system final : public textio::file_system {
 public:
@@ -37,10 +37,12 @@ public:
     textio::entry look(const char* name) override { return told("look").look(name); }
     textio::entry glance(const char* name) override { return told("glance").glance(name); }
     textio::prospect foresee(const char* name) override { return told("foresee").foresee(name); }
-    textio::identity identify(textio::file_handle handle) override {
+    textio::identify_result identify(textio::file_handle handle) override {
         return told("identify").identify(handle);
     }
-    textio::io_result cut(textio::file_handle handle) override { return told("cut").cut(handle); }
+    textio::io_result truncate(textio::file_handle handle) override {
+        return told("truncate").truncate(handle);
+    }
     textio::transfer_result read(textio::file_handle handle, std::span<char> into) override {
         return told("read").read(handle, into);
     }
@@ -76,8 +78,8 @@ struct pair_names {
 
 inline constexpr pair_names pairs[] = {
     {"in1.txt", "out1.txt"},  // a new output
-    {"in2.txt", "out2.txt"},  // several loads; an output cut
-    {"in3.txt", "out3.txt"},  // an empty input; an output cut
+    {"in2.txt", "out2.txt"},  // several loads; an output truncated
+    {"in3.txt", "out3.txt"},  // an empty input; an output truncated
     {"nul", "out4.txt"},      // the null device read
     {"in5.txt", "nul"},       // and written
     {"in6.txt", "out6.txt"},  // a missing input: a message
@@ -102,8 +104,8 @@ inline std::string many_lines() {
 }
 
 struct world {
-    bool with_message;              // the last pair, whose input is missing
-    bool cut_leaves_bytes = false;  // as DOSBox on a FAT image
+    bool with_message;                     // the last pair, whose input is missing
+    bool truncation_leaves_bytes = false;  // as DOSBox on a FAT image
     std::size_t pair_count() const { return with_message ? 6 : 5; }
 };
 

@@ -52,7 +52,7 @@ int in_child(const std::function<int()>& check) {
 
 void on_alarm(int) {}
 
-TEST_F(posix_files, a_read_cut_short_by_a_signal_is_interrupted_not_failed) {
+TEST_F(posix_files, a_read_a_signal_stops_short_is_interrupted_not_failed) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     struct sigaction handler {};
@@ -86,7 +86,7 @@ TEST_F(posix_files, look_finds_the_file_of_a_name_that_cannot_be_read) {
     const std::string name = make("a.txt");
     const open_result opened = system.open_read(name.c_str());
     ASSERT_EQ(opened.status, io_status::ok);
-    const identity by_handle = system.identify(opened.handle);
+    const identify_result by_handle = system.identify(opened.handle);
     system.close(opened.handle);
     ASSERT_EQ(by_handle.status, io_status::ok);
     fs::create_symlink("a.txt", path("link"));
@@ -95,9 +95,9 @@ TEST_F(posix_files, look_finds_the_file_of_a_name_that_cannot_be_read) {
     const entry by_name = system.look(name.c_str());
     EXPECT_EQ(by_name.status, io_status::ok);
     EXPECT_EQ(by_name.kind, entry_kind::file);
-    EXPECT_EQ(by_name.identity, by_handle.id);
-    EXPECT_EQ(system.look(path("link").c_str()).identity, by_handle.id);
-    EXPECT_NE(system.look(make("other.txt").c_str()).identity, by_handle.id);
+    EXPECT_EQ(by_name.identity, by_handle.identity);
+    EXPECT_EQ(system.look(path("link").c_str()).identity, by_handle.identity);
+    EXPECT_NE(system.look(make("other.txt").c_str()).identity, by_handle.identity);
     const entry missing = system.look(path("missing").c_str());
     EXPECT_EQ(missing.status, io_status::not_found);
     EXPECT_EQ(missing.code, ENOENT);
@@ -187,10 +187,10 @@ TEST_F(posix_files, a_directory_opened_for_reading_is_no_file_to_read_or_identif
     const transfer_result read = system.read(opened.handle, {&byte, 1});
     EXPECT_EQ(read.status, io_status::directory);
     EXPECT_EQ(read.code, EISDIR);
-    const identity found = system.identify(opened.handle);
+    const identify_result found = system.identify(opened.handle);
     EXPECT_TRUE(found.ok());
     EXPECT_TRUE(found.directory);
-    EXPECT_EQ(found.id, system.look(path("sub").c_str()).identity);
+    EXPECT_EQ(found.identity, system.look(path("sub").c_str()).identity);
     system.close(opened.handle);
     EXPECT_EQ(system.open_write(path("sub").c_str()).status, io_status::directory);
 }
@@ -271,7 +271,7 @@ TEST_F(posix_files, a_gathered_write_may_begin_with_nothing) {
 TEST(seam_results, a_result_left_as_made_is_a_failure) {
     EXPECT_EQ(open_result{}.status, io_status::failed);
     EXPECT_EQ(entry{}.status, io_status::failed);
-    EXPECT_EQ(identity{}.status, io_status::failed);
+    EXPECT_EQ(identify_result{}.status, io_status::failed);
     EXPECT_EQ(transfer_result{}.status, io_status::failed);
     EXPECT_FALSE(io_result{}.ok());
     EXPECT_TRUE(open_result{}.existing.is_unknown());

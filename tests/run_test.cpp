@@ -54,7 +54,7 @@ TEST(run, a_read_error_on_the_list_ends_the_run) {
         const auto before = fs.contents();
         EXPECT_EQ(run(fs), exit_reported);
         EXPECT_EQ(fs.console, "SPECFIL.LST Cannot be Read\r\n");
-        // No file is made under the first bytes of a word that was cut short.
+        // No file is made under the first bytes of a word that was shortened.
         EXPECT_EQ(fs.contents(), before);
         EXPECT_EQ(fs.open_handles(), 0U);
     }
@@ -220,7 +220,7 @@ TEST(run, after_a_failed_write_the_input_is_read_no_further) {
     EXPECT_LE(std::count(fs.calls.begin(), fs.calls.end(), "read in.txt"), 2);
 }
 
-TEST(run, an_input_that_cannot_be_opened_is_still_never_cut_as_its_output) {
+TEST(run, an_input_that_cannot_be_opened_is_still_never_truncated_as_its_output) {
     fake_file_system fs;
     fs.add("specfil.lst", "L locked.txt locked.txt locked.txt link missing.txt missing.txt");
     fs.add("locked.txt", "keep").unreadable = true;
@@ -232,14 +232,14 @@ TEST(run, an_input_that_cannot_be_opened_is_still_never_cut_as_its_output) {
               "missing.txt Not Found\r\n");
     EXPECT_EQ(file(fs, "locked.txt"), "keep");
     // A name that leads to no file is looked at once, before its open, and
-    // not again: nothing can be cut.
+    // not again: nothing can be truncated.
     EXPECT_EQ(std::count(fs.calls.begin(), fs.calls.end(), "look missing.txt"), 1);
     EXPECT_EQ(file(fs, "missing.txt"), "");
 }
 
 // An input that cannot be opened, and whose name cannot be looked at either,
 // may be any file: an existing output is kept. Only a name that leads to
-// nothing leaves the output to be cut as usual.
+// nothing leaves the output to be truncated as usual.
 TEST(run, an_input_whose_identity_cannot_be_found_keeps_every_existing_output) {
     const auto world = [] {
         fake_file_system fs;
@@ -279,7 +279,7 @@ TEST(run, the_file_standard_output_writes_to_is_never_an_output) {
 
 // A file the run has just made can be no file that it keeps, so only an
 // output that exists already has the list's id and its input's looked up.
-TEST(run, a_new_output_is_neither_looked_up_nor_cut_and_an_existing_one_is) {
+TEST(run, a_new_output_is_neither_looked_up_nor_truncated_and_an_existing_one_is) {
     fake_file_system fs;
     fs.add("specfil.lst", "L in.txt new.txt in.txt old.txt");
     fs.add("in.txt", "text\n");
@@ -289,7 +289,7 @@ TEST(run, a_new_output_is_neither_looked_up_nor_cut_and_an_existing_one_is) {
     EXPECT_EQ(file(fs, "old.txt"), "L\r\ntext\r\n");
 
     // The first pair's calls: its output, which its open has just made, is
-    // opened, written and closed, and neither looked up nor cut; nothing of
+    // opened, written and closed, and neither looked up nor truncated; nothing of
     // the pair is looked up.
     const auto first_pair = std::find(fs.calls.begin(), fs.calls.end(), "open_read in.txt");
     const auto second_pair = std::find(first_pair + 1, fs.calls.end(), "open_read in.txt");
@@ -302,7 +302,7 @@ TEST(run, a_new_output_is_neither_looked_up_nor_cut_and_an_existing_one_is) {
     EXPECT_EQ(on_the_output,
               (std::vector<std::string>{"open_write new.txt", "write new.txt", "close new.txt"}));
     const std::vector<std::string> existing_output(second_pair, fs.calls.end());
-    for (const char* call : {"identify specfil.lst", "identify in.txt", "cut old.txt"}) {
+    for (const char* call : {"identify specfil.lst", "identify in.txt", "truncate old.txt"}) {
         EXPECT_EQ(std::count(existing_output.begin(), existing_output.end(), call), 1) << call;
     }
 }
@@ -524,11 +524,11 @@ TEST(run, an_output_that_held_bytes_and_is_emptied_is_named) {
         };
         fake_file_system real = world();
         EXPECT_EQ(run(real), exit_reported);
-        EXPECT_EQ(real.error_console, c.said);
+        EXPECT_EQ(real.standard_error_text, c.said);
         fake_file_system dry = world();
         EXPECT_EQ(run(dry, run_mode::dry_run), exit_reported);
-        EXPECT_EQ(testing::as_the_run_explains(dry.error_console), c.said);
-        EXPECT_EQ(dry.error_console.find(": emptied"), std::string::npos);
+        EXPECT_EQ(testing::as_the_run_explains(dry.standard_error_text), c.said);
+        EXPECT_EQ(dry.standard_error_text.find(": emptied"), std::string::npos);
     }
 }
 
@@ -544,7 +544,7 @@ TEST(run, a_list_that_begins_with_a_byte_order_mark_is_warned_of_once) {
         fs.add("specfil.lst", mark + "L\r\na.txt o1\r\nmissing.txt o2\r\n");
         fs.add("a.txt", "a\n");
         EXPECT_EQ(run(fs, mode), exit_reported);
-        EXPECT_EQ(fs.error_console, warning);
+        EXPECT_EQ(fs.standard_error_text, warning);
         if (mode == run_mode::stamp) {
             EXPECT_EQ(file(fs, "o1"), mark + "L\r\na\r\n");
         }
@@ -554,7 +554,7 @@ TEST(run, a_list_that_begins_with_a_byte_order_mark_is_warned_of_once) {
     plain.add(mark, "b\n");
     plain.add("a.txt", "a\n");
     EXPECT_EQ(run(plain), exit_ok);
-    EXPECT_EQ(plain.error_console, "");
+    EXPECT_EQ(plain.standard_error_text, "");
 }
 
 // The summary of a verbose run counts what each pair met, a name too long
@@ -567,9 +567,9 @@ TEST(run, the_summary_counts_each_kind_once_within_79_columns) {
         fs.add("a.txt", "a\n");
         run(fs, run_mode::stamp, true);
         std::vector<std::string> lines;
-        for (std::size_t at = 0, end; (end = fs.error_console.find('\n', at)) != std::string::npos;
-             at = end + 1)
-            lines.push_back(fs.error_console.substr(at, end - at));
+        for (std::size_t at = 0, end;
+             (end = fs.standard_error_text.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(fs.standard_error_text.substr(at, end - at));
         return lines;
     };
     const std::string long_name(40, 'n');
@@ -599,10 +599,10 @@ TEST(run, a_verbose_run_explains_failures_of_reads_and_writes) {
     EXPECT_EQ(run(fs, run_mode::stamp, true), exit_reported);
     EXPECT_EQ(fs.console, "a.txt Cannot be Read\r\no2 Cannot be Written\r\n");
     const std::string eio = std::strerror(EIO);
-    EXPECT_EQ(fs.error_console, "layerstamp: a.txt: " + eio +
-                                    "\nlayerstamp: o2: " + std::strerror(ENOSPC) +
-                                    "\nlayerstamp: 1 pair stamped, 1 output not written, 1 read "
-                                    "failure\n");
+    EXPECT_EQ(fs.standard_error_text,
+              "layerstamp: a.txt: " + eio + "\nlayerstamp: o2: " + std::strerror(ENOSPC) +
+                  "\nlayerstamp: 1 pair stamped, 1 output not written, 1 read "
+                  "failure\n");
     EXPECT_EQ(file(fs, "o1"), "L\r\nfirs");
     // Standard error stays open for whoever writes to it after the run.
     EXPECT_FALSE(was_called(fs, "close stderr"));
@@ -610,7 +610,7 @@ TEST(run, a_verbose_run_explains_failures_of_reads_and_writes) {
     fake_file_system list;
     list.add("specfil.lst", "L a.txt b.txt").read_error_at = 3;
     EXPECT_EQ(run(list, run_mode::stamp, true), exit_reported);
-    EXPECT_EQ(list.error_console,
+    EXPECT_EQ(list.standard_error_text,
               "layerstamp: specfil.lst: " + eio + "\nlayerstamp: 0 pairs stamped\n");
 }
 

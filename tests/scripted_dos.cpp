@@ -259,7 +259,7 @@ scripted_dos::answer scripted_dos::write_file(std::uint16_t handle, const char* 
     } else if (entry->device_bits == file_on_drive_c) {
         std::string& bytes = files.at(entry->name).bytes;
         if (count == 0) {
-            if (!cut_leaves_bytes) bytes.resize(entry->position);
+            if (!truncation_leaves_bytes) bytes.resize(entry->position);
             return {};
         }
         if (bytes.size() < entry->position + moved) bytes.resize(entry->position + moved);

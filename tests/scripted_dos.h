@@ -44,8 +44,8 @@ public:
     std::set<std::string> directories{"C:\\"};
     /// What reached the console by standard output and by standard error.
     std::string standard_output, standard_error;
-    /// Where a write of no bytes cuts nothing, as DOSBox on a FAT image.
-    bool cut_leaves_bytes = false;
+    /// Where a write of no bytes truncates nothing, as DOSBox on a FAT image.
+    bool truncation_leaves_bytes = false;
     /// Every service called, with its subject: "3Dh C:\IN.TXT", "40h output";
     /// "3Dh/write" for an open to write, "42h/end" for a seek to the end.
     std::vector<std::string> calls;

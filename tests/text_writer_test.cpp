@@ -151,7 +151,7 @@ TEST(text_writer, a_failed_close_is_reported) {
     EXPECT_EQ(fs.find("out.txt")->bytes, "text");
 }
 
-TEST(text_writer, open_cuts_an_existing_file_and_keeps_a_device_whole) {
+TEST(text_writer, open_truncates_an_existing_file_and_keeps_a_device_whole) {
     fake_file_system fs;
     fs.add("out.txt", "old contents");
     testing::fake_file& device = fs.add("NUL", "already there");
@@ -167,7 +167,7 @@ TEST(text_writer, open_refuses_without_changing_anything_and_says_why) {
     fake_file_system fs;
     fs.add("read-only.txt", "keep").read_only = true;
     fs.add_directory("dir");
-    fs.add("cut-fails.txt", "keep me too");
+    fs.add("truncate-fails.txt", "keep me too");
     const struct {
         const char* name;
         io_status status;
@@ -182,18 +182,19 @@ TEST(text_writer, open_refuses_without_changing_anything_and_says_why) {
         EXPECT_EQ(opened.result.status, c.status);
         EXPECT_NE(opened.result.code, 0);
     }
-    // Opened, but the cut fails: the bytes stay.
-    writable_file opened = open_for_writing(fs, "cut-fails.txt");
+    // Opened, but the truncation fails: the bytes stay.
+    writable_file opened = open_for_writing(fs, "truncate-fails.txt");
     ASSERT_TRUE(opened.result.ok());
     EXPECT_FALSE(opened.created);
-    EXPECT_EQ(opened.existing, file_identity::of(file_id::of(0, fs.find("cut-fails.txt")->id)));
+    EXPECT_EQ(opened.existing,
+              file_identity::of(file_id::of(0, fs.find("truncate-fails.txt")->id)));
     fs.fail_call(1, io_status::no_space);
     const opened_writer started = start_text_writer(std::move(opened), some_buffer);
     EXPECT_EQ(started.result.status, io_status::no_space);
     EXPECT_FALSE(started.stream.has_value());
 
     EXPECT_EQ(fs.find("read-only.txt")->bytes, "keep");
-    EXPECT_EQ(fs.find("cut-fails.txt")->bytes, "keep me too");
+    EXPECT_EQ(fs.find("truncate-fails.txt")->bytes, "keep me too");
     EXPECT_EQ(fs.find("nodir/new.txt"), nullptr);
     EXPECT_EQ(fs.open_handles(), 0U);
 }

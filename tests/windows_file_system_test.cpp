@@ -131,7 +131,7 @@ constexpr fate_row fates[] = {
     {role::output, "open_write", "MultiByteToWideChar", 0, fate::refused},
     {role::output, "open_write", "CreateFileW/write", 0, fate::refused},
     {role::output, "open_write", "", 0, fate::unknown_file},
-    {role::output, "cut", "", 0, fate::refused},
+    {role::output, "truncate", "", 0, fate::refused},
     {role::output, "write", "WriteFile", 2, fate::harmless},
     {role::output, "write", "WriteFile", 0, fate::broken},
     {role::output, "close", "CloseHandle", 0, fate::broken},
@@ -172,7 +172,7 @@ TEST(windows_layer, every_call_of_a_run_fails_with_every_error_windows_gives) {
                 const scripted_windows& ran = the_windows();
                 EXPECT_EQ(ran.open_handles(), 0U);
 
-                // A transfer cut short is taken up again; an error already
+                // A short transfer is taken up again; an error already
                 // met the same way changes nothing.
                 const bool same_as_clean =
                     f.fault.kind == fault_kind::short_transfer ||

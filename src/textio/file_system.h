@@ -127,7 +127,7 @@ struct file_handle {
 /// The result of an open: on `ok`, the handle and, for writing, either that
 /// the open has just made the file (then it is no other file of the run, and
 /// is not looked up) or which file it opened and whether it has bytes in it,
-/// which the opener must cut. An open for reading looks up nothing that
+/// which the opener must truncate. An open for reading looks up nothing that
 /// costs a call of its own: it is `identified`, with the file in `existing`,
 /// where it learnt which file it is all the same (a DOS open, as no later
 /// call can ask a DOS handle; a dry run's); else `identify` is asked, when
@@ -151,7 +151,7 @@ enum class entry_kind { file, directory, other /* a device, a pipe, a socket */ 
 struct entry : io_result {
     entry_kind kind = entry_kind::other;
     file_identity identity = file_identity::unknown();
-    bool has_content = false;  // a file that holds bytes, which an open to write must cut
+    bool has_content = false;  // a file that holds bytes, which an open to write must truncate
     io_result reading{io_status::ok, 0};
     io_result writing{io_status::ok, 0};
 };
@@ -188,8 +188,8 @@ struct prospect : io_result {
 
 /// Which file an open handle is on, and whether it is a directory, which
 /// can be opened for reading on some systems but never read.
-struct identity : io_result {
-    file_identity id = file_identity::unknown();
+struct identify_result : io_result {
+    file_identity identity = file_identity::unknown();
     bool directory = false;
 };
 
@@ -226,7 +226,7 @@ public:
     /// then reports `directory`, and `identify` tells it.
     virtual open_result open_read(const char* name) = 0;
     /// Opens a file for writing, creating it if it does not exist, without
-    /// cutting it; a directory or an existing read-only file is refused. A
+    /// truncating it; a directory or an existing read-only file is refused. A
     /// file it creates is always written, whatever its permissions. `name`
     /// lives as long as the file is open, as a platform may keep it.
     virtual open_result open_write(const char* name) = 0;
@@ -242,9 +242,9 @@ public:
     virtual prospect foresee(const char* name) = 0;
     /// Which file a handle is on, as the system tells of the handle; unknown
     /// where it cannot (its opens for reading are `identified` instead).
-    virtual identity identify(file_handle handle) = 0;
+    virtual identify_result identify(file_handle handle) = 0;
     /// Cuts a file opened for writing to zero length.
-    virtual io_result cut(file_handle handle) = 0;
+    virtual io_result truncate(file_handle handle) = 0;
     /// Reads up to `into.size()` bytes.
     virtual transfer_result read(file_handle handle, std::span<char> into) = 0;
     /// Writes the bytes of `first` and then those of `second`, in one call

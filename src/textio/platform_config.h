@@ -43,7 +43,7 @@ struct choices {
     /// Whether the tool's own texts (help, version, its lines on standard
     /// error) end their lines in CR LF, as the platform's tools do; a run's
     /// messages are DOS text on every platform.
-    bool native_line_ends_are_dos;
+    bool native_line_ends_are_cr_lf;
     /// Whether the shell starts its prompt where the last output stopped, so
     /// that a run whose messages to a terminal end without a line end has
     /// one added.

@@ -1,6 +1,6 @@
 #include "textio/text_reader.h"
 
-#include "textio/dos_text.h"
+#include "textio/stored_text.h"
 
 #include <cassert>
 #include <utility>
@@ -8,7 +8,7 @@
 namespace layerstamp::textio {
 
 text_reader::text_reader(owned_handle handle, std::span<char> load, std::span<char> spare,
-                         std::optional<textio::identity> known)
+                         std::optional<textio::identify_result> known)
     : handle_(std::move(handle)), looked_up_(known), load_(load), spare_(spare) {
     assert(!load.empty() && spare.size() >= load.size());
 }
@@ -78,9 +78,9 @@ bool text_reader::fetch() {
 }
 
 // One that cannot be learnt now is asked for again next time.
-const textio::identity* text_reader::look_up() {
+const textio::identify_result* text_reader::look_up() {
     if (!looked_up_) {
-        const textio::identity found =
+        const textio::identify_result found =
             retry_interrupted([&] { return handle_.fs().identify(handle_.get()); });
         if (found.ok()) looked_up_ = found;
     }
@@ -88,12 +88,12 @@ const textio::identity* text_reader::look_up() {
 }
 
 file_identity text_reader::identity() {
-    const textio::identity* found = look_up();
-    return found != nullptr ? found->id : file_identity::unknown();
+    const textio::identify_result* found = look_up();
+    return found != nullptr ? found->identity : file_identity::unknown();
 }
 
 bool text_reader::is_directory() {
-    const textio::identity* found = look_up();
+    const textio::identify_result* found = look_up();
     return found != nullptr && found->directory;
 }
 
@@ -106,11 +106,11 @@ opened_reader open_text_reader(file_system& fs, const char* name, std::span<char
                                std::span<char> spare) {
     const open_result opened = retry_interrupted([&] { return fs.open_read(name); });
     if (!opened.ok()) return {opened, std::nullopt};
-    std::optional<textio::identity> known;
+    std::optional<textio::identify_result> known;
     if (opened.identified) {
         known.emplace();
         known->status = io_status::ok;
-        known->id = opened.existing;
+        known->identity = opened.existing;
     }
     return {{io_status::ok, 0}, text_reader(owned_handle(fs, opened.handle), load, spare, known)};
 }

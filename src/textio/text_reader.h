@@ -30,7 +30,7 @@ public:
     /// is as large or larger. `known` is which file it is, where its open
     /// said; else the file system is asked, when that is wanted.
     text_reader(owned_handle handle, std::span<char> load, std::span<char> spare,
-                std::optional<textio::identity> known = std::nullopt);
+                std::optional<textio::identify_result> known = std::nullopt);
 
     /// The next byte (0 to 255), or `end`; the end of the data raises `eof`.
     int get();
@@ -59,13 +59,13 @@ public:
 
 private:
     bool fetch();
-    const textio::identity* look_up();
+    const textio::identify_result* look_up();
 
     owned_handle handle_;
-    std::optional<textio::identity> looked_up_;  // once learnt
-    std::span<char> load_;                       // the file's bytes, as read
-    std::span<char> spare_;                      // their text, when it differs from them
-    const char* ready_ = nullptr;                // what is being delivered: in `load_` or `spare_`
+    std::optional<textio::identify_result> looked_up_;  // once learnt
+    std::span<char> load_;                              // the file's bytes, as read
+    std::span<char> spare_;                             // their text, when it differs from them
+    const char* ready_ = nullptr;  // what is being delivered: in `load_` or `spare_`
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool stored_ = false;     // `ready_` holds stored bytes, not yet their text

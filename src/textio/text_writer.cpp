@@ -1,6 +1,6 @@
 #include "textio/text_writer.h"
 
-#include "textio/dos_text.h"
+#include "textio/stored_text.h"
 
 #include <algorithm>
 #include <cassert>
@@ -120,9 +120,9 @@ writable_file open_for_writing(file_system& fs, const char* name) {
 
 opened_writer start_text_writer(writable_file file, std::span<char> buffer) {
     if (file.has_content) {
-        const io_result cut =
-            retry_interrupted([&] { return file.handle.fs().cut(file.handle.get()); });
-        if (!cut.ok()) return {cut, std::nullopt};
+        const io_result truncated =
+            retry_interrupted([&] { return file.handle.fs().truncate(file.handle.get()); });
+        if (!truncated.ok()) return {truncated, std::nullopt};
     }
     return {{io_status::ok, 0}, text_writer(std::move(file.handle), buffer)};
 }

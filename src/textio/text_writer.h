@@ -69,7 +69,7 @@ private:
     bool flush_with(std::span<const char> after);
 };
 
-/// A file opened for writing and not cut yet: which file it is, so that
+/// A file opened for writing and not truncated yet: which file it is, so that
 /// the opener can still leave it as it was.
 struct writable_file {
     io_result result;
@@ -79,7 +79,7 @@ struct writable_file {
     bool has_content = false;
 };
 
-/// Opens a file for writing, or creates it, without cutting it.
+/// Opens a file for writing, or creates it, without truncating it.
 writable_file open_for_writing(file_system& fs, const char* name);
 
 /// The outcome of making a text stream: the stream, or why there is none.

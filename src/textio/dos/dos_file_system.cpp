@@ -175,7 +175,7 @@ transfer_result moved(std::size_t count) {
     return result;
 }
 
-// A write of 0 bytes cuts a file at its position, so none is asked for;
+// A write of 0 bytes truncates a file at its position, so none is asked for;
 // a write that takes nothing has found the disk full, which DOS says so.
 transfer_result write_one(std::uint16_t handle, std::span<const char> bytes) {
     if (bytes.empty()) return moved(0);
@@ -289,7 +289,7 @@ public:
             return opened;
         }
         // A file whose attributes were just read is never made anew: that
-        // would cut it and drop its attributes.
+        // would truncate it and drop its attributes.
         if (existing.error() != dos::file_not_found || bits || has_wildcard(name))
             return failed_with<open_result>(failure_of(existing));
         const answer made = dos::create_file(name, 0);
@@ -354,22 +354,22 @@ public:
 
     // A handle cannot be asked which file it is on: its open for reading
     // learnt it.
-    identity identify(file_handle) override {
-        identity found;
+    identify_result identify(file_handle) override {
+        identify_result found;
         found.status = io_status::ok;
         return found;
     }
 
-    // A write of 0 bytes at a file's start cuts it there on MS-DOS. Where
+    // A write of 0 bytes at a file's start truncates it there on MS-DOS. Where
     // that leaves its bytes (DOSBox, on a FAT image), the file is made anew
     // under the name it was opened by, with the attributes it had; either
     // way its size is looked at after.
-    io_result cut(file_handle handle) override {
+    io_result truncate(file_handle handle) override {
         const std::uint16_t file = dos_handle(handle);
         const answer start = dos::seek_file(file, dos::seek_origin::start);
         if (start.failed) return failure_of(start);
-        const answer cut = dos::write_file(file, nullptr, 0);
-        if (cut.failed) return failure_of(cut);
+        const answer truncated = dos::write_file(file, nullptr, 0);
+        if (truncated.failed) return failure_of(truncated);
         const answer left = size_of(file);
         if (left.failed) return failure_of(left);
         if (left.value == 0) return success;

@@ -10,7 +10,7 @@ namespace layerstamp::textio::platform {
 
 // Whether an open file is the null device, which reads as empty here as
 // on MS-DOS, whatever an emulator gives; and the name an existing file was
-// opened for writing by, under which it is made anew where a cut leaves
+// opened for writing by, under which it is made anew where a truncation leaves
 // its bytes.
 struct open_file_state {
     bool reads_nothing = false;
@@ -45,7 +45,7 @@ inline constexpr choices chosen{
     .command_name = "LSTAMP",
     .manual = "LSTAMP.TXT, beside LSTAMP.COM",
     .dos_option_spellings = true,
-    .native_line_ends_are_dos = true,
+    .native_line_ends_are_cr_lf = true,
     // COMMAND.COM starts its prompt on a line of its own.
     .terminal_needs_final_line_end = false,
 };

@@ -1,7 +1,7 @@
 // Runs of bytes looked at several at a time: the text streams' hot loops
 // find CR and LF a block at once instead of a byte at once. Like the
 // translations, these lie in the namespace of the instruction set that the
-// including file is built for (see dos_text_kernels.h).
+// including file is built for (see stored_text_kernels.h).
 #pragma once
 
 #include <bit>

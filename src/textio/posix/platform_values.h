@@ -33,7 +33,7 @@ inline constexpr choices chosen{
     .command_name = "layerstamp",
     .manual = "man layerstamp",
     .dos_option_spellings = false,
-    .native_line_ends_are_dos = false,
+    .native_line_ends_are_cr_lf = false,
     .terminal_needs_final_line_end = true,
     // Four and six buffers were no faster than three (0.99, 0.99, 0.98 x dd
     // on 50-byte LF lines in one run), and each costs 256 KiB. The second

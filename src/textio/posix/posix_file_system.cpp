@@ -112,7 +112,7 @@ public:
     }
 
     // A new file is made in one call; only one that exists already needs
-    // looking at, and may have to be cut. A FIFO exists already: it is
+    // looking at, and may have to be truncated. A FIFO exists already: it is
     // opened without waiting, so that one without a reader is refused at
     // once, and then written as any file.
     open_result open_write(const char* name) override {
@@ -214,17 +214,17 @@ public:
         return failed_with<prospect>({io_status::failed, ELOOP});
     }
 
-    identity identify(file_handle handle) override {
+    identify_result identify(file_handle handle) override {
         struct stat st {};
-        if (::fstat(descriptor(handle), &st) != 0) return failed_with<identity>(failure());
-        identity found;
+        if (::fstat(descriptor(handle), &st) != 0) return failed_with<identify_result>(failure());
+        identify_result found;
         found.status = io_status::ok;
-        found.id = file_identity::of(id_of(st));
+        found.identity = file_identity::of(id_of(st));
         found.directory = S_ISDIR(st.st_mode);
         return found;
     }
 
-    io_result cut(file_handle handle) override {
+    io_result truncate(file_handle handle) override {
         return ::ftruncate(descriptor(handle), 0) == 0 ? io_result{io_status::ok, 0} : failure();
     }
 

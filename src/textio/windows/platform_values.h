@@ -25,7 +25,7 @@ inline constexpr choices chosen{
     .command_name = "layerstamp",
     .manual = "layerstamp.txt, beside layerstamp.exe",
     .dos_option_spellings = true,
-    .native_line_ends_are_dos = true,
+    .native_line_ends_are_cr_lf = true,
     // cmd.exe starts its prompt on a line of its own.
     .terminal_needs_final_line_end = false,
     .output_slots = 3,

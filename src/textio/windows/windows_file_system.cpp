@@ -146,7 +146,7 @@ public:
 
     // A new file is made in one call; only one that exists already (or a
     // device, which refuses CREATE_NEW) needs looking at, and may have to be
-    // cut. A read-only file is not written even where the system would let
+    // truncated. A read-only file is not written even where the system would let
     // it (as Wine does for root).
     open_result open_write(const char* name) override {
         const wide_name wide(name);
@@ -254,16 +254,16 @@ public:
     }
 
     // A device or a pipe is no file that another name could lead to.
-    identity identify(file_handle handle) override {
+    identify_result identify(file_handle handle) override {
         const handle_kind kind = kind_of(native(handle));
-        identity found;
+        identify_result found;
         found.status = io_status::ok;
-        found.id = kind.identity();
+        found.identity = kind.identity();
         found.directory = kind.disk_file() && has(kind.info, win::directory);
         return found;
     }
 
-    io_result cut(file_handle handle) override {
+    io_result truncate(file_handle handle) override {
         if (!win::seek_to_start(native(handle)) || !win::set_end_of_file(native(handle)))
             return failure();
         return success;

@@ -2,7 +2,7 @@
 // own for: eight bytes in a machine word, which any little-endian processor
 // handles (64-bit Arm among them).
 #define LAYERSTAMP_KERNEL_ISA baseline
-#include "textio/kernels/dos_text_kernels.h"
+#include "textio/kernels/stored_text_kernels.h"
 
 namespace layerstamp::textio {
 

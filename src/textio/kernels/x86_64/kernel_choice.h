@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textio/dos_text.h"
+#include "textio/stored_text.h"
 
 #include <array>
 #include <span>

@@ -2,7 +2,7 @@
 // every one has, and SSSE3 and AVX2 where the processor has them, as it
 // tells when the program starts.
 #define LAYERSTAMP_KERNEL_ISA baseline
-#include "textio/kernels/dos_text_kernels.h"
+#include "textio/kernels/stored_text_kernels.h"
 #include "textio/kernels/x86_64/kernel_choice.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // set is data, fixed when the program is linked: taking it runs no
 // instruction built for AVX2.
 #define LAYERSTAMP_KERNEL_ISA avx2
-#include "textio/kernels/dos_text_kernels.h"
+#include "textio/kernels/stored_text_kernels.h"
 
 namespace layerstamp::textio::avx2 {
 

@@ -12,8 +12,8 @@
 #error "define LAYERSTAMP_KERNEL_ISA, the instruction set's namespace, before including this"
 #endif
 
-#include "textio/dos_text.h"
 #include "textio/kernels/byte_blocks.h"
+#include "textio/stored_text.h"
 
 #include <concepts>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "textio/dos_text.h"
+#include "textio/stored_text.h"
 
 namespace layerstamp::textio {
 

@@ -1,6 +1,6 @@
 // The block-at-a-time translations against a plain byte-at-a-time reading,
 // over random text of every density of line ends, for each block type.
-#include "textio/dos_text.h"
+#include "textio/stored_text.h"
 #include "kernel_printing.h"
 #include "text_model.h"
 
@@ -27,9 +27,9 @@ std::string random_text(std::mt19937& rng, std::size_t size, unsigned one_in) {
     return text;
 }
 
-class dos_text_by_block : public ::testing::TestWithParam<named_text_kernels> {};
+class stored_text_by_block : public ::testing::TestWithParam<named_text_kernels> {};
 
-TEST_P(dos_text_by_block, drops_every_carriage_return) {
+TEST_P(stored_text_by_block, drops_every_carriage_return) {
     std::mt19937 rng(7);
     for (const unsigned one_in : {1U, 2U, 3U, 8U, 40U, 1000U}) {
         for (const std::size_t size : {0U, 1U, 15U, 16U, 17U, 33U, 100U, 4099U}) {
@@ -42,7 +42,7 @@ TEST_P(dos_text_by_block, drops_every_carriage_return) {
     }
 }
 
-TEST_P(dos_text_by_block, writes_every_line_feed_as_cr_lf) {
+TEST_P(stored_text_by_block, writes_every_line_feed_as_cr_lf) {
     std::mt19937 rng(11);
     for (const unsigned one_in : {1U, 2U, 3U, 8U, 40U, 1000U}) {
         for (const std::size_t size : {0U, 1U, 15U, 16U, 17U, 33U, 100U, 4099U}) {
@@ -55,7 +55,7 @@ TEST_P(dos_text_by_block, writes_every_line_feed_as_cr_lf) {
     }
 }
 
-TEST_P(dos_text_by_block, stops_where_the_next_byte_does_not_fit) {
+TEST_P(stored_text_by_block, stops_where_the_next_byte_does_not_fit) {
     std::mt19937 rng(13);
     const std::string text = random_text(rng, 300, 4);
     const std::string whole = stored_form(text);
@@ -70,7 +70,7 @@ TEST_P(dos_text_by_block, stops_where_the_next_byte_does_not_fit) {
     }
 }
 
-TEST_P(dos_text_by_block, tells_stored_text_from_other_bytes) {
+TEST_P(stored_text_by_block, tells_stored_text_from_other_bytes) {
     std::mt19937 rng(17);
     for (const std::size_t size : {0U, 1U, 2U, 15U, 16U, 17U, 31U, 32U, 33U, 100U, 4099U}) {
         for (int round = 0; round < 20; ++round) {
@@ -87,18 +87,18 @@ TEST_P(dos_text_by_block, tells_stored_text_from_other_bytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(blocks, dos_text_by_block, ::testing::ValuesIn(runnable_text_kernels()),
+INSTANTIATE_TEST_SUITE_P(blocks, stored_text_by_block, ::testing::ValuesIn(runnable_text_kernels()),
                          [](const auto& kernels) { return std::string(kernels.param.name); });
 
 // A run on a chosen processor (under an emulator, say) names the block it
 // must have picked, so that such a run cannot pass on the wrong kernels.
-TEST(dos_text, the_fastest_translations_are_the_ones_the_processor_runs) {
+TEST(stored_text, the_fastest_translations_are_the_ones_the_processor_runs) {
     const char* expected = std::getenv("LAYERSTAMP_EXPECT_BLOCK");
     if (expected == nullptr) GTEST_SKIP() << "LAYERSTAMP_EXPECT_BLOCK names no block";
     EXPECT_STREQ(runnable_text_kernels().back().name, expected);
 }
 
-TEST(dos_text, a_load_without_cr_is_its_own_text) {
+TEST(stored_text, a_load_without_cr_is_its_own_text) {
     const std::string load = "plain\nlines\n";
     std::string spare(load.size(), '?');
     const std::span<const char> text = textio::drop_carriage_returns(load, spare.data());
@@ -106,7 +106,7 @@ TEST(dos_text, a_load_without_cr_is_its_own_text) {
     EXPECT_EQ(std::string(text.data(), text.size()), load);
 }
 
-TEST(dos_text, a_load_ends_at_its_first_ctrl_z) {
+TEST(stored_text, a_load_ends_at_its_first_ctrl_z) {
     EXPECT_EQ(before_ctrl_z(std::string_view("one\r\ntwo\x1a\r\nthree\x1a")), 8U);
     EXPECT_EQ(before_ctrl_z(std::string_view("no end mark")), 11U);
 }
