@@ -26,17 +26,17 @@ sanitize() {
 # instruction the processor lacks outside the kernels chosen at start ends a
 # test with SIGILL.
 no_avx2() {
-    cmake -S . -B build/no-avx2 -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TESTS=ON >/dev/null
-    cmake --build build/no-avx2
+    cmake --preset tests >/dev/null
+    cmake --build --preset tests
     local model block
     # qemu's Sandy Bridge asks for two features that it cannot emulate, and
     # says so on standard error, which the tests read: they are taken off.
     for model in Nehalem:ssse3 SandyBridge,-x2apic,-tsc-deadline:ssse3 Opteron_G1:sse2; do
         block=${model#*:}
         local cpu=(qemu-x86_64 -cpu "${model%:*}")
-        LAYERSTAMP_EXPECT_BLOCK=$block "${cpu[@]}" build/no-avx2/tests/layerstamp_unit_tests \
+        LAYERSTAMP_EXPECT_BLOCK=$block "${cpu[@]}" build/tests/tests/layerstamp_unit_tests \
             --gtest_brief=1
-        LAYERSTAMP_LAUNCHER="${cpu[*]}" build/no-avx2/tests/layerstamp_end_to_end_tests \
+        LAYERSTAMP_LAUNCHER="${cpu[*]}" build/tests/tests/layerstamp_end_to_end_tests \
             --gtest_brief=1
         echo "==> no-avx2: every test passed on ${model%:*}, with the $block translations"
     done
@@ -50,11 +50,11 @@ unprivileged() {
         echo "==> unprivileged: already running as $(id -un)"
         return
     fi
-    cmake -S . -B build/no-avx2 -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TESTS=ON >/dev/null
-    cmake --build build/no-avx2
+    cmake --preset tests >/dev/null
+    cmake --build --preset tests
     local as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-    "${as_nobody[@]}" build/no-avx2/tests/layerstamp_unit_tests --gtest_brief=1
-    "${as_nobody[@]}" build/no-avx2/tests/layerstamp_end_to_end_tests --gtest_brief=1
+    "${as_nobody[@]}" build/tests/tests/layerstamp_unit_tests --gtest_brief=1
+    "${as_nobody[@]}" build/tests/tests/layerstamp_end_to_end_tests --gtest_brief=1
     echo "==> unprivileged: every test passed as nobody"
 }
 

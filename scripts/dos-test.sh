@@ -13,11 +13,10 @@ com=$root/build/dos/LSTAMP.COM
 echo "dos: LSTAMP.COM is $(stat -c %s "$com") bytes"
 
 # The tests themselves are a Linux program that runs DOSBox.
-cmake -S . -B build/dos-tests -G Ninja -DLAYERSTAMP_TESTS=ON -DLAYERSTAMP_WERROR=ON \
-    -DLAYERSTAMP_DOS_PROGRAM="$com" >/dev/null
-cmake --build build/dos-tests --target layerstamp_dos_tests >/dev/null
-ctest --test-dir build/dos-tests -R '386' --output-on-failure
-LAYERSTAMP_DOS_PROGRAM=$com build/dos-tests/tests/layerstamp_dos_tests --gtest_brief=1 | tee build/dos-tests/dos.log
-passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\./\1/p' build/dos-tests/dos.log)
-skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}.*/\1/p' build/dos-tests/dos.log)
+cmake --preset tests -DLAYERSTAMP_DOS_PROGRAM="$com" >/dev/null
+cmake --build --preset tests --target layerstamp_dos_tests >/dev/null
+ctest --test-dir build/tests -R '386' --output-on-failure
+LAYERSTAMP_DOS_PROGRAM=$com build/tests/tests/layerstamp_dos_tests --gtest_brief=1 | tee build/tests/dos.log
+passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\./\1/p' build/tests/dos.log)
+skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}.*/\1/p' build/tests/dos.log)
 echo "==> dos: LSTAMP.COM passed $passed tests under DOSBox (${skipped:-0} skipped: what DOS lacks), and holds only 386 instructions"

@@ -20,8 +20,8 @@ cp -R examples/. "$scratch/"
 status=0
 (cd "$scratch" && layerstamp > "$scratch.console") || status=$?
 [ "$status" -eq 1 ] || { echo "installed layerstamp: status $status, not 1"; exit 1; }
-cmp "$scratch.console" tests/examples-expected/console.txt
-for expected in tests/examples-expected/stamped-*.txt; do
+cmp "$scratch.console" tests/end_to_end/examples-expected/console.txt
+for expected in tests/end_to_end/examples-expected/stamped-*.txt; do
     cmp "$scratch/$(basename "$expected")" "$expected"
 done
 [ "$(layerstamp --version | head -n 1)" = "layerstamp $(dpkg-deb -f "$package" Version)" ]

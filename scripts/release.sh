@@ -157,10 +157,10 @@ package() {
 # names; says how many passed and how many were skipped, and why (each
 # reason with its count), or shows every failure.
 end_to_end_tests() {
-    quietly cmake -S . -B build/release-tests -G Ninja -DLAYERSTAMP_TESTS=ON
-    quietly cmake --build build/release-tests --target layerstamp_end_to_end_tests
+    quietly cmake --preset tests
+    quietly cmake --build --preset tests --target layerstamp_end_to_end_tests
     local log="$unpacked/end-to-end.log"
-    build/release-tests/tests/layerstamp_end_to_end_tests >"$log" 2>&1 ||
+    build/tests/tests/layerstamp_end_to_end_tests >"$log" 2>&1 ||
         { cat "$log" >&2; return 1; }
     local passed skipped why
     passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' "$log")

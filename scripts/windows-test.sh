@@ -12,8 +12,8 @@ cmake --build --preset windows
 echo "package: $(ls build/windows/layerstamp-*.zip)"
 
 # The tests themselves are a Linux program that runs the .exe.
-cmake -S . -B build/wine-tests -G Ninja -DLAYERSTAMP_TESTS=ON >/dev/null
-cmake --build build/wine-tests --target layerstamp_end_to_end_tests
+cmake --preset tests >/dev/null
+cmake --build --preset tests --target layerstamp_end_to_end_tests
 
 # The package keeps its programs off PATH; find them among its files.
 installed_program() {
@@ -36,7 +36,7 @@ unset LC_ALL
 
 # Wine itself now and then fails to start a program; a test that fails is
 # run once more, and both outcomes are shown.
-tests=build/wine-tests/tests/layerstamp_end_to_end_tests
+tests=build/tests/tests/layerstamp_end_to_end_tests
 export LAYERSTAMP_PROGRAM="$root/build/windows/layerstamp.exe" LAYERSTAMP_LAUNCHER="$wine"
 if ! "$tests" --gtest_brief=1 | tee "$prefix/tests.log"; then
     failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\).*/\1/p' "$prefix/tests.log" | sort -u | paste -sd:)

@@ -1,6 +1,6 @@
 // The tool's own lines on standard error, and the words of their reasons.
 #include "error_lines.h"
-#include "fake_file_system.h"
+#include "support/fake_file_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Every platform call of a run made to fail, one at a time, in each way that
 // call can fail; after each run the files and the messages must be exactly
 // what that one failure explains.
-#include "dry_run_lines.h"
 #include "exit_status.h"
-#include "fake_file_system.h"
 #include "pair.h"
-#include "test_run.h"
+#include "support/dry_run_lines.h"
+#include "support/fake_file_system.h"
+#include "support/test_run.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // the fuzz target of the copy.
 #pragma once
 
-#include "fake_file_system.h"
-#include "guarded_memory.h"
 #include "pipelined_copy.h"
+#include "support/fake_file_system.h"
+#include "support/guarded_memory.h"
+#include "support/writer_opening.h"
 #include "textio/text_reader.h"
-#include "writer_opening.h"
 
 #include <memory>
 #include <span>

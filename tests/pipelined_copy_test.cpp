@@ -3,9 +3,9 @@
 // that may not be touched: the output holds what the copy on one thread
 // would write, a small input never starts a thread, and a failure on
 // either side ends the copy as it ends the copy on one thread.
-#include "fake_file_system.h"
 #include "pipelined_copy_harness.h"
-#include "text_model.h"
+#include "support/fake_file_system.h"
+#include "support/text_model.h"
 
 #include <gtest/gtest.h>
 

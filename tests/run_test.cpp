@@ -1,9 +1,9 @@
 // The run over files in memory: the failures that real files cannot be made
 // to show on demand, and which files the run touches.
-#include "dry_run_lines.h"
 #include "exit_status.h"
-#include "fake_file_system.h"
-#include "test_run.h"
+#include "support/dry_run_lines.h"
+#include "support/fake_file_system.h"
+#include "support/test_run.h"
 
 #include <gtest/gtest.h>
 
@@ -142,14 +142,6 @@ TEST(run, messages_reach_a_terminal_at_once_and_a_file_at_the_end) {
     }
 }
 
-TEST(run, a_standard_output_that_cannot_be_written_fails_the_run) {
-    fake_file_system fs;
-    fs.console_full = true;
-    fs.add("specfil.lst", "L missing.txt out.txt");
-    EXPECT_EQ(run(fs), exit_reported);
-    EXPECT_EQ(file(fs, "out.txt"), "");
-}
-
 TEST(run, without_a_standard_output_only_a_message_fails_the_run) {
     for (const bool with_message : {false, true}) {
         fake_file_system fs;
@@ -162,25 +154,32 @@ TEST(run, without_a_standard_output_only_a_message_fails_the_run) {
     }
 }
 
-// A later message of a lesser status never lowers the status of the run.
+// A standard output that cannot take the messages fails the run, and a
+// later message of a lesser status never lowers the status of the run;
+// the pairs are run all the same.
 TEST(run, the_worst_status_of_the_run_wins) {
     const struct {
         const char* list;  // none: no list at all
-        bool console_full;
         int status;
+        const char* out;  // out.txt after the run; none: never made
     } cases[] = {
-        {nullptr, true, exit_no_run},
-        {"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL in.txt out.txt", true, exit_no_run},
-        {"L missing.txt out.txt", true, exit_reported},
-        {"L in.txt out.txt", true, exit_ok},
+        {nullptr, exit_no_run, nullptr},
+        {"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL in.txt out.txt", exit_no_run, nullptr},
+        {"L missing.txt out.txt", exit_reported, ""},
+        {"L in.txt out.txt", exit_ok, "L\r\ntext\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list != nullptr ? c.list : "no list");
         fake_file_system fs;
-        fs.console_full = c.console_full;
+        fs.console_full = true;
         if (c.list != nullptr) fs.add("specfil.lst", c.list);
         fs.add("in.txt", "text\n");
         EXPECT_EQ(run(fs), c.status);
+        if (c.out != nullptr) {
+            EXPECT_EQ(file(fs, "out.txt"), c.out);
+        } else {
+            EXPECT_EQ(fs.find("out.txt"), nullptr);
+        }
     }
 }
 
@@ -307,27 +306,32 @@ TEST(run, a_new_output_is_neither_looked_up_nor_truncated_and_an_existing_one_is
     }
 }
 
-TEST(run, a_pair_whose_input_name_is_too_long_opens_nothing) {
-    fake_file_system fs;
-    fs.add("specfil.lst", "L " + std::string(40, 'i') + " out.txt");
-    fs.add("out.txt", "old");
-    EXPECT_EQ(run(fs), exit_reported);
-    EXPECT_EQ(fs.console, std::string(31, 'i') + "... Name Too Long\r\n");
-    EXPECT_EQ(file(fs, "out.txt"), "old");
-    EXPECT_EQ(std::count_if(fs.calls.begin(), fs.calls.end(),
-                            [](const std::string& call) { return call.starts_with("open"); }),
-              1);
-}
-
-TEST(run, a_layer_name_too_long_opens_nothing_but_the_list) {
-    fake_file_system fs;
-    fs.add("specfil.lst", std::string(40, 'L') + " in.txt out.txt");
-    fs.add("in.txt", "text\n");
-    EXPECT_EQ(run(fs), exit_no_run);
-    EXPECT_EQ(fs.console, std::string(31, 'L') + "... Name Too Long\r\n");
-    EXPECT_EQ(std::count_if(fs.calls.begin(), fs.calls.end(),
-                            [](const std::string& call) { return call.starts_with("open"); }),
-              1);
+// A name too long for its buffer is never opened under its first bytes:
+// nothing but the list is opened, and the output stays as it was.
+TEST(run, a_name_too_long_opens_nothing_but_the_list) {
+    const struct {
+        std::string list;
+        int status;
+        std::string console;
+    } cases[] = {
+        {"L " + std::string(40, 'i') + " out.txt", exit_reported,
+         std::string(31, 'i') + "... Name Too Long\r\n"},
+        {std::string(40, 'L') + " in.txt out.txt", exit_no_run,
+         std::string(31, 'L') + "... Name Too Long\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        fake_file_system fs;
+        fs.add("specfil.lst", c.list);
+        fs.add("in.txt", "text\n");
+        fs.add("out.txt", "old");
+        EXPECT_EQ(run(fs), c.status);
+        EXPECT_EQ(fs.console, c.console);
+        EXPECT_EQ(file(fs, "out.txt"), "old");
+        EXPECT_EQ(std::count_if(fs.calls.begin(), fs.calls.end(),
+                                [](const std::string& call) { return call.starts_with("open"); }),
+                  1);
+    }
 }
 
 TEST(run, a_lone_input_name_is_never_opened) {

@@ -1,5 +1,5 @@
 #include "word_reader.h"
-#include "fake_file_system.h"
+#include "support/fake_file_system.h"
 
 #include <gtest/gtest.h>
 

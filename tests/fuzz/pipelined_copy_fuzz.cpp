@@ -8,9 +8,9 @@
 // before the second thread, and of which call fails (0: none; odd: the
 // n-th write of the output, even: the n-th read of the input); then the
 // input's bytes.
-#include "fake_file_system.h"
 #include "pipelined_copy_harness.h"
-#include "text_model.h"
+#include "support/fake_file_system.h"
+#include "support/text_model.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,8 +4,9 @@
 // A '/' in the list is made a '_', so that every name stays inside the
 // scratch directory.
 #include "plain_reading.h"
-#include "test_run.h"
-#include "text_model.h"
+#include "support/scratch_files.h"
+#include "support/test_run.h"
+#include "support/text_model.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,10 +14,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 using namespace layerstamp;
@@ -35,16 +34,9 @@ const std::map<std::string, std::string> inputs = {
 std::map<std::string, std::string> directory_contents() {
     std::map<std::string, std::string> found;
     for (const auto& entry : fs::directory_iterator(".")) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        found[entry.path().filename().string()] = bytes.str();
+        found[entry.path().filename().string()] = layerstamp::testing::read_file(entry.path());
     }
     return found;
-}
-
-void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
 }
 
 fs::path scratch;
@@ -57,9 +49,8 @@ void remove_scratch() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string place = (fs::temp_directory_path() / "layerstamp-fuzz-XXXXXX").string();
-    if (::mkdtemp(place.data()) == nullptr || ::chdir(place.c_str()) != 0) std::abort();
-    scratch = place;
+    scratch = layerstamp::testing::fresh_directory("layerstamp-fuzz");
+    if (scratch.empty() || ::chdir(scratch.c_str()) != 0) std::abort();
     std::atexit(remove_scratch);
     return 0;
 }
@@ -69,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::replace(list.begin(), list.end(), '/', '_');
 
     for (const auto& entry : fs::directory_iterator(".")) fs::remove_all(entry.path());
-    write_file("specfil.lst", list);
-    for (const auto& [name, bytes] : inputs) write_file(name, bytes);
+    layerstamp::testing::write_file("specfil.lst", list);
+    for (const auto& [name, bytes] : inputs) layerstamp::testing::write_file(name, bytes);
     const auto before = directory_contents();
 
     // The run's messages go nowhere; standard output is the fuzzer's again after.

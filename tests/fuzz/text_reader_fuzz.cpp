@@ -2,8 +2,8 @@
 // run at a time, it gives the bytes and the end that a load size of 1 gives.
 // Its load and spare lie flush against inaccessible pages, so that a load or
 // store past either faults.
-#include "fake_file_system.h"
-#include "guarded_memory.h"
+#include "support/fake_file_system.h"
+#include "support/guarded_memory.h"
 #include "textio/text_reader.h"
 
 #include <cstdint>

@@ -7,11 +7,11 @@
 // one that puts the buffer against the page after it (odd) or before it;
 // then writes, each a byte (odd: bytes in stored form), two bytes of length
 // and as many bytes as there are left, up to that length.
-#include "fake_file_system.h"
-#include "guarded_memory.h"
-#include "text_model.h"
+#include "support/fake_file_system.h"
+#include "support/guarded_memory.h"
+#include "support/text_model.h"
+#include "support/writer_opening.h"
 #include "textio/text_writer.h"
-#include "writer_opening.h"
 
 #include <cstdint>
 #include <cstdlib>

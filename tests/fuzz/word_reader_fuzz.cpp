@@ -1,8 +1,8 @@
 // The word reader over any list bytes, at any load size: it ends, stores no
 // more than 31 bytes and a NUL, and finds what a plain reading finds.
-#include "fake_file_system.h"
 #include "plain_reading.h"
-#include "text_model.h"
+#include "support/fake_file_system.h"
+#include "support/text_model.h"
 #include "word_reader.h"
 
 #include <cstdint>

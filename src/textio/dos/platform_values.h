@@ -18,10 +18,8 @@ struct open_file_state {
 };
 
 inline constexpr choices chosen{
-    // Under DOSBox at about a 386's speed (cycles=fixed 3000), a 1 MiB file
-    // took 5.9 s with 1 KiB loads, 5.0 s with 2 KiB ones and 4.7 s with 4
-    // KiB ones; but the three buffers of 4 KiB would leave a dry run's
-    // stack, measured at 8.6 KiB deep, less than 1 KiB to spare.
+    // 4 KiB loads were faster under DOSBox, but their buffers would leave
+    // a dry run's stack less than 1 KiB to spare (doc/benchmarks.md).
     .pair_buffer_size = std::size_t{2} * 1024,
     // A DOS stream's own 512 bytes.
     .small_buffer_size = 512,

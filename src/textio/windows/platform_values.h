@@ -11,7 +11,7 @@ namespace layerstamp::textio::platform {
 struct open_file_state {};
 
 inline constexpr choices chosen{
-    // The size measured fastest on Linux (posix/platform_values.h has the
+    // The size measured fastest on Linux (doc/benchmarks.md has the
     // figures), where the Windows build is tested too.
     .pair_buffer_size = std::size_t{256} * 1024,
     .small_buffer_size = std::size_t{64} * 1024,

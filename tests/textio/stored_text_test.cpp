@@ -1,8 +1,8 @@
 // The block-at-a-time translations against a plain byte-at-a-time reading,
 // over random text of every density of line ends, for each block type.
 #include "textio/stored_text.h"
-#include "kernel_printing.h"
-#include "text_model.h"
+#include "support/kernel_printing.h"
+#include "support/text_model.h"
 
 #include <gtest/gtest.h>
 

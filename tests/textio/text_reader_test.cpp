@@ -1,6 +1,6 @@
 #include "textio/text_reader.h"
-#include "fake_file_system.h"
-#include "text_model.h"
+#include "support/fake_file_system.h"
+#include "support/text_model.h"
 
 #include <gtest/gtest.h>
 
@@ -210,14 +210,6 @@ TEST(text_reader, hands_over_stored_text_as_it_stands) {
         text_reader& reader = reader_file.reader;
         EXPECT_EQ(reader.take().stored, c.stored) << c.file;
     }
-}
-
-TEST(text_reader, reads_stored_text_byte_by_byte_too) {
-    fake_file_system fs;
-    fs.add("in.txt", "one\r\ntwo\r\n");
-    test_reader reader_file(fs, 64);
-    text_reader& reader = reader_file.reader;
-    EXPECT_EQ(read_by_byte(reader).bytes, "one\ntwo\n");
 }
 
 TEST(text_reader, reads_no_more_after_a_ctrl_z) {

@@ -4,9 +4,9 @@
 // terminal, and what it leaves behind.
 #pragma once
 
-#include "dry_run_lines.h"
-#include "scratch_files.h"
-#include "text_model.h"
+#include "support/dry_run_lines.h"
+#include "support/scratch_files.h"
+#include "support/text_model.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // the next start goes on with the run after it.
 #pragma once
 
-#include "scratch_files.h"
+#include "support/scratch_files.h"
 
 #include <sys/wait.h>
 #include <cctype>

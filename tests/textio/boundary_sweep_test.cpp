@@ -3,14 +3,14 @@
 // that a load or store of one byte too many faults: for each block width,
 // every output size from 1 to four blocks past the widest block, every fill
 // offset of a writer's buffer and every load size of a reader.
-#include "fake_file_system.h"
-#include "guarded_memory.h"
-#include "kernel_printing.h"
-#include "text_model.h"
+#include "support/fake_file_system.h"
+#include "support/guarded_memory.h"
+#include "support/kernel_printing.h"
+#include "support/text_model.h"
+#include "support/writer_opening.h"
 #include "textio/stored_text.h"
 #include "textio/text_reader.h"
 #include "textio/text_writer.h"
-#include "writer_opening.h"
 
 #include <gtest/gtest.h>
 

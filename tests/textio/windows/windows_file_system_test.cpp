@@ -1,9 +1,9 @@
 // The Windows file system over a scripted Windows: every Win32 call that a
 // run makes failed in turn, with the errors Windows gives, and what each
 // failure must leave, in literal messages and files, from one table of fates.
-#include "layer_sweep.h"
 #include "run.h"
 #include "scripted_windows.h"
+#include "support/layer_sweep.h"
 
 #include <gtest/gtest.h>
 

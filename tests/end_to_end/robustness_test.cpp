@@ -3,7 +3,7 @@
 // and FIFOs that nobody reads or writes, descriptors that do not wait, and
 // dry runs that must agree with the run while nobody can notice them.
 #include "process_harness.h"
-#include "text_model.h"
+#include "support/text_model.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,11 @@
 namespace layerstamp::testing {
 
 /// A new, empty directory under the system's temporary one, named for
-/// what it is for ("layerstamp-test").
+/// what it is for ("layerstamp-test"); an empty path when none can be made.
 inline std::filesystem::path fresh_directory(const std::string& named) {
     std::string place = (std::filesystem::temp_directory_path() / (named + "-XXXXXX")).string();
-    return ::mkdtemp(place.data());
+    if (::mkdtemp(place.data()) == nullptr) return {};
+    return place;
 }
 
 /// The bytes of a file, or none when it is missing.

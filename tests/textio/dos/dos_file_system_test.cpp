@@ -1,9 +1,9 @@
 // The DOS file system over a scripted DOS: every service that a run calls
 // made to fail in turn, in each way DOS fails it, and what each failure
 // must leave, in literal messages and files, from one table of fates.
-#include "layer_sweep.h"
 #include "run.h"
 #include "scripted_dos.h"
+#include "support/layer_sweep.h"
 
 #include <gtest/gtest.h>
 

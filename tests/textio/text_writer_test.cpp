@@ -1,6 +1,6 @@
 #include "textio/text_writer.h"
-#include "fake_file_system.h"
-#include "writer_opening.h"
+#include "support/fake_file_system.h"
+#include "support/writer_opening.h"
 
 #include <gtest/gtest.h>
 

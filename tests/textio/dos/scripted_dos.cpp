@@ -39,7 +39,7 @@ std::string eight_three(std::string_view part) {
     if (part == "." || part == "..") return std::string(part);
     const std::size_t dot = part.find('.');
     std::string name(part.substr(0, std::min<std::size_t>(dot, 8)));
-    if (dot != std::string_view::npos) name += "." + std::string(part.substr(dot + 1, 3));
+    if (dot != std::string_view::npos) name.append(".").append(part.substr(dot + 1, 3));
     return name;
 }
 

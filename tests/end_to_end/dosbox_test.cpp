@@ -112,7 +112,7 @@ void make(const fs::path& dir, const files& contents, const fs::path& scratch_di
     for (const auto& [name, bytes] : contents) {
         const fs::path path = dir / upper(name);
         fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << with_directory_name(bytes, scratch_dir);
+        write_file(path, with_directory_name(bytes, scratch_dir));
     }
 }
 
@@ -193,14 +193,14 @@ private:
         const fs::path image = root_ / "attrib.img";
         const fs::path in = root_ / "in.txt";
         const fs::path old = root_ / "old.txt";
-        std::ofstream(root_ / "specfil.lst", std::ios::binary)
-            << "L in.txt ro.txt in.txt hidden.txt in.txt system.txt in.txt new.txt "
-               "missing.txt gone.txt in.txt big.txt";
-        std::ofstream(in, std::ios::binary) << "in\r\n";
-        std::ofstream(old, std::ios::binary) << std::string(1000, 'o');
+        write_file(root_ / "specfil.lst",
+                   "L in.txt ro.txt in.txt hidden.txt in.txt system.txt in.txt new.txt "
+                   "missing.txt gone.txt in.txt big.txt");
+        write_file(in, "in\r\n");
+        write_file(old, std::string(1000, 'o'));
         // 64 KiB exactly: a size whose low 16 bits are all 0.
         const fs::path big = root_ / "big.txt";
-        std::ofstream(big, std::ios::binary) << std::string(65536, 'b');
+        write_file(big, std::string(65536, 'b'));
         const std::string mtools = " -i '" + image.string() + "' ";
         std::string commands = "mformat -C -f 1440" + mtools + "::";
         commands +=
@@ -364,7 +364,8 @@ TEST_F(dos_runs_of_their_own, the_examples_make_what_they_make_elsewhere) {
     dos_runs& runs = dos_runs::all();
     const dos_outcome& outcome = runs.outcome("E000");
     expect_ended(outcome);
-    const fs::path expected = fs::path(LAYERSTAMP_SOURCE_DIR) / "tests" / "examples-expected";
+    const fs::path expected =
+        fs::path(LAYERSTAMP_SOURCE_DIR) / "tests" / "end_to_end" / "examples-expected";
     EXPECT_EQ(outcome.console, read_file(expected / "console.txt"));
     EXPECT_EQ(outcome.status, 1);
     for (const char* made : {"stamped-lf.txt", "stamped-crlf.txt", "stamped-missing.txt"}) {
@@ -454,8 +455,8 @@ TEST(dosbox_session_resumes, after_a_run_that_hangs) {
     const fs::path root = fresh_directory("layerstamp-hang");
     const unsigned char hangs_with_words[] = {0xA0, 0x80, 0x00, 0x3C, 0x00, 0x75, 0x05,
                                               0xB8, 0x00, 0x4C, 0xCD, 0x21, 0xEB, 0xFE};
-    std::ofstream(root / "HANG.COM", std::ios::binary)
-        .write(reinterpret_cast<const char*>(hangs_with_words), sizeof hangs_with_words);
+    write_file(root / "HANG.COM",
+               std::string(std::begin(hangs_with_words), std::end(hangs_with_words)));
     {
         dosbox_session session(root / "box", root / "HANG.COM");
         for (const char* name : {"A", "B", "C", "D"})

@@ -1,6 +1,6 @@
 // The POSIX file system itself, on real files, pipes and signals: what the
 // fake stands in for everywhere else.
-#include "scratch_files.h"
+#include "support/scratch_files.h"
 #include "textio/file_system.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -29,7 +28,7 @@ protected:
     ~posix_files() override { fs::remove_all(dir_); }
 
     std::string make(const std::string& name, const std::string& bytes = "bytes") const {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        testing::write_file(dir_ / name, bytes);
         return (dir_ / name).string();
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }

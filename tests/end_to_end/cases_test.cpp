@@ -1,7 +1,7 @@
 // The built tool, run in a fresh directory of real files.
 #include "process_harness.h"
 #include "stamp_cases.h"
-#include "text_model.h"
+#include "support/text_model.h"
 
 #include <gtest/gtest.h>
 
