@@ -61,6 +61,16 @@ TEST(pipelined_copy, writes_what_the_copy_on_one_thread_writes_at_every_size) {
             EXPECT_TRUE(done.read.ok());
             EXPECT_TRUE(done.written.ok());
             EXPECT_EQ(fs.open_handles(), 0U);
+            // Every write but the last ends where a whole number of output
+            // buffers ends, so that each starts at an aligned offset.
+            for (const fake_file_system* copied_by : {&fs, &alone}) {
+                std::size_t offset = 0;
+                const std::vector<std::size_t>& writes = copied_by->find("out")->writes;
+                for (std::size_t i = 0; i + 1 < writes.size(); ++i) {
+                    offset += writes[i];
+                    EXPECT_EQ(offset % sizes.output, 0U) << "write " << i << " ends at " << offset;
+                }
+            }
         }
     }
 }
