@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the main comparison of bench/run.sh as an SVG: for each shape, to a
 new output, the median of every command as a ratio to dd's in the same
-hyperfine run, one bar each. Usage: chart.py DATA_DIR OUT.svg"""
+run, one bar each. Usage: chart.py DATA_DIR OUT.svg"""
 import json
 import statistics
 import sys

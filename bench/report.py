@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Prints, for each hyperfine result file, the median of every command, its
-ratio to dd's median in the same run, and its CPU time (user and system, the
-mean of the runs)."""
+"""Prints, for each result file of alternate.py, the median of every command,
+its ratios to the medians of dd and of the write floor in the same run, and
+its CPU time (user and system, the mean of the runs)."""
 import json
 import statistics
 import sys
@@ -11,9 +11,9 @@ for path in sys.argv[1:]:
         results = json.load(f)["results"]
     medians = {r["command"]: statistics.median(r["times"]) for r in results}
     cpu = {r["command"]: r["user"] + r["system"] for r in results}
-    floor = medians.get("dd")
     cells = []
     for command, median in medians.items():
-        ratio = f" {median / floor:.2f} x dd," if floor and command != "dd" else ""
-        cells.append(f"{command} {median:.3f} s ({ratio} cpu {cpu[command]:.3f} s)".replace("( ", "("))
+        ratios = "".join(f"{median / medians[to]:.2f} x {to}, " for to in ("dd", "floor")
+                         if to in medians and command != to)
+        cells.append(f"{command} {median:.3f} s ({ratios}cpu {cpu[command]:.3f} s)")
     print(f"    {path.rsplit('/', 1)[-1].removesuffix('.json'):<22} " + ", ".join(cells))

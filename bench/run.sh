@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Times layerstamp on data that this script makes, each shape against
-# `dd bs=64k` copying the same file in the same hyperfine run: LF text of
-# 50-byte, 4 KiB and 8-byte lines, CR LF text, a large file, and many small
-# pairs, to new outputs and to existing ones, beside cat and the floor of
-# one process (the output's bytes written from memory alone). Prints
-# medians with their ratio to dd, the CPU time of each, system calls per
-# pair, peak resident memory and the speed of the translations alone.
+# `dd bs=64k` copying the same file in the same alternating rounds
+# (alternate.py): LF text of 50-byte, 4 KiB and 8-byte lines, CR LF text, a
+# large file, and many small pairs, to new outputs and to existing ones,
+# beside cat and the write floor of one process (the output's bytes written
+# from memory alone), and for existing outputs the truncation alone. Prints
+# medians with their ratios to dd and to the floor, the CPU time of each,
+# system calls per pair, peak resident memory and the speed of the
+# translations alone.
 # Settings: BENCH_MIB (256), BENCH_LARGE_MIB (1024), BENCH_PAIRS (10000),
-# BENCH_RUNS (7), BENCH_DATA (a directory under TMPDIR), BUILD_DIR,
+# BENCH_RUNS (9), BENCH_DATA (a directory under TMPDIR), BUILD_DIR,
 # BENCH_BASELINE: another layerstamp program, timed beside this one in every
 # run (as "baseline"), to compare two builds, and BENCH_CHART: where the
 # chart of the comparison to new outputs goes (an SVG, drawn by chart.py).
@@ -20,11 +22,11 @@ data=${BENCH_DATA:-${TMPDIR:-/tmp}/layerstamp-bench}
 mib=${BENCH_MIB:-256}
 large_mib=${BENCH_LARGE_MIB:-1024}
 pairs=${BENCH_PAIRS:-10000}
-runs=${BENCH_RUNS:-7}
+runs=${BENCH_RUNS:-9}
 baseline=${BENCH_BASELINE:-}
 
 missing=()
-for tool in hyperfine:hyperfine strace:strace /usr/bin/time:time cmake:cmake ninja:ninja-build \
+for tool in strace:strace /usr/bin/time:time cmake:cmake ninja:ninja-build \
             g++:g++ python3:python3; do
     command -v "${tool%%:*}" >/dev/null || missing+=("${tool##*:}")
 done
@@ -38,8 +40,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLAYERSTAMP_TE
     -DLAYERSTAMP_BENCHMARKS=ON >/dev/null
 cmake --build "$build" >/dev/null
 bin="$build/layerstamp"
-programs=(-n layerstamp "$bin")
-[ -z "$baseline" ] || programs+=(-n baseline "$baseline")
+# The programs timed, a name and a command each.
+programs=(layerstamp "$bin")
+[ -z "$baseline" ] || programs+=(baseline "$baseline")
 
 made="$mib $large_mib $pairs"
 if [ "$(cat "$data/made" 2>/dev/null)" != "$made" ]; then
@@ -49,26 +52,28 @@ if [ "$(cat "$data/made" 2>/dev/null)" != "$made" ]; then
     echo "$made" > "$data/made"
 fi
 
-# Times the programs, dd and cat in one run over one shape's directory, and
-# the floor: the output's bytes written from memory alone, 256 KiB a call.
+# Times the programs, dd, cat and the floor (the output's bytes written
+# from memory alone, 256 KiB a call) in alternating rounds over one shape's
+# directory. To existing outputs, the truncation alone is timed too: an
+# open that truncates an output of the same size, written back to disk.
 time_shape() {
     local shape=$1 outputs=$2
     local prepare='sync'
-    [ "$outputs" = existing ] || prepare="sh -c 'rm -f big.out copy.out floor.out; sync'"
+    [ "$outputs" = existing ] || prepare="rm -f big.out copy.out floor.out; sync"
     local bytes
     bytes=$(cd "$data/$shape" && "$bin" >/dev/null && stat -c %s big.out)
-    (cd "$data/$shape" &&
-     hyperfine --style none -N --warmup 1 --runs "$runs" --prepare "$prepare" \
-         --export-json "$data/$shape-$outputs.json" "${programs[@]}" \
-         -n dd 'dd if=big.txt of=copy.out bs=64k status=none' \
-         -n cat "sh -c 'cat big.txt > copy.out'" \
-         -n floor "$build/bench/layerstamp_write_floor floor.out $bytes" \
-         >/dev/null 2>"$data/hyperfine.log" ||
-     { cat "$data/hyperfine.log"; exit 1; })
+    local spec=() i
+    for ((i = 0; i < ${#programs[@]}; i += 2)); do spec+=("${programs[i]}" "$prepare" "${programs[i + 1]}"); done
+    spec+=(dd "$prepare" 'dd if=big.txt of=copy.out bs=64k status=none')
+    spec+=(cat "$prepare" "sh -c 'cat big.txt > copy.out'")
+    spec+=(floor "$prepare" "$build/bench/layerstamp_write_floor floor.out $bytes")
+    [ "$outputs" = new ] ||
+        spec+=(truncation "cp big.out cut.out; sync" "$build/bench/layerstamp_write_floor cut.out 0")
+    (cd "$data/$shape" && python3 "$here/alternate.py" "$runs" "$data/$shape-$outputs.json" "${spec[@]}")
     python3 "$here/report.py" "$data/$shape-$outputs.json"
 }
 
-echo "one file, one pair; medians of $runs runs, input in the page cache:"
+echo "one file, one pair; medians of $runs alternating rounds, input in the page cache:"
 for shape in lf-50 crlf-50 lf-4k lf-8 lf-50-1g; do
     for outputs in new existing; do time_shape "$shape" "$outputs"; done
 done
@@ -80,11 +85,10 @@ echo "chart: ${BENCH_CHART:-$data/benchmarks.svg}"
 echo "$pairs pairs of 2 KiB files:"
 for outputs in new existing; do
     prepare='sync'
-    [ "$outputs" = existing ] || prepare="sh -c 'rm -f out*.txt; sync'"
-    (cd "$data/small" &&
-     hyperfine --style none -N --warmup 1 --runs "$runs" --prepare "$prepare" \
-         --export-json "$data/small-$outputs.json" "${programs[@]}" >/dev/null 2>"$data/hyperfine.log" ||
-     { cat "$data/hyperfine.log"; exit 1; })
+    [ "$outputs" = existing ] || prepare="rm -f out*.txt; sync"
+    spec=()
+    for ((i = 0; i < ${#programs[@]}; i += 2)); do spec+=("${programs[i]}" "$prepare" "${programs[i + 1]}"); done
+    (cd "$data/small" && python3 "$here/alternate.py" "$runs" "$data/small-$outputs.json" "${spec[@]}")
     python3 "$here/report.py" "$data/small-$outputs.json"
 done
 # System calls per pair: those of the whole run, less those of a run over a
