@@ -3,8 +3,9 @@
 # `dd bs=64k` copying the same file in the same alternating rounds
 # (alternate.py): LF text of 50-byte, 4 KiB and 8-byte lines, CR LF text, a
 # large file, and many small pairs, to new outputs and to existing ones,
-# beside cat and the write floor of one process (the output's bytes written
-# from memory alone), and for existing outputs the truncation alone. Prints
+# beside cat, the write floor of one process (the output's bytes written
+# from memory alone) and the copy by turns (turn_taking_copy.cpp), and for
+# existing outputs the truncation alone. Prints
 # medians with their ratios to dd and to the floor, the CPU time of each,
 # system calls per pair, peak resident memory and the speed of the
 # translations alone.
@@ -59,7 +60,7 @@ fi
 time_shape() {
     local shape=$1 outputs=$2
     local prepare='sync'
-    [ "$outputs" = existing ] || prepare="rm -f big.out copy.out floor.out; sync"
+    [ "$outputs" = existing ] || prepare="rm -f big.out copy.out floor.out turns.out; sync"
     local bytes
     bytes=$(cd "$data/$shape" && "$bin" >/dev/null && stat -c %s big.out)
     local spec=() i
@@ -67,6 +68,7 @@ time_shape() {
     spec+=(dd "$prepare" 'dd if=big.txt of=copy.out bs=64k status=none')
     spec+=(cat "$prepare" "sh -c 'cat big.txt > copy.out'")
     spec+=(floor "$prepare" "$build/bench/layerstamp_write_floor floor.out $bytes")
+    spec+=(turns "$prepare" "$build/bench/layerstamp_turn_taking_copy BENCH big.txt turns.out")
     [ "$outputs" = new ] ||
         spec+=(truncation "cp big.out cut.out; sync" "$build/bench/layerstamp_write_floor cut.out 0")
     (cd "$data/$shape" && python3 "$here/alternate.py" "$runs" "$data/$shape-$outputs.json" "${spec[@]}")
@@ -124,6 +126,9 @@ for run in small-file:"512 KiB file" lf-50-1g:"$large_mib MiB file" few:"10 pair
     kib=$(cd "$data/${run%%:*}" && /usr/bin/time -f %M "$bin" 2>&1 >/dev/null | tail -n 1)
     printf '    %-16s %6d KiB\n' "${run#*:}" "$kib"
 done
+kib=$(cd "$data/lf-50-1g" &&
+      /usr/bin/time -f %M "$build/bench/layerstamp_turn_taking_copy" BENCH big.txt turns.out 2>&1 | tail -n 1)
+printf '    %-16s %6d KiB\n' "the copy by turns, $large_mib MiB file" "$kib"
 
 echo "the translations alone, over 2 MiB of text that does not repeat, 64 KiB at a time:"
 "$build/bench/layerstamp_kernels_bench" --benchmark_min_time=0.5 2>/dev/null |
