@@ -11,7 +11,7 @@ SHAPES = [("lf-50", "LF, 50-byte lines"), ("crlf-50", "CR LF, 50-byte lines"),
           ("lf-4k", "LF, 4 KiB lines"), ("lf-8", "LF, 8-byte lines"),
           ("lf-50-1g", "LF, 50-byte lines, 1 GiB")]
 COLOURS = {"layerstamp": "#1f6feb", "baseline": "#8c959f", "dd": "#2da44e",
-           "cat": "#bf8700", "floor": "#cf222e"}
+           "cat": "#bf8700", "floor": "#cf222e", "turns": "#8250df"}
 
 data, out = sys.argv[1], sys.argv[2]
 rows = []

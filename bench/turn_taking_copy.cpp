@@ -7,7 +7,8 @@
 // to the last boundary they reach, and leaves the rest to the next turn. A
 // worker that waits for its turn sleeps on a condition variable. Regular
 // files only; it stops at the first failure.
-// Usage: layerstamp_turn_taking_copy LAYER IN OUT [WORKERS [ALIGN]]
+// Usage: layerstamp_turn_taking_copy LAYER IN OUT [WORKERS [ALIGN [CHUNK]]]
+// (2 workers, 64 KiB, chunks of 1 MiB: the fastest measured)
 #include "textio/stored_text.h"
 
 #include <fcntl.h>
@@ -28,7 +29,6 @@ namespace {
 
 namespace textio = layerstamp::textio;
 
-constexpr std::size_t chunk_size = std::size_t{256} * 1024;
 constexpr std::size_t no_chunk = std::numeric_limits<std::size_t>::max();
 
 [[noreturn]] void fail(const char* what) {
@@ -54,6 +54,7 @@ void write_all(int out, iovec* parts, int count) {
 struct turns {
     int in, out;
     std::size_t align;
+    std::size_t chunk_size;
     std::mutex lock;
     std::condition_variable changed;
     std::size_t turn = 0;
@@ -63,10 +64,11 @@ struct turns {
 };
 
 void work(turns& shared, std::size_t first, std::size_t step) {
+    const std::size_t chunk_size = shared.chunk_size;
     std::vector<char> load(chunk_size), spare(chunk_size), translated(2 * chunk_size);
     for (std::size_t chunk = first;; chunk += step) {
-        const ssize_t got = ::pread(shared.in, load.data(), chunk_size,
-                                    static_cast<off_t>(chunk * chunk_size));
+        const ssize_t got =
+            ::pread(shared.in, load.data(), chunk_size, static_cast<off_t>(chunk * chunk_size));
         if (got < 0) fail("read");
         std::span<const char> text(load.data(), static_cast<std::size_t>(got));
         const std::size_t ctrl_z = textio::before_ctrl_z(text);
@@ -116,15 +118,16 @@ void work(turns& shared, std::size_t first, std::size_t step) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc > 6) return 2;
+    if (argc < 4 || argc > 7) return 2;
     turns shared;
     shared.in = ::open(argv[2], O_RDONLY | O_CLOEXEC);
     if (shared.in < 0) fail(argv[2]);
     shared.out = ::open(argv[3], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (shared.out < 0) fail(argv[3]);
-    const std::size_t workers = argc > 4 ? std::stoul(argv[4]) : 3;
+    const std::size_t workers = argc > 4 ? std::stoul(argv[4]) : 2;
     shared.align = argc > 5 ? std::stoul(argv[5]) : std::size_t{64} * 1024;
-    if (workers == 0 || shared.align == 0) return 2;
+    shared.chunk_size = argc > 6 ? std::stoul(argv[6]) : std::size_t{1024} * 1024;
+    if (workers == 0 || shared.align == 0 || shared.chunk_size == 0) return 2;
     // The carry holds what a turn leaves past a boundary, and at first the
     // header line.
     const std::string header = std::string(argv[1]) + "\r\n";
