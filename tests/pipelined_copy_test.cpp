@@ -5,12 +5,18 @@
 // either side ends the copy as it ends the copy on one thread.
 #include "pipelined_copy_harness.h"
 #include "support/fake_file_system.h"
+#include "support/sanitizers.h"
 #include "support/text_model.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace layerstamp {
@@ -92,7 +98,7 @@ TEST(pipelined_copy, a_small_input_never_starts_a_second_thread) {
 // output holds a first part of what it would hold, the failure is the
 // copy's, and once a write has failed, no more than the ring can hold is
 // read after it.
-TEST(pipelined_copy, a_failure_on_either_thread_ends_the_copy_as_on_one) {
+void expect_every_failure_to_end_the_copy() {
     const std::string text = std::string(30, 'a') + "\n" + std::string(50, 'b') + "\r\n";
     const std::string whole = "H\r\n" + testing::stored_form(testing::text_of(text));
     for (const copy_sizes& sizes :
@@ -132,6 +138,40 @@ TEST(pipelined_copy, a_failure_on_either_thread_ends_the_copy_as_on_one) {
             }
         }
     }
+}
+
+TEST(pipelined_copy, a_failure_on_either_thread_ends_the_copy_as_on_one) {
+    expect_every_failure_to_end_the_copy();
+}
+
+// Where the system gives no second thread, the copy goes on on this one,
+// and a failure ends it all the same: run in a child process that may start
+// no thread. Root is bound by no such limit, so its child becomes a user
+// that no other process runs as, whose count the limit cannot take from
+// another test's.
+TEST(pipelined_copy, without_a_second_thread_a_failure_ends_the_copy_as_on_one) {
+    if (testing::built_with_sanitizers) GTEST_SKIP() << "the sanitizers' own runtime needs threads";
+    constexpr uid_t user_of_its_own = 4'000'000;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(user_of_its_own) != 0 || ::setuid(user_of_its_own) != 0))
+            ::_exit(2);
+        const rlimit one{1, 1};
+        if (::setrlimit(RLIMIT_NPROC, &one) != 0) ::_exit(2);
+        try {
+            std::thread([] {}).join();
+            ::_exit(3);  // a thread all the same: nothing here is tested
+        } catch (const std::system_error&) {
+        }
+        expect_every_failure_to_end_the_copy();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "a limit of one process left a thread to start";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child says what failed above";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "support/dry_run_lines.h"
+#include "support/sanitizers.h"
 #include "support/scratch_files.h"
 #include "support/text_model.h"
 
@@ -35,15 +36,6 @@ namespace layerstamp::testing {
 
 namespace fs = std::filesystem;
 
-#if defined(__has_feature)
-constexpr bool built_with_sanitizers = __has_feature(address_sanitizer) ||
-                                       __has_feature(undefined_behavior_sanitizer) ||
-                                       __has_feature(thread_sanitizer);
-#elif defined(__SANITIZE_ADDRESS__)
-constexpr bool built_with_sanitizers = true;
-#else
-constexpr bool built_with_sanitizers = false;
-#endif
 #if defined(LAYERSTAMP_COVERAGE_BUILD)
 constexpr bool built_with_coverage = true;
 #else

@@ -263,7 +263,8 @@ TEST_F(robustness, a_dry_run_agrees_with_the_run_on_permissions_sockets_and_the_
 }
 
 // A large input is copied on a second thread; where the system gives none,
-// the copy goes on on one, and loses nothing.
+// the copy goes on on one, and loses nothing; a write that fails there
+// fails its pair alone, as on two threads.
 TEST_F(robustness, without_a_second_thread_a_large_input_is_copied_on_one) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can run the tool as another user";
     if (built_with_sanitizers) GTEST_SKIP() << "the sanitizers' own runtime needs threads";
@@ -272,14 +273,37 @@ TEST_F(robustness, without_a_second_thread_a_large_input_is_copied_on_one) {
     std::string text;
     for (int line = 0; text.size() < 3'000'000; ++line)
         text += "line " + std::to_string(line) + "\n";
-    add({{"specfil.lst", "L big.txt out.txt"}, {"big.txt", text}});
-    ::chmod(path("").c_str(), 0777);
-    launch how = as_nobody(program);
-    how.process_limit = 1;  // the tool itself: no thread more
-    const outcome result = run(how);
-    EXPECT_EQ(result.console, "");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(read_file(path("out.txt")) == "L\r\n" + stored_form(text));
+    const std::string stamped = "L\r\n" + stored_form(text);
+    const struct {
+        const char* title;
+        rlim_t file_size_limit;
+        const char* console;
+        int status;
+    } cases[] = {
+        {"every write taken", 0, "", 0},
+        {"a write past the file size limit", 1024 * 1024, "out.txt Cannot be Written\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        add({{"specfil.lst", "L big.txt out.txt small.txt o2"},
+             {"big.txt", text},
+             {"small.txt", "small\n"}});
+        ::chmod(path("").c_str(), 0777);
+        fs::remove(path("out.txt"));
+        fs::remove(path("o2"));
+        launch how = as_nobody(program);
+        how.process_limit = 1;  // the tool itself: no thread more
+        how.file_size_limit = c.file_size_limit;
+        const outcome result = run(how);
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.console, c.console);
+        EXPECT_EQ(result.status, c.status);
+        const std::string out = read_file(path("out.txt"));
+        EXPECT_TRUE(c.file_size_limit == 0
+                        ? out == stamped
+                        : out.size() < stamped.size() && stamped.starts_with(out));
+        EXPECT_EQ(read_file(path("o2")), "L\r\nsmall\r\n");
+    }
 }
 
 TEST_F(robustness, a_dry_run_agrees_with_the_run_on_a_write_only_input_made_earlier) {
