@@ -47,9 +47,8 @@ struct pair_outcome {
     textio::io_result input_reason{textio::io_status::ok, 0};
     output_fate output = output_fate::not_tried;
     textio::io_result output_reason{textio::io_status::ok, 0};
-    kept_match kept;  // for `kept`: which file the output may be
-    bool output_held_bytes =
-        false;  // the output existed with bytes in it, which its open truncated
+    kept_match kept;                 // for `kept`: which file the output may be
+    bool output_held_bytes = false;  // the output held bytes, which its open truncated
 };
 
 /// What every pair of a run shares: the files, the buffers, the layer name,
