@@ -5,9 +5,12 @@
 // last ends at a multiple of ALIGN bytes of the output: a worker writes the
 // bytes that the turn before it left past such a boundary, then its own up
 // to the last boundary they reach, and leaves the rest to the next turn. A
-// worker that waits for its turn sleeps on a condition variable. Regular
-// files only; it stops at the first failure.
-// Usage: layerstamp_turn_taking_copy LAYER IN OUT [WORKERS [ALIGN [CHUNK]]]
+// worker that waits for its turn sleeps on a condition variable. With
+// "offsets", a turn hands on only the place in the output where the next
+// chunk goes, and each worker writes its chunk there (pwrite, unaligned),
+// while others may write theirs. Regular files only; it stops at the first
+// failure.
+// Usage: layerstamp_turn_taking_copy LAYER IN OUT [WORKERS [ALIGN [CHUNK [offsets]]]]
 // (2 workers, 64 KiB, chunks of 1 MiB: the fastest measured)
 #include "textio/stored_text.h"
 
@@ -16,12 +19,14 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -49,6 +54,15 @@ void write_all(int out, iovec* parts, int count) {
     }
 }
 
+void write_all_at(int out, std::span<const char> bytes, std::uint64_t at) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(out, bytes.data(), bytes.size(), static_cast<off_t>(at));
+        if (written < 0) fail("write");
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+        at += static_cast<std::uint64_t>(written);
+    }
+}
+
 // What the turns share: whose turn it is, the last chunk once a worker has
 // found it, and the bytes a turn left for the next.
 struct turns {
@@ -61,6 +75,8 @@ struct turns {
     std::size_t last = no_chunk;
     std::vector<char> carry;
     std::size_t carried = 0;
+    bool by_offsets = false;        // each writes at its own offset, with no carry
+    std::uint64_t next_offset = 0;  // where the chunk of this turn goes, by offsets
 };
 
 void work(turns& shared, std::size_t first, std::size_t step) {
@@ -91,6 +107,18 @@ void work(turns& shared, std::size_t first, std::size_t step) {
         }
         shared.changed.wait(held, [&] { return shared.turn == chunk || shared.last < chunk; });
         if (shared.last < chunk) return;
+        if (shared.by_offsets) {
+            // Its place in the output is all this worker waits for: the
+            // writes themselves may overlap, as the system takes them.
+            const std::uint64_t at = shared.next_offset;
+            shared.next_offset += bytes.size();
+            ++shared.turn;
+            shared.changed.notify_all();
+            held.unlock();
+            write_all_at(shared.out, bytes, at);
+            if (is_last) return;
+            continue;
+        }
         held.unlock();
 
         // The turn is this worker's until it passes it on: the carry is its.
@@ -118,7 +146,7 @@ void work(turns& shared, std::size_t first, std::size_t step) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc > 7) return 2;
+    if (argc < 4 || argc > 8) return 2;
     turns shared;
     shared.in = ::open(argv[2], O_RDONLY | O_CLOEXEC);
     if (shared.in < 0) fail(argv[2]);
@@ -132,8 +160,14 @@ int main(int argc, char** argv) {
     // header line.
     const std::string header = std::string(argv[1]) + "\r\n";
     shared.carry.resize(shared.align + header.size());
-    std::memcpy(shared.carry.data(), header.data(), header.size());
-    shared.carried = header.size();
+    shared.by_offsets = argc > 7 && std::string_view(argv[7]) == "offsets";
+    if (shared.by_offsets) {
+        write_all_at(shared.out, header, 0);
+        shared.next_offset = header.size();
+    } else {
+        std::memcpy(shared.carry.data(), header.data(), header.size());
+        shared.carried = header.size();
+    }
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < workers; ++i)
         threads.emplace_back(work, std::ref(shared), i, workers);
