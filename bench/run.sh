@@ -53,9 +53,9 @@ if [ "$(cat "$data/made" 2>/dev/null)" != "$made" ]; then
     echo "$made" > "$data/made"
 fi
 
-# Times the programs, dd, cat and the floor (the output's bytes written
-# from memory alone, 256 KiB a call) in alternating rounds over one shape's
-# directory. To existing outputs, the truncation alone is timed too: an
+# Times the programs, dd, cat, the floor (the output's bytes written from
+# memory alone, 256 KiB a call) and the copy by turns in alternating rounds
+# over one shape's directory. To existing outputs, the truncation alone is timed too: an
 # open that truncates an output of the same size, written back to disk.
 time_shape() {
     local shape=$1 outputs=$2
@@ -70,7 +70,7 @@ time_shape() {
     spec+=(floor "$prepare" "$build/bench/layerstamp_write_floor floor.out $bytes")
     spec+=(turns "$prepare" "$build/bench/layerstamp_turn_taking_copy BENCH big.txt turns.out")
     [ "$outputs" = new ] ||
-        spec+=(truncation "cp big.out cut.out; sync" "$build/bench/layerstamp_write_floor cut.out 0")
+        spec+=(truncation "cp big.out truncated.out; sync" "$build/bench/layerstamp_write_floor truncated.out 0")
     (cd "$data/$shape" && python3 "$here/alternate.py" "$runs" "$data/$shape-$outputs.json" "${spec[@]}")
     python3 "$here/report.py" "$data/$shape-$outputs.json"
 }
