@@ -235,7 +235,7 @@ TEST_P(sweep, finding_cr_or_ctrl_z_stays_inside_the_bytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(blocks, sweep, ::testing::ValuesIn(runnable_text_kernels()),
+INSTANTIATE_TEST_SUITE_P(blocks, sweep, ::testing::ValuesIn(tested_text_kernels()),
                          [](const auto& kernels) { return std::string(kernels.param.name); });
 
 // The streams' own edges, with the fastest translations this processor has.

@@ -87,7 +87,7 @@ TEST_P(stored_text_by_block, tells_stored_text_from_other_bytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(blocks, stored_text_by_block, ::testing::ValuesIn(runnable_text_kernels()),
+INSTANTIATE_TEST_SUITE_P(blocks, stored_text_by_block, ::testing::ValuesIn(tested_text_kernels()),
                          [](const auto& kernels) { return std::string(kernels.param.name); });
 
 // A run on a chosen processor (under an emulator, say) names the block it

@@ -11,24 +11,35 @@
 
 extern "C" {
 
+// The byte loops are the 386's string instructions, which DS, ES and the
+// direction flag (clear from the start-up on) make fit for offsets in the
+// one segment. They move and scan with SI, DI and CX: a count never
+// passes 64 KiB, the size of the segment.
+
 void* memcpy(void* to, const void* from, std::size_t count) {
-    auto* d = static_cast<unsigned char*>(to);
-    const auto* s = static_cast<const unsigned char*>(from);
-    while (count-- != 0) *d++ = *s++;
+    std::size_t words = count / 4;
+    void* d = to;
+    asm volatile("rep movsl\n\tmovl %k3, %%ecx\n\trep movsb"
+                 : "+D"(d), "+S"(from), "+c"(words)
+                 : "r"(count % 4)
+                 : "memory");
     return to;
 }
 
+// Backwards where the copy would overwrite what it has yet to read.
 void* memmove(void* to, const void* from, std::size_t count) {
     auto* d = static_cast<unsigned char*>(to);
     const auto* s = static_cast<const unsigned char*>(from);
     if (d <= s || d >= s + count) return memcpy(to, from, count);
-    while (count-- != 0) d[count] = s[count];
+    d += count - 1;
+    s += count - 1;
+    asm volatile("std\n\trep movsb\n\tcld" : "+D"(d), "+S"(s), "+c"(count) : : "memory");
     return to;
 }
 
 void* memset(void* to, int value, std::size_t count) {
-    auto* d = static_cast<unsigned char*>(to);
-    while (count-- != 0) *d++ = static_cast<unsigned char>(value);
+    void* d = to;
+    asm volatile("rep stosb" : "+D"(d), "+c"(count) : "a"(value) : "memory");
     return to;
 }
 
@@ -41,12 +52,15 @@ int memcmp(const void* a, const void* b, std::size_t count) {
     return 0;
 }
 
+// A scan that stops on the byte leaves DI just past it, with ZF set; one
+// that runs out leaves ZF clear. A count of 0 would scan nothing and leave
+// ZF as it was, so it is answered first.
 void* memchr(const void* in, int value, std::size_t count) {
-    const auto* p = static_cast<const unsigned char*>(in);
-    for (; count != 0; --count, ++p) {
-        if (*p == static_cast<unsigned char>(value)) return const_cast<unsigned char*>(p);
-    }
-    return nullptr;
+    if (count == 0) return nullptr;
+    const void* p = in;
+    bool found = false;
+    asm("repne scasb" : "+D"(p), "+c"(count), "=@ccz"(found) : "a"(value) : "memory");
+    return found ? const_cast<char*>(static_cast<const char*>(p) - 1) : nullptr;
 }
 
 int toupper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
