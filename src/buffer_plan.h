@@ -1,67 +1,65 @@
 #pragma once
 
+#include "textio/buffer_memory.h"
 #include "textio/stream_buffer.h"
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 
 namespace layerstamp {
 
 /// Every buffer of the run, taken once at its start and lent to its
-/// streams, in the sizes that the platform chose.
+/// streams, in the sizes that the platform chose: where the system has not
+/// the memory for its loads, in its smaller ones, if it has any.
 class buffer_plan {
 public:
-    buffer_plan() : spare_slots_(slots_of(pair_)) {}
+    using load_byte = textio::platform::load_byte;
+    using store_byte = textio::platform::store_byte;
+
+    buffer_plan();
 
     /// Whether the system had the memory for them.
-    bool taken() const { return small_.taken() && pair_.taken(); }
-    std::span<char> console() const { return small_.at(console_index); }
-    std::span<char> list_load() const { return small_.at(list_load_index); }
-    std::span<char> list_spare() const { return small_.at(list_spare_index); }
-    std::span<char> input_load() const { return pair_.at(input_load_index); }
-    std::span<char> input_spare() const { return pair_.at(input_spare_index); }
-    std::span<char> output() const { return pair_.at(output_index); }
+    bool taken() const { return memory_->taken(); }
+    std::span<store_byte> console() const { return small_stores_.at(console_index); }
+    std::span<load_byte> list_load() const { return small_loads_.at(list_load_index); }
+    std::span<load_byte> list_spare() const { return small_loads_.at(list_spare_index); }
+    std::span<load_byte> input_load() const { return pair_loads_.at(input_load_index); }
+    std::span<load_byte> input_spare() const { return pair_loads_.at(input_spare_index); }
+    std::span<store_byte> output() const { return pair_stores_.at(output_index); }
     /// The buffers that a copy on two threads fills besides `output()`,
     /// while the output's loads before them are being written.
-    std::span<const std::span<char>> spare_output_slots() const { return spare_slots_; }
+    std::span<const std::span<store_byte>> spare_output_slots() const { return spare_slots_; }
 
 private:
-    // The small buffers, and the pair's, in the order they lie in; the
-    // spare output slots follow the pair's three. The input's load begins
-    // half a page in, away from the output's page (stream_buffers says why);
-    // of the small ones none does.
+    // The readers' buffers, small then the pair's, and the writers'. The
+    // input's spare comes before its load, so that where the readers'
+    // memory is a segment the load ends at its last byte; the load begins
+    // half a page in, away from the output's page (stream_buffers says why),
+    // where the platform staggers it.
+    static constexpr std::size_t list_load_index = 0;
+    static constexpr std::size_t list_spare_index = 1;
+    static constexpr std::size_t small_load_count = 2;
+    static constexpr std::size_t input_spare_index = 0;
+    static constexpr std::size_t input_load_index = 1;
+    static constexpr std::size_t pair_load_count = 2;
+    static constexpr std::size_t staggered =
+        textio::platform::chosen.stagger_input_load ? input_load_index
+                                                    : textio::stream_buffers<load_byte>::none;
     static constexpr std::size_t console_index = 0;
-    static constexpr std::size_t list_load_index = 1;
-    static constexpr std::size_t list_spare_index = 2;
-    static constexpr std::size_t small_count = 3;
-    static constexpr std::size_t input_load_index = 0;
-    static constexpr std::size_t input_spare_index = 1;
-    static constexpr std::size_t output_index = 2;
-    static constexpr std::size_t first_spare_slot_index = 3;
-    static constexpr std::size_t none = small_count;  // no buffer of the small ones
+    static constexpr std::size_t output_index = 0;
     static constexpr std::size_t spares = textio::platform::chosen.output_slots - 1;
-    static constexpr std::size_t pair_count = first_spare_slot_index + spares;
 
-public:
-    /// How much memory the plan takes from the system, in two blocks.
-    static constexpr std::size_t bytes_needed =
-        textio::stream_buffers::bytes_for(small_count, textio::platform::chosen.small_buffer_size) +
-        textio::stream_buffers::bytes_for(pair_count, textio::platform::chosen.pair_buffer_size);
-    static_assert(bytes_needed <= textio::platform::chosen.most_buffer_memory,
-                  "the platform sets aside less memory than the buffers take");
+    static std::size_t load_bytes(std::size_t pair_size);
+    static std::size_t store_bytes(std::size_t pair_size);
 
-private:
-    textio::stream_buffers small_{small_count, textio::platform::chosen.small_buffer_size, none};
-    textio::stream_buffers pair_{pair_count, textio::platform::chosen.pair_buffer_size,
-                                 input_load_index};
-    std::array<std::span<char>, spares> spare_slots_;
-
-    static std::array<std::span<char>, spares> slots_of(const textio::stream_buffers& pair) {
-        std::array<std::span<char>, spares> slots{};
-        for (std::size_t i = 0; i < spares; ++i) slots[i] = pair.at(first_spare_slot_index + i);
-        return slots;
-    }
+    std::optional<textio::buffer_memory> memory_;
+    textio::stream_buffers<load_byte> small_loads_;
+    textio::stream_buffers<load_byte> pair_loads_;
+    textio::stream_buffers<store_byte> small_stores_;
+    textio::stream_buffers<store_byte> pair_stores_;
+    std::array<std::span<store_byte>, spares> spare_slots_{};
 };
 
 }  // namespace layerstamp

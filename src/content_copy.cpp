@@ -2,14 +2,6 @@
 
 namespace layerstamp {
 
-void put_piece(textio::text_piece input_line, textio::text_writer& output_file) {
-    if (input_line.stored) {
-        output_file.write_stored(input_line.bytes);
-    } else {
-        output_file.write(input_line.bytes);
-    }
-}
-
 bool copy_loads(textio::text_reader& input_file, textio::text_writer& output_file,
                 std::size_t loads) {
     for (; loads > 0; --loads) {
@@ -18,7 +10,7 @@ bool copy_loads(textio::text_reader& input_file, textio::text_writer& output_fil
         // never shows in the output.
         const textio::text_piece input_line = input_file.take();
         if (input_line.bytes.empty()) return false;
-        put_piece(input_line, output_file);
+        output_file.put(input_line);
     }
     return !output_file.failed();
 }

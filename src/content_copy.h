@@ -18,9 +18,6 @@ public:
     virtual void copy(textio::text_reader& input_file, textio::text_writer& output_file) = 0;
 };
 
-/// Passes one piece of an input's text on to its output, as it comes.
-void put_piece(textio::text_piece input_line, textio::text_writer& output_file);
-
 /// Copies as the copy on one thread does, `loads` pieces at most; whether
 /// the input may hold more text for the output to take.
 bool copy_loads(textio::text_reader& input_file, textio::text_writer& output_file,

@@ -122,15 +122,16 @@ textio::identify_result dry_file_system::identify(file_handle) {
 
 io_result dry_file_system::truncate(file_handle) { return success; }
 
-textio::transfer_result dry_file_system::read(file_handle, std::span<char>) {
+textio::transfer_result dry_file_system::read(file_handle, std::span<textio::platform::load_byte>) {
     textio::transfer_result nothing;
     nothing.status = io_status::ok;
     return nothing;
 }
 
 // A file that the dry run made holds bytes once any are written to it.
-textio::transfer_result dry_file_system::write(file_handle handle, std::span<const char> first,
-                                               std::span<const char> second) {
+textio::transfer_result dry_file_system::write(
+    file_handle handle, std::span<const textio::platform::store_byte> first,
+    std::span<const textio::platform::load_byte> second) {
     if (handle.value != not_made && first.size() + second.size() > 0)
         made_.at(static_cast<std::size_t>(handle.value)).has_content = true;
     textio::transfer_result taken;

@@ -28,9 +28,11 @@ public:
     textio::prospect foresee(const char* name) override;
     textio::identify_result identify(textio::file_handle handle) override;
     textio::io_result truncate(textio::file_handle handle) override;
-    textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;
-    textio::transfer_result write(textio::file_handle handle, std::span<const char> first,
-                                  std::span<const char> second) override;
+    textio::transfer_result read(textio::file_handle handle,
+                                 std::span<textio::platform::load_byte> into) override;
+    textio::transfer_result write(textio::file_handle handle,
+                                  std::span<const textio::platform::store_byte> first,
+                                  std::span<const textio::platform::load_byte> second) override;
     textio::io_result close(textio::file_handle handle) override;
     textio::standard_output_info standard_output() override { return real_.standard_output(); }
     textio::file_handle standard_error() override { return real_.standard_error(); }

@@ -1,5 +1,7 @@
 #include "error_lines.h"
 
+#include "textio/buffer_memory.h"
+
 #include <algorithm>
 
 namespace layerstamp {
@@ -37,7 +39,7 @@ std::string_view reason_words(textio::io_result why, std::span<char> room) {
 }
 
 error_lines::error_lines(textio::file_system& fs)
-    : out_(textio::owned_handle::borrowed(fs, fs.standard_error()), buffer_) {}
+    : out_(textio::owned_handle::borrowed(fs, fs.standard_error()), textio::error_line_buffer()) {}
 
 void error_lines::line(std::initializer_list<std::string_view> parts) {
     begin_line();

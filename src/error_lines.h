@@ -38,7 +38,6 @@ public:
     void end_line();
 
 private:
-    std::array<char, 512> buffer_{};
     textio::text_writer out_;
 };
 

@@ -34,14 +34,14 @@ void wait_until_done(std::condition_variable& changed, std::unique_lock<std::mut
 // dropped, as a writer on one thread writes nothing after a failure.
 class slot_ring final : public textio::load_sink {
 public:
-    explicit slot_ring(std::span<const std::span<char>> spare_slots) {
-        for (const std::span<char> slot : spare_slots) free_[free_count_++] = slot;
+    explicit slot_ring(std::span<const std::span<textio::platform::store_byte>> spare_slots) {
+        for (const std::span<textio::platform::store_byte> slot : spare_slots) free_[free_count_++] = slot;
     }
     slot_ring(const slot_ring&) = delete;
     slot_ring& operator=(const slot_ring&) = delete;
     ~slot_ring() override { finish(); }
 
-    std::span<char> hand_over(const owned_handle& file, std::span<char> buffer,
+    std::span<textio::platform::store_byte> hand_over(const owned_handle& file, std::span<textio::platform::store_byte> buffer,
                               std::size_t used) override {
         std::unique_lock<std::mutex> held(lock_);
         if (!writer_.joinable() && !alone_) start(file);
@@ -76,7 +76,7 @@ public:
 
 private:
     struct load {
-        std::span<char> buffer;
+        std::span<textio::platform::store_byte> buffer;
         std::size_t used = 0;
     };
     static constexpr std::size_t most_slots = textio::platform::chosen.output_slots;
@@ -120,7 +120,7 @@ private:
     std::array<load, most_slots> waiting_{};
     std::size_t first_waiting_ = 0;
     std::size_t waiting_count_ = 0;
-    std::array<std::span<char>, most_slots> free_{};
+    std::array<std::span<textio::platform::store_byte>, most_slots> free_{};
     std::size_t free_count_ = 0;
     bool finishing_ = false;
     bool alone_ = false;
@@ -131,7 +131,7 @@ private:
 
 }  // namespace
 
-pipelined_copy::pipelined_copy(std::span<const std::span<char>> spare_slots,
+pipelined_copy::pipelined_copy(std::span<const std::span<textio::platform::store_byte>> spare_slots,
                                std::size_t loads_alone)
     : spare_slots_(spare_slots), loads_alone_(loads_alone) {}
 
@@ -144,7 +144,7 @@ void pipelined_copy::copy(textio::text_reader& input_file, textio::text_writer& 
     while (!ring.failed() && !output_file.failed()) {
         const textio::text_piece input_line = input_file.take();
         if (input_line.bytes.empty()) break;
-        put_piece(input_line, output_file);
+        output_file.put(input_line);
     }
     ring.finish();
     output_file.hand_loads_to(nullptr);

@@ -17,7 +17,7 @@ namespace layerstamp {
 /// is followed by its reason on standard error, and the run by a summary.
 class report {
 public:
-    report(textio::file_system& fs, std::span<char> buffer, error_lines& errors,
+    report(textio::file_system& fs, std::span<textio::platform::store_byte> buffer, error_lines& errors,
            const run_options& options);
 
     /// The file that standard output writes to, if a file.

@@ -1,8 +1,10 @@
 #include "start.h"
 
+#include "buffer_plan.h"
 #include "command_line.h"
 #include "error_lines.h"
 #include "exit_status.h"
+#include "report.h"
 #include "run.h"
 #include "textio/text_writer.h"
 
@@ -94,8 +96,9 @@ void write_version(textio::text_writer& out) { write_native(out, version); }
 // Writes the help or the version to standard output; a failure to write it
 // is said on standard error, as a run's failure on standard output is not.
 int show(textio::file_system& fs, error_lines& errors, void (*write)(textio::text_writer&)) {
-    std::array<char, 4096> buffer{};
-    textio::text_writer out = textio::open_console(fs, buffer).stream;
+    const buffer_plan buffers;
+    if (!buffers.taken()) return report_no_memory(errors);
+    textio::text_writer out = textio::open_console(fs, buffers.console()).stream;
     write(out);
     const textio::io_result written = out.close();
     if (written.ok()) return exit_ok;

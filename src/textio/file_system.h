@@ -245,12 +245,12 @@ public:
     virtual identify_result identify(file_handle handle) = 0;
     /// Cuts a file opened for writing to zero length.
     virtual io_result truncate(file_handle handle) = 0;
-    /// Reads up to `into.size()` bytes.
-    virtual transfer_result read(file_handle handle, std::span<char> into) = 0;
-    /// Writes the bytes of `first` and then those of `second`, in one call
-    /// where the system can; it may write fewer.
-    virtual transfer_result write(file_handle handle, std::span<const char> first,
-                                  std::span<const char> second) = 0;
+    /// Reads up to `into.size()` bytes, into a reader's buffer.
+    virtual transfer_result read(file_handle handle, std::span<platform::load_byte> into) = 0;
+    /// Writes the bytes of `first`, a writer's, and then those of `second`,
+    /// a reader's, in one call where the system can; it may write fewer.
+    virtual transfer_result write(file_handle handle, std::span<const platform::store_byte> first,
+                                  std::span<const platform::load_byte> second) = 0;
     /// Closes a handle; the handle is gone whatever the result, so a close is
     /// never reported as interrupted.
     virtual io_result close(file_handle handle) = 0;

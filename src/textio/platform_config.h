@@ -3,8 +3,12 @@
 // its platform_values.h, and says there why it chose them; the rest of the
 // code reads `platform::chosen` and never asks which system it is built
 // for. A choice without a default must be made by every platform. Besides
-// the values, a platform gives one type: `open_file_state`, what it keeps
-// with each open file (empty where the system's handle tells all).
+// the values, a platform gives three types: `open_file_state`, what it
+// keeps with each open file (empty where the system's handle tells all),
+// and `load_byte` and `store_byte`, the bytes of the buffers that readers
+// read into and writers gather in: `char`, but where the platform keeps
+// those buffers in memory that plain pointers do not reach (DOS: segments
+// of their own).
 #pragma once
 
 #include <cstddef>
@@ -20,9 +24,6 @@ struct choices {
     std::size_t small_buffer_size;
     /// What buffers begin at, so that the system copies them fastest.
     std::size_t page_size;
-    /// The most bytes a run's buffers may take, all told: what the memory
-    /// set aside for them holds.
-    std::size_t most_buffer_memory;
 
     /// How many bytes tell one file from another (`file_id`), and one place
     /// where a file may be made from another (`file_place`).
@@ -57,6 +58,14 @@ struct choices {
     /// thread there is one output buffer.
     std::size_t output_slots = 1;
     std::size_t loads_before_second_thread = 0;
+
+    /// Where the system cannot give the memory for loads of
+    /// `pair_buffer_size`, the smaller loads a run makes do with; 0 where
+    /// the run then has no memory.
+    std::size_t fallback_pair_buffer_size = 0;
+    /// Whether the input's load begins half a page away from the output's
+    /// page (stream_buffer.h says why).
+    bool stagger_input_load = true;
 };
 
 }  // namespace layerstamp::textio::platform

@@ -7,7 +7,8 @@
 
 namespace layerstamp::textio {
 
-text_reader::text_reader(owned_handle handle, std::span<char> load, std::span<char> spare,
+text_reader::text_reader(owned_handle handle, std::span<platform::load_byte> load,
+                         std::span<platform::load_byte> spare,
                          std::optional<textio::identify_result> known)
     : handle_(std::move(handle)), looked_up_(known), load_(load), spare_(spare) {
     assert(!load.empty() && spare.size() >= load.size());
@@ -16,7 +17,8 @@ text_reader::text_reader(owned_handle handle, std::span<char> load, std::span<ch
 int text_reader::get() {
     if (pos_ == len_ && !fetch()) return end;
     if (stored_) {  // a load is taken whole or read byte by byte, so none of it is gone yet
-        const std::span<const char> text = drop_carriage_returns({ready_, len_}, spare_.data());
+        const std::span<const platform::load_byte> text =
+            drop_carriage_returns({ready_, len_}, spare_.data());
         ready_ = text.data();
         len_ = text.size();
         stored_ = false;
@@ -53,7 +55,7 @@ bool text_reader::fetch() {
             exhausted_ = true;
             break;
         }
-        std::span<const char> bytes = load_.first(loaded.count);
+        std::span<const platform::load_byte> bytes = load_.first(loaded.count);
         // Without a CR the bytes are their own text; with CRs they are either
         // stored text to pass on whole or text to take the CRs out of.
         const std::size_t first = find_cr_or_ctrl_z(bytes);
@@ -102,8 +104,9 @@ io_result text_reader::take_first_load() {
     return {io_status::ok, 0};
 }
 
-opened_reader open_text_reader(file_system& fs, const char* name, std::span<char> load,
-                               std::span<char> spare) {
+opened_reader open_text_reader(file_system& fs, const char* name,
+                               std::span<platform::load_byte> load,
+                               std::span<platform::load_byte> spare) {
     const open_result opened = retry_interrupted([&] { return fs.open_read(name); });
     if (!opened.ok()) return {opened, std::nullopt};
     std::optional<textio::identify_result> known;

@@ -9,11 +9,12 @@
 
 namespace layerstamp::textio {
 
-/// A piece of text as `take` hands it over: either the text itself, or, when
-/// `stored`, bytes that are already that text's stored form, CR LF line ends
-/// and all, so that a writer can pass them on as they are.
+/// A piece of text as `take` hands it over, in the reader's buffer: either
+/// the text itself, or, when `stored`, bytes that are already that text's
+/// stored form, CR LF line ends and all, so that a writer can pass them on
+/// as they are.
 struct text_piece {
-    std::span<const char> bytes;
+    std::span<const platform::load_byte> bytes;
     bool stored = false;
 };
 
@@ -29,7 +30,8 @@ public:
     /// Reads the file of `handle` in loads of `load.size()` bytes; `spare`
     /// is as large or larger. `known` is which file it is, where its open
     /// said; else the file system is asked, when that is wanted.
-    text_reader(owned_handle handle, std::span<char> load, std::span<char> spare,
+    text_reader(owned_handle handle, std::span<platform::load_byte> load,
+                std::span<platform::load_byte> spare,
                 std::optional<textio::identify_result> known = std::nullopt);
 
     /// The next byte (0 to 255), or `end`; the end of the data raises `eof`.
@@ -63,9 +65,9 @@ private:
 
     owned_handle handle_;
     std::optional<textio::identify_result> looked_up_;  // once learnt
-    std::span<char> load_;                              // the file's bytes, as read
-    std::span<char> spare_;                             // their text, when it differs from them
-    const char* ready_ = nullptr;  // what is being delivered: in `load_` or `spare_`
+    std::span<platform::load_byte> load_;   // the file's bytes, as read
+    std::span<platform::load_byte> spare_;  // their text, when it differs from them
+    const platform::load_byte* ready_ = nullptr;  // what is being delivered: in `load_` or `spare_`
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool stored_ = false;     // `ready_` holds stored bytes, not yet their text
@@ -83,7 +85,8 @@ struct opened_reader {
 /// Opens an existing file or device for reading as DOS text, in the buffers
 /// given, and reads nothing yet: whoever opens an input for an output opens
 /// the output first, and a refused output leaves its input unread.
-opened_reader open_text_reader(file_system& fs, const char* name, std::span<char> load,
-                               std::span<char> spare);
+opened_reader open_text_reader(file_system& fs, const char* name,
+                               std::span<platform::load_byte> load,
+                               std::span<platform::load_byte> spare);
 
 }  // namespace layerstamp::textio

@@ -4,23 +4,39 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace layerstamp::textio {
 
-text_writer::text_writer(owned_handle handle, std::span<char> buffer, bool immediate)
+text_writer::text_writer(owned_handle handle, std::span<platform::store_byte> buffer,
+                         bool immediate)
     : handle_(std::move(handle)), buffer_(buffer), immediate_(immediate) {
     assert(!buffer.empty());
 }
 
-bool text_writer::write(std::span<const char> bytes) {
+bool text_writer::write(std::span<const char> bytes) { return write_text(bytes); }
+
+bool text_writer::write_stored(std::span<const char> bytes) { return write_stored_bytes(bytes); }
+
+bool text_writer::put(text_piece piece) {
+    return piece.stored ? write_stored_bytes(piece.bytes) : write_text(piece.bytes);
+}
+
+template <class Byte>
+bool text_writer::write_text(std::span<const Byte> bytes) {
     while (!bytes.empty() && !failed()) {
         if (used_ == buffer_.size()) {
             flush();
             continue;
         }
-        const expanded done = expand_line_ends(bytes, buffer_.subspan(used_));
+        const std::span<platform::store_byte> room = buffer_.subspan(used_);
+        expanded done{};
+        if constexpr (std::is_same_v<Byte, char>) {
+            done = expand_own_line_ends(bytes, room);  // the program's own text
+        } else {
+            done = expand_line_ends(bytes, room);
+        }
         used_ += done.produced;
         bytes = bytes.subspan(done.consumed);
         if (!bytes.empty() && used_ + 1 == buffer_.size()) {
@@ -37,28 +53,34 @@ bool text_writer::write(std::span<const char> bytes) {
     return !failed();
 }
 
-// Bytes that fill the buffer are not copied into it: as many of them as
-// make whole loads with what the buffer holds go out from where they are,
-// in the same call, and only the rest is kept. A sink takes only buffers.
-bool text_writer::write_stored(std::span<const char> bytes) {
+// A reader's bytes that fill the buffer are not copied into it: as many of
+// them as make whole loads with what the buffer holds go out from where
+// they are, in the same call, and only the rest is kept. A sink takes only
+// buffers; and the system is given only a reader's bytes or a writer's, so
+// the program's own, where they are other bytes, go through the buffer.
+template <class Byte>
+bool text_writer::write_stored_bytes(std::span<const Byte> bytes) {
+    constexpr bool direct = std::is_same_v<Byte, platform::load_byte>;
     while (!bytes.empty() && !failed()) {
-        if (sink_ != nullptr) {
+        if (sink_ != nullptr || !direct) {
             const std::size_t taken = std::min(bytes.size(), buffer_.size() - used_);
-            std::memcpy(buffer_.data() + used_, bytes.data(), taken);
+            copy_bytes(buffer_.data() + used_, bytes.data(), taken);
             used_ += taken;
             bytes = bytes.subspan(taken);
             if (used_ == buffer_.size()) flush();
             continue;
         }
         if (bytes.size() < buffer_.size() - used_) {
-            std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+            copy_bytes(buffer_.data() + used_, bytes.data(), bytes.size());
             used_ += bytes.size();
             break;
         }
-        const std::size_t loads = (used_ + bytes.size()) / buffer_.size();
-        const std::size_t direct = loads * buffer_.size() - used_;
-        flush_with(bytes.first(direct));
-        bytes = bytes.subspan(direct);
+        if constexpr (direct) {
+            const std::size_t loads = (used_ + bytes.size()) / buffer_.size();
+            const std::size_t whole = loads * buffer_.size() - used_;
+            flush_with(bytes.first(whole));
+            bytes = bytes.subspan(whole);
+        }
     }
     if (immediate_) flush();
     return !failed();
@@ -68,8 +90,8 @@ bool text_writer::flush() { return flush_with({}); }
 
 // Writes what the buffer holds and then `after`, or hands the buffer to
 // the sink.
-bool text_writer::flush_with(std::span<const char> after) {
-    const std::span<const char> pending = buffer_.first(used_);
+bool text_writer::flush_with(std::span<const platform::load_byte> after) {
+    const std::span<const platform::store_byte> pending = buffer_.first(used_);
     const std::size_t used = std::exchange(used_, 0);
     if (failed() || (pending.empty() && after.empty())) return !failed();
     if (sink_ != nullptr) {
@@ -89,8 +111,8 @@ void text_writer::hand_loads_to(load_sink* sink) {
 
 // A short write is no failure: the rest follows in the next call. Where
 // there is no handle (standard error closed) nothing is asked of the system.
-io_result write_all(const owned_handle& file, std::span<const char> first,
-                    std::span<const char> second) {
+io_result write_all(const owned_handle& file, std::span<const platform::store_byte> first,
+                    std::span<const platform::load_byte> second) {
     if (file.get() == file_handle{}) return {io_status::failed, 0};
     while (!first.empty() || !second.empty()) {
         const auto written =
@@ -118,7 +140,7 @@ writable_file open_for_writing(file_system& fs, const char* name) {
             opened.has_content};
 }
 
-opened_writer start_text_writer(writable_file file, std::span<char> buffer) {
+opened_writer start_text_writer(writable_file file, std::span<platform::store_byte> buffer) {
     if (file.has_content) {
         const io_result truncated =
             retry_interrupted([&] { return file.handle.fs().truncate(file.handle.get()); });
@@ -127,7 +149,7 @@ opened_writer start_text_writer(writable_file file, std::span<char> buffer) {
     return {{io_status::ok, 0}, text_writer(std::move(file.handle), buffer)};
 }
 
-console_stream open_console(file_system& fs, std::span<char> buffer) {
+console_stream open_console(file_system& fs, std::span<platform::store_byte> buffer) {
     const standard_output_info out = fs.standard_output();
     return {text_writer(owned_handle(fs, out.handle), buffer, out.terminal), out.file,
             out.terminal};

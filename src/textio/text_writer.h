@@ -2,6 +2,7 @@
 
 #include "textio/file_system.h"
 #include "textio/owned_handle.h"
+#include "textio/text_reader.h"
 
 #include <cstddef>
 #include <optional>
@@ -11,8 +12,8 @@ namespace layerstamp::textio {
 
 /// Writes `first` and then `second` to a file, all of them, however few
 /// bytes each call takes; the first failure ends it.
-io_result write_all(const owned_handle& file, std::span<const char> first,
-                    std::span<const char> second = {});
+io_result write_all(const owned_handle& file, std::span<const platform::store_byte> first,
+                    std::span<const platform::load_byte> second = {});
 
 /// Where a writer's full loads go, while it is lent one, instead of being
 /// written by the writer itself: to another thread that writes them in order.
@@ -21,8 +22,9 @@ public:
     virtual ~load_sink() = default;
     /// Takes a buffer whose first `used` bytes are a load of `file` to be
     /// written, and gives back an empty buffer of the same size to fill next.
-    virtual std::span<char> hand_over(const owned_handle& file, std::span<char> buffer,
-                                      std::size_t used) = 0;
+    virtual std::span<platform::store_byte> hand_over(const owned_handle& file,
+                                                      std::span<platform::store_byte> buffer,
+                                                      std::size_t used) = 0;
     /// The first failure of a write that the sink made; `ok` while none.
     virtual io_result failure() const = 0;
 };
@@ -32,16 +34,20 @@ public:
 /// written out at the end of every `write`.
 class text_writer {
 public:
-    text_writer(owned_handle handle, std::span<char> buffer, bool immediate = false);
+    text_writer(owned_handle handle, std::span<platform::store_byte> buffer,
+                bool immediate = false);
 
-    /// Writes bytes; false once any write to the file has failed, after which
-    /// nothing more is written.
+    /// Writes text of the program's own; false once any write to the file
+    /// has failed, after which nothing more is written.
     bool write(std::span<const char> bytes);
     /// A literal would be written with its NUL; write a std::string_view of it.
     template <std::size_t n>
     bool write(const char (&)[n]) = delete;
-    /// Writes bytes that are already in stored form, as they are.
+    /// Writes bytes of the program's own that are already in stored form,
+    /// as they are.
     bool write_stored(std::span<const char> bytes);
+    /// Writes a piece of a reader's text: as it is, if it is stored.
+    bool put(text_piece piece);
     /// Writes out what the buffer holds; false once any write has failed.
     bool flush();
     /// Flushes and closes the file, and says how that went: the first
@@ -60,13 +66,17 @@ public:
 
 private:
     owned_handle handle_;
-    std::span<char> buffer_;
+    std::span<platform::store_byte> buffer_;
     bool immediate_;
     std::size_t used_ = 0;
     io_result write_error_{io_status::ok, 0};
     load_sink* sink_ = nullptr;
 
-    bool flush_with(std::span<const char> after);
+    template <class Byte>
+    bool write_text(std::span<const Byte> bytes);
+    template <class Byte>
+    bool write_stored_bytes(std::span<const Byte> bytes);
+    bool flush_with(std::span<const platform::load_byte> after);
 };
 
 /// A file opened for writing and not truncated yet: which file it is, so that
@@ -90,7 +100,7 @@ struct opened_writer {
 
 /// Cuts an opened file to zero length, if it has bytes, and writes it as
 /// DOS text with the buffer given.
-opened_writer start_text_writer(writable_file file, std::span<char> buffer);
+opened_writer start_text_writer(writable_file file, std::span<platform::store_byte> buffer);
 
 /// Standard output as DOS text, and the file it writes to, if a file.
 struct console_stream {
@@ -101,6 +111,6 @@ struct console_stream {
 
 /// Standard output as DOS text: written at once on a terminal, else buffered.
 /// Without a standard output, every write to it fails.
-console_stream open_console(file_system& fs, std::span<char> buffer);
+console_stream open_console(file_system& fs, std::span<platform::store_byte> buffer);
 
 }  // namespace layerstamp::textio

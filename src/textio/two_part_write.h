@@ -14,8 +14,8 @@ namespace layerstamp::textio {
 /// the write's if nothing went before it; else the write took `first`, and
 /// the next write meets the failure again.
 template <class WriteOne>
-transfer_result write_in_two(WriteOne write_one, std::span<const char> first,
-                             std::span<const char> second) {
+transfer_result write_in_two(WriteOne write_one, std::span<const platform::store_byte> first,
+                             std::span<const platform::load_byte> second) {
     const transfer_result written = write_one(first);
     if (!written.ok() || written.count < first.size() || second.empty()) return written;
     const transfer_result rest = write_one(second);

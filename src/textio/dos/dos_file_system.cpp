@@ -177,7 +177,8 @@ transfer_result moved(std::size_t count) {
 
 // A write of 0 bytes truncates a file at its position, so none is asked for;
 // a write that takes nothing has found the disk full, which DOS says so.
-transfer_result write_one(std::uint16_t handle, std::span<const char> bytes) {
+template <class Byte>
+transfer_result write_one(std::uint16_t handle, std::span<const Byte> bytes) {
     if (bytes.empty()) return moved(0);
     const auto asked = static_cast<std::uint16_t>(std::min<std::size_t>(bytes.size(), 0xFFF0));
     const answer call = dos::write_file(handle, bytes.data(), asked);
@@ -368,7 +369,8 @@ public:
         const std::uint16_t file = dos_handle(handle);
         const answer start = dos::seek_file(file, dos::seek_origin::start);
         if (start.failed) return failure_of(start);
-        const answer truncated = dos::write_file(file, nullptr, 0);
+        const answer truncated =
+            dos::write_file(file, static_cast<const platform::store_byte*>(nullptr), 0);
         if (truncated.failed) return failure_of(truncated);
         const answer left = size_of(file);
         if (left.failed) return failure_of(left);
@@ -380,7 +382,7 @@ public:
         return after.value == 0 ? success : io_result{io_status::failed, 0};
     }
 
-    transfer_result read(file_handle handle, std::span<char> into) override {
+    transfer_result read(file_handle handle, std::span<platform::load_byte> into) override {
         if (handle.state.reads_nothing) return moved(0);
         const auto asked = static_cast<std::uint16_t>(std::min<std::size_t>(into.size(), 0xFFF0));
         const answer call = dos::read_file(dos_handle(handle), into.data(), asked);
@@ -388,11 +390,10 @@ public:
         return moved(call.value);
     }
 
-    transfer_result write(file_handle handle, std::span<const char> first,
-                          std::span<const char> second) override {
+    transfer_result write(file_handle handle, std::span<const platform::store_byte> first,
+                          std::span<const platform::load_byte> second) override {
         const std::uint16_t file = dos_handle(handle);
-        return write_in_two([&](std::span<const char> bytes) { return write_one(file, bytes); },
-                            first, second);
+        return write_in_two([&](auto bytes) { return write_one(file, bytes); }, first, second);
     }
 
     io_result close(file_handle handle) override {

@@ -24,12 +24,22 @@ answer close_file(std::uint16_t handle) {
     return answered(int21({.ax = service(0x3E), .bx = handle}));
 }
 
-answer read_file(std::uint16_t handle, char* into, std::uint16_t count) {
-    return answered(int21({.ax = service(0x3F), .bx = handle, .cx = count, .dx = offset(into)}));
+answer read_file(std::uint16_t handle, platform::load_byte* into, std::uint16_t count) {
+    return answered(int21_with_data_in(
+        readers_segment(),
+        {.ax = service(0x3F), .bx = handle, .cx = count, .dx = offset_in_segment(into)}));
 }
 
-answer write_file(std::uint16_t handle, const char* from, std::uint16_t count) {
-    return answered(int21({.ax = service(0x40), .bx = handle, .cx = count, .dx = offset(from)}));
+answer write_file(std::uint16_t handle, const platform::store_byte* from, std::uint16_t count) {
+    return answered(int21_with_data_in(
+        writers_segment(),
+        {.ax = service(0x40), .bx = handle, .cx = count, .dx = offset_in_segment(from)}));
+}
+
+answer write_file(std::uint16_t handle, const platform::load_byte* from, std::uint16_t count) {
+    return answered(int21_with_data_in(
+        readers_segment(),
+        {.ax = service(0x40), .bx = handle, .cx = count, .dx = offset_in_segment(from)}));
 }
 
 answer seek_file(std::uint16_t handle, seek_origin origin) {

@@ -4,6 +4,8 @@
 // in their place, so that any call can fail in any way DOS can fail.
 #pragma once
 
+#include "textio/platform_config.h"
+
 #include <cstdint>
 
 namespace layerstamp::textio::dos {
@@ -31,8 +33,13 @@ enum class access : std::uint8_t { read = 0, write = 1 };
 answer open_file(const char* name, access mode);                                 // 3Dh
 answer create_file(const char* name, std::uint16_t attributes);                  // 3Ch
 answer close_file(std::uint16_t handle);                                         // 3Eh
-answer read_file(std::uint16_t handle, char* into, std::uint16_t count);         // 3Fh
-answer write_file(std::uint16_t handle, const char* from, std::uint16_t count);  // 40h
+// Reads into a reader's buffer; writes from a writer's or a reader's (the
+// same bytes where the buffers are plain memory).
+answer read_file(std::uint16_t handle, platform::load_byte* into, std::uint16_t count);  // 3Fh
+answer write_file(std::uint16_t handle, const platform::store_byte* from,
+                  std::uint16_t count);  // 40h
+answer write_file(std::uint16_t handle, const platform::load_byte* from,
+                  std::uint16_t count);  // 40h
 answer seek_file(std::uint16_t handle, seek_origin origin);                      // 42h, offset 0
 answer get_attributes(const char* name);                                         // 4300h
 answer device_information(std::uint16_t handle);                                 // 4400h

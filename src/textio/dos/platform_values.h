@@ -17,18 +17,32 @@ struct open_file_state {
     const char* opened_as = nullptr;
 };
 
+// LSTAMP.COM keeps the streams' buffers in two segments that it asks DOS
+// for, which FS (what readers read into) and GS (what writers gather in)
+// point to; where DOS has not the memory, both point to the program's own
+// segment, whose free room holds smaller buffers. Built on a host over a
+// scripted DOS, the buffers are plain memory.
+#if defined(LAYERSTAMP_BUFFERS_IN_SEGMENTS)
+using load_byte = char __seg_fs;
+using store_byte = char __seg_gs;
+}  // namespace layerstamp::textio::platform
+#include "segment_byte_runs.h"
+namespace layerstamp::textio::platform {
+#else
+using load_byte = char;
+using store_byte = char;
+#endif
+
 inline constexpr choices chosen{
-    // 4 KiB loads were faster under DOSBox, but their buffers would leave
-    // a dry run's stack less than 1 KiB to spare (doc/benchmarks.md).
-    .pair_buffer_size = std::size_t{2} * 1024,
+    // 31.5 KiB: an input's load and its spare, and the list's two, fill
+    // the readers' 64 KiB segment; a load is whole sectors. In the
+    // program's own segment, loads of 2 KiB, with the small buffers, take
+    // 8 KiB of its room (doc/benchmarks.md has the figures).
+    .pair_buffer_size = std::size_t{63} * 512,
     // A DOS stream's own 512 bytes.
     .small_buffer_size = 512,
     // Buffers begin at a paragraph; DOS has no pages.
     .page_size = 16,
-    // The block that the runtime sets aside in the segment: what the plan
-    // of the buffers takes, the three small ones 528 bytes apart and the
-    // pair's three 2,064 apart, each set with a paragraph to align it.
-    .most_buffer_memory = 3 * 528 + 16 + 3 * 2064 + 16,
     // A true name, as DOS gives it (int 21h, 60h): the drive, the
     // directories and the 8.3 name, with case, "." and ".." resolved. A
     // path on a local disk is at most 66 bytes of it; a longer one (a
@@ -46,6 +60,9 @@ inline constexpr choices chosen{
     .native_line_ends_are_cr_lf = true,
     // COMMAND.COM starts its prompt on a line of its own.
     .terminal_needs_final_line_end = false,
+    .fallback_pair_buffer_size = std::size_t{2} * 1024,
+    // A 386 has no cache whose sets a stagger would spare.
+    .stagger_input_load = false,
 };
 
 }  // namespace layerstamp::textio::platform

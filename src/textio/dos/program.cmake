@@ -6,7 +6,11 @@ set(dos_runtime ${CMAKE_CURRENT_LIST_DIR}/runtime)
 add_executable(lstamp src/main.cpp
   ${dos_runtime}/start.S
   ${dos_runtime}/dos_start.cpp
+  ${dos_runtime}/buffer_segments.cpp
   ${dos_runtime}/c_library.cpp)
+# The streams' buffers lie in segments of their own, reached through FS and
+# GS (runtime/buffer_segments.cpp).
+target_compile_definitions(layerstamp_core PUBLIC LAYERSTAMP_BUFFERS_IN_SEGMENTS)
 set_target_properties(lstamp PROPERTIES OUTPUT_NAME LSTAMP SUFFIX .ELF
                                         LINK_DEPENDS ${dos_runtime}/lstamp.ld)
 target_link_libraries(lstamp PRIVATE layerstamp_core layerstamp_warnings)

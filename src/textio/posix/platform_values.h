@@ -9,6 +9,8 @@ namespace layerstamp::textio::platform {
 
 // An open file is its descriptor alone.
 struct open_file_state {};
+using load_byte = char;
+using store_byte = char;
 
 inline constexpr choices chosen{
     // The fastest load measured, for the least memory (doc/benchmarks.md
@@ -16,8 +18,6 @@ inline constexpr choices chosen{
     .pair_buffer_size = std::size_t{256} * 1024,
     .small_buffer_size = std::size_t{64} * 1024,
     .page_size = 4096,
-    // Taken from the system at the start: only what it has sets a bound.
-    .most_buffer_memory = SIZE_MAX,
     // A device and an inode number; a directory's, and a last name of up to
     // the list's 31 bytes (a longer one, at the end of a link, has none).
     .file_id_size = 16,

@@ -9,6 +9,8 @@ namespace layerstamp::textio::platform {
 
 // An open file is its handle alone.
 struct open_file_state {};
+using load_byte = char;
+using store_byte = char;
 
 inline constexpr choices chosen{
     // The size measured fastest on Linux (doc/benchmarks.md has the
@@ -16,7 +18,6 @@ inline constexpr choices chosen{
     .pair_buffer_size = std::size_t{256} * 1024,
     .small_buffer_size = std::size_t{64} * 1024,
     .page_size = 4096,
-    .most_buffer_memory = SIZE_MAX,
     // A volume serial number and a file index; a directory's, and a last
     // name of up to 32 UTF-16 units, in capitals as the system folds them.
     .file_id_size = 16,

@@ -2,11 +2,10 @@
 // written for it: there is no C library for a real-mode program of one
 // segment to link.
 #include "../dos_calls.h"
-#include "textio/platform_config.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>  // malloc, free and abort as the library declares them
+#include <cstdlib>  // abort as the library declares it
 #include <new>
 
 extern "C" {
@@ -70,25 +69,6 @@ std::size_t strlen(const char* text) {
     while (text[length] != '\0') ++length;
     return length;
 }
-
-// The run's buffers are the only memory it asks for, once, at its start:
-// they are fixed here, in the program's own segment, so that a run can
-// never find too little (the plan of them is checked against this size).
-// A request past them is refused.
-constexpr std::size_t run_memory_size = layerstamp::textio::platform::chosen.most_buffer_memory;
-alignas(16) static unsigned char run_memory[run_memory_size];
-static std::size_t run_memory_used = 0;
-
-void* malloc(std::size_t size) {
-    size = (size + 15) / 16 * 16;
-    if (size > sizeof run_memory - run_memory_used) return nullptr;
-    void* block = run_memory + run_memory_used;
-    run_memory_used += size;
-    return block;
-}
-
-// The buffers are given back only when the run ends, and with it the program.
-void free(void*) {}
 
 // Static objects are never destroyed: the program ends by its exit call.
 void* __dso_handle = nullptr;

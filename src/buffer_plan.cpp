@@ -1,0 +1,43 @@
+#include "buffer_plan.h"
+
+namespace layerstamp {
+namespace {
+
+constexpr std::size_t small_size = textio::platform::chosen.small_buffer_size;
+using loads = textio::stream_buffers<textio::platform::load_byte>;
+using stores = textio::stream_buffers<textio::platform::store_byte>;
+
+}  // namespace
+
+std::size_t buffer_plan::load_bytes(std::size_t pair_size) {
+    return loads::bytes_for(small_load_count, small_size, loads::none) +
+           loads::bytes_for(pair_load_count, pair_size, staggered);
+}
+
+std::size_t buffer_plan::store_bytes(std::size_t pair_size) {
+    return stores::bytes_for(1, small_size, stores::none) +
+           stores::bytes_for(1 + spares, pair_size, stores::none);
+}
+
+buffer_plan::buffer_plan() {
+    std::size_t pair_size = textio::platform::chosen.pair_buffer_size;
+    memory_.emplace(load_bytes(pair_size), store_bytes(pair_size));
+    if (!memory_->taken() && textio::platform::chosen.fallback_pair_buffer_size != 0) {
+        memory_.reset();
+        pair_size = textio::platform::chosen.fallback_pair_buffer_size;
+        memory_.emplace(load_bytes(pair_size), store_bytes(pair_size));
+    }
+    if (!memory_->taken()) return;
+    load_byte* const loads_at = memory_->loads().data();
+    small_loads_ = loads(loads_at, small_size, loads::none);
+    pair_loads_ =
+        loads(loads_at + loads::bytes_for(small_load_count, small_size, loads::none), pair_size,
+              staggered);
+    store_byte* const stores_at = memory_->stores().data();
+    small_stores_ = stores(stores_at, small_size, stores::none);
+    pair_stores_ =
+        stores(stores_at + stores::bytes_for(1, small_size, stores::none), pair_size, stores::none);
+    for (std::size_t i = 0; i < spares; ++i) spare_slots_[i] = pair_stores_.at(output_index + 1 + i);
+}
+
+}  // namespace layerstamp

@@ -1,0 +1,46 @@
+// The buffers' memory where plain pointers reach all of it (POSIX and
+// Windows): from the heap, by malloc, which says when there is no memory,
+// where even the C++ library's nothrow new needs memory for an exception
+// to say it.
+#include "textio/buffer_memory.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+
+namespace layerstamp::textio {
+namespace {
+
+constexpr std::size_t page = platform::chosen.page_size;
+
+// A page more than asked, so that the bytes given can begin at one.
+char* page_in(char* block) {
+    return block + (page - reinterpret_cast<std::uintptr_t>(block) % page) % page;
+}
+
+}  // namespace
+
+buffer_memory::buffer_memory(std::size_t load_bytes, std::size_t store_bytes) {
+    char* const loads = static_cast<char*>(std::malloc(load_bytes + page));
+    char* const stores = static_cast<char*>(std::malloc(store_bytes + page));
+    if (loads == nullptr || stores == nullptr) {
+        std::free(loads);
+        std::free(stores);
+        return;
+    }
+    loads_ = {page_in(loads), load_bytes};
+    stores_ = {page_in(stores), store_bytes};
+    blocks_ = {loads, stores};
+}
+
+buffer_memory::~buffer_memory() {
+    std::free(blocks_[0]);
+    std::free(blocks_[1]);
+}
+
+std::span<platform::store_byte> error_line_buffer() {
+    static std::array<char, 512> buffer{};
+    return buffer;
+}
+
+}  // namespace layerstamp::textio
