@@ -23,13 +23,15 @@ namespace layerstamp::testing {
 namespace dos_fs = std::filesystem;
 
 // One run: its name (at most 8 letters and digits), the drive and the
-// directory it runs in, the words after LSTAMP, and the DOS version that
-// DOSBox reports to it ("2 11"; the one of DOSBox when empty).
+// directory it runs in, the words after LSTAMP, the DOS version that
+// DOSBox reports to it ("2 11"; the one of DOSBox when empty), and how
+// many KiB of memory LOADFIX holds while it runs (none when 0).
 struct dos_run {
     std::string name;
     std::string directory;  // as DOS names it, "C:\R001"
     std::string words;
     std::string dos_version;
+    int memory_held_kib = 0;
 };
 
 struct dos_outcome {
@@ -113,6 +115,7 @@ private:
                   << run.directory.substr(0, 2) << "\r\n"
                   << "CD " << run.directory.substr(2) << "\r\n";
             if (!run.dos_version.empty()) batch << "VER SET " << run.dos_version << "\r\n";
+            if (run.memory_held_kib != 0) batch << "LOADFIX -" << run.memory_held_kib << " ";
             batch << "C:\\LSTAMP.COM " << run.words << ">C:\\RESULTS\\" << n << ".MSG\r\n";
             if (!run.dos_version.empty()) batch << "VER SET 5 0\r\n";
             batch << "IF ERRORLEVEL 3 GOTO " << n << "_3\r\n"

@@ -4,6 +4,7 @@
 // a run that hung), before the first test looks at its outcome.
 #include "dosbox_harness.h"
 #include "stamp_cases.h"
+#include "support/text_model.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,62 @@ const std::pair<const char*, const char*> example_names[] = {
     {"notes-crlf.txt", "NOTECRLF.TXT"},
 };
 
+// Inputs at the edges of the buffers' segments. A load is 31.5 KiB and
+// ends at the readers' segment's last byte (offset FFFFh), and the output's
+// buffer of the same size ends at the writers' last byte; each row puts
+// what is hardest to carry over (a CR, a Ctrl-Z, a CR LF to be made) at
+// or across those ends. Run as the tool runs with its segments, and again
+// with LOADFIX holding the memory they need, so that the buffers lie in the
+// program's own segment, in loads of 2 KiB.
+constexpr std::size_t dos_load = 32256;
+constexpr int memory_held_kib = 540;  // of DOSBox's 632 KiB: less than 3 x 64 KiB left
+
+// Text of `size` bytes in lines of `line` bytes, each ended by `end`.
+std::string lines_of(std::size_t size, std::size_t line, std::string_view end) {
+    std::string text;
+    while (text.size() < size) {
+        text.append(line - end.size(), static_cast<char>('a' + text.size() % 26));
+        text += end;
+    }
+    text.resize(size);
+    return text;
+}
+
+struct edge_row {
+    const char* title;
+    std::string input;
+};
+
+const std::vector<edge_row>& edge_rows() {
+    static const std::vector<edge_row> rows = [] {
+        const std::string lf = lines_of(dos_load, 50, "\n");
+        const std::string crlf = lines_of(dos_load, 50, "\r\n");
+        return std::vector<edge_row>{
+            {"LF text of one load, to the segment's last byte", lf},
+            {"LF text one byte past a load", lf + "z"},
+            {"a CR as a load's last byte and its LF the next load's first",
+             crlf.substr(0, dos_load - 1) + "\r\n" + crlf},
+            {"a Ctrl-Z as a load's last byte", lf.substr(0, dos_load - 1) + "\x1a" + "after"},
+            {"a Ctrl-Z as the next load's first byte", lf + "\x1a" + "after"},
+            // After the header's 3 bytes, the CR of the first LF is the
+            // output buffer's last byte, and its LF the next buffer's first.
+            {"an LF whose CR is the output's last byte",
+             std::string(dos_load - 4, 'x') + "\n" + lf},
+            {"an LF whose CR LF ends the output's buffer",
+             std::string(dos_load - 5, 'x') + "\n" + lf},
+            {"CR LF text over three loads and a part", crlf + crlf + crlf + crlf.substr(0, 17)},
+            {"LF text of 8-byte lines over two loads", lines_of(2 * dos_load + 3, 8, "\n")},
+        };
+    }();
+    return rows;
+}
+
+// What the stamp of an input is: the header line, then the input's text
+// up to its Ctrl-Z, stored with CR LF line ends.
+std::string stamp_of(const std::string& input) {
+    return "L\r\n" + stored_form(drop_carriage_returns(input.substr(0, input.find('\x1a'))));
+}
+
 std::string dos_name_of_example(const std::string& name) {
     for (const auto& [long_name, short_name] : example_names) {
         if (name == long_name) return short_name;
@@ -124,7 +181,7 @@ files upper_names(const files& contents) {
 
 std::string run_name(char kind, std::size_t index) {
     char name[8];
-    std::snprintf(name, sizeof name, "%c%03zu", kind, index);
+    std::snprintf(name, sizeof name, "%c%03zu", kind, index % 1000);
     return name;
 }
 
@@ -166,6 +223,15 @@ private:
         }
         make(dir("V000"), {{"SPECFIL.LST", "L in.txt out.txt"}, {"IN.TXT", "in\r\n"}}, dir("V000"));
         add("V000", "", "2 11");
+        for (std::size_t i = 0; i < edge_rows().size(); ++i) {
+            for (const auto& [kind, held] : {std::pair{'S', 0}, {'O', memory_held_kib}}) {
+                const std::string name = run_name(kind, i);
+                make(dir(name), {{"SPECFIL.LST", "L in.txt out.txt"}, {"IN.TXT", edge_rows()[i].input}},
+                     dir(name));
+                before_[name] = dos_snapshot(dir(name));
+                session_.add({name, "C:\\" + name, "", "", held});
+            }
+        }
         if (std::system("command -v mformat mcopy mattrib >/dev/null") == 0) add_image();
         session_.run_all(120);
     }
@@ -356,6 +422,36 @@ std::string dos_case_name(const ::testing::TestParamInfo<std::size_t>& info) {
 
 INSTANTIATE_TEST_SUITE_P(cases, dos_only, ::testing::Range<std::size_t>(0, std::size(dos_cases)),
                          dos_case_name);
+
+class segment_edges : public with_lstamp_com, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(segment_edges, are_crossed_exactly_in_segments_of_their_own_and_in_the_program_s) {
+    const edge_row& row = edge_rows()[GetParam()];
+    dos_runs& runs = dos_runs::all();
+    for (const char kind : {'S', 'O'}) {
+        SCOPED_TRACE(kind == 'S' ? "in segments of their own" : "in the program's segment");
+        const std::string name = run_name(kind, GetParam());
+        const dos_outcome& outcome = runs.outcome(name);
+        expect_ended(outcome);
+        // LOADFIX says what it held and gave back, and gives no ERRORLEVEL back.
+        if (kind == 'S') {
+            EXPECT_EQ(outcome.console, "");
+            EXPECT_EQ(outcome.status, 0);
+        } else {
+            EXPECT_EQ(outcome.console, "540 kb allocated.\r\n540 kb freed.\r\n");
+        }
+        const std::string made = read_file(runs.dir(name) / "OUT.TXT");
+        EXPECT_EQ(made.size(), stamp_of(row.input).size());
+        EXPECT_TRUE(made == stamp_of(row.input)) << "the stamp differs from the input's";
+    }
+}
+
+std::string edge_row_name(const ::testing::TestParamInfo<std::size_t>& info) {
+    return test_name_of(edge_rows()[info.param].title);
+}
+
+INSTANTIATE_TEST_SUITE_P(rows, segment_edges,
+                         ::testing::Range<std::size_t>(0, edge_rows().size()), edge_row_name);
 
 using dos_runs_of_their_own = with_lstamp_com;
 

@@ -1,5 +1,5 @@
-// The streams' buffers of LSTAMP.COM: two segments of 64 KiB that it asks
-// DOS for at its start, which FS (the readers' buffers) and GS (the
+// The streams' buffers of LSTAMP.COM: two segments of 64 KiB that its start
+// asks DOS for (start.S), which FS (the readers' buffers) and GS (the
 // writers') point to for the whole run, so that its own segment keeps its
 // room for code and stack. Where DOS has not that much memory, FS and GS
 // point to the program's own segment, and the buffers lie in its free room,
@@ -11,33 +11,25 @@
 #include <cstdint>
 
 // From the link (lstamp.ld): where the zeroed data ends, and what the stack
-// keeps below the segment's top.
+// keeps below the segment's top; and from the start (start.S), whether DOS
+// gave the two segments.
 extern "C" char __bss_end[];
 extern "C" char stack_reserve[];
+extern "C" bool buffers_in_segments;
+bool buffers_in_segments = false;
 
 namespace layerstamp::textio {
 namespace {
 
-using dos::int21;
-using dos::service;
-
-constexpr std::uint32_t segment_paragraphs = 0x1000;  // 64 KiB
 constexpr std::uint32_t segment_bytes = 0x10000;
 constexpr std::uint32_t stack_top = 0xFFFE;
 constexpr std::uint32_t error_line_bytes = 512;
-
-// Whether the buffers lie in segments of their own, as the start found.
-bool in_segments_of_their_own = false;
 
 std::uint32_t paragraph_above(std::uint32_t at) { return (at + 15) / 16 * 16; }
 
 // The free room of the program's own segment, past standard error's buffer.
 std::uint32_t room_begins() { return paragraph_above(dos::offset(__bss_end)) + error_line_bytes; }
 std::uint32_t room_ends() { return stack_top - dos::offset(stack_reserve); }
-
-void point_buffers_at(std::uint16_t readers, std::uint16_t writers) {
-    asm volatile("movw %0, %%fs\n\tmovw %1, %%gs" : : "r"(readers), "r"(writers) : "memory");
-}
 
 template <class Byte>
 Byte* at_offset(std::uint32_t offset) {
@@ -46,38 +38,12 @@ Byte* at_offset(std::uint32_t offset) {
 
 }  // namespace
 
-// The program's block is cut to its one segment (4Ah), and two more are
-// asked for (48h); one taken alone is given back (49h).
-void take_buffer_segments() {
-    std::uint16_t own = 0;
-    asm("movw %%ds, %0" : "=r"(own));
-    if (int21({.ax = service(0x4A), .bx = segment_paragraphs}).carry) {
-        point_buffers_at(own, own);
-        return;
-    }
-    const dos::returned readers = int21({.ax = service(0x48), .bx = segment_paragraphs});
-    const dos::returned writers = int21({.ax = service(0x48), .bx = segment_paragraphs});
-    if (readers.carry || writers.carry) {
-        for (const dos::returned& taken : {readers, writers}) {
-            if (taken.carry) continue;
-            asm volatile("push %%es\n\tmovw %0, %%es\n\tmovb $0x49, %%ah\n\tint $0x21\n\tpop %%es"
-                         :
-                         : "r"(taken.ax())
-                         : "ax", "memory", "cc");
-        }
-        point_buffers_at(own, own);
-        return;
-    }
-    point_buffers_at(readers.ax(), writers.ax());
-    in_segments_of_their_own = true;
-}
-
 // In segments of their own, each part ends at its segment's last byte,
 // and standard error's buffer begins the writers'; in the program's
 // segment, they lie one after another in its room. One memory is taken at
 // a time, so each takes the same place.
 buffer_memory::buffer_memory(std::size_t load_bytes, std::size_t store_bytes) {
-    if (in_segments_of_their_own) {
+    if (buffers_in_segments) {
         if (load_bytes > segment_bytes || store_bytes > segment_bytes - error_line_bytes) return;
         loads_ = {at_offset<platform::load_byte>(segment_bytes - static_cast<std::uint32_t>(load_bytes)),
                   load_bytes};
@@ -96,7 +62,7 @@ buffer_memory::~buffer_memory() = default;
 
 std::span<platform::store_byte> error_line_buffer() {
     const std::uint32_t at =
-        in_segments_of_their_own ? 0 : paragraph_above(dos::offset(__bss_end));
+        buffers_in_segments ? 0 : paragraph_above(dos::offset(__bss_end));
     return {at_offset<platform::store_byte>(at), error_line_bytes};
 }
 

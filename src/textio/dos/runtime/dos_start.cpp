@@ -1,6 +1,6 @@
 // What runs between the start-up code and main: the critical error
-// handler, the buffers' segments, the static objects, the command tail as
-// arguments, and the exit status as ERRORLEVEL.
+// handler, the static objects, the command tail as arguments, and the exit
+// status as ERRORLEVEL.
 #include "../dos_calls.h"
 
 #include <array>
@@ -15,10 +15,6 @@ using constructor = void (*)();
 extern constructor __init_array_start[];
 extern constructor __init_array_end[];
 [[noreturn]] void dos_start();
-}
-
-namespace layerstamp::textio {
-void take_buffer_segments();  // buffer_segments.cpp
 }
 
 namespace {
@@ -68,7 +64,6 @@ arguments arguments_of_tail() {
 void dos_start() {
     int21({.ax = service(0x25, 0x24),
            .dx = offset(reinterpret_cast<const void*>(&fail_critical_error))});
-    layerstamp::textio::take_buffer_segments();
     for (constructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
     arguments tail = arguments_of_tail();
     layerstamp::textio::dos::exit_with(program_main(tail.count, tail.words.data()));

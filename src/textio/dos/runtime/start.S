@@ -47,6 +47,31 @@ _start:
         sub     %di, %cx
         xor     %al, %al
         rep stosb
+        # The streams' buffers: the program's block cut to its one segment
+        # (4Ah), and two more of 64 KiB asked for (48h), which FS (the
+        # readers' buffers) and GS (the writers') point to from now on.
+        # Where DOS has not the memory, both point to the program's own
+        # segment (buffer_segments.cpp lays the buffers in its room).
+        mov     %ds, %dx
+        mov     %dx, %fs
+        mov     %dx, %gs
+        mov     $0x4A00, %ax
+        mov     $0x1000, %bx
+        int     $0x21
+        jc      .Lown_segment
+        mov     $0x4800, %ax
+        mov     $0x1000, %bx
+        int     $0x21
+        jc      .Lown_segment
+        mov     %ax, %dx
+        mov     $0x4800, %ax
+        mov     $0x1000, %bx
+        int     $0x21
+        jc      .Lown_segment
+        mov     %dx, %fs
+        mov     %ax, %gs
+        movb    $1, buffers_in_segments
+.Lown_segment:
         movl    $0xFFFE, %esp
         xorl    %ebp, %ebp
         calll   dos_start
