@@ -29,15 +29,19 @@ buffer_plan::buffer_plan() {
     }
     if (!memory_->taken()) return;
     load_byte* const loads_at = memory_->loads().data();
-    small_loads_ = loads(loads_at, small_size, loads::none);
-    pair_loads_ =
-        loads(loads_at + loads::bytes_for(small_load_count, small_size, loads::none), pair_size,
-              staggered);
+    const loads small_loads(loads_at, small_size, loads::none);
+    const loads pair_loads(loads_at + loads::bytes_for(small_load_count, small_size, loads::none),
+                           pair_size, staggered);
     store_byte* const stores_at = memory_->stores().data();
-    small_stores_ = stores(stores_at, small_size, stores::none);
-    pair_stores_ =
-        stores(stores_at + stores::bytes_for(1, small_size, stores::none), pair_size, stores::none);
-    for (std::size_t i = 0; i < spares; ++i) spare_slots_[i] = pair_stores_.at(output_index + 1 + i);
+    const stores pair_stores(stores_at + stores::bytes_for(1, small_size, stores::none), pair_size,
+                             stores::none);
+    console_ = stores(stores_at, small_size, stores::none).at(console_index);
+    list_load_ = small_loads.at(list_load_index);
+    list_spare_ = small_loads.at(list_spare_index);
+    input_load_ = pair_loads.at(input_load_index);
+    input_spare_ = pair_loads.at(input_spare_index);
+    output_ = pair_stores.at(output_index);
+    for (std::size_t i = 0; i < spares; ++i) spare_slots_[i] = pair_stores.at(output_index + 1 + i);
 }
 
 }  // namespace layerstamp

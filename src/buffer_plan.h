@@ -22,12 +22,12 @@ public:
 
     /// Whether the system had the memory for them.
     bool taken() const { return memory_->taken(); }
-    std::span<store_byte> console() const { return small_stores_.at(console_index); }
-    std::span<load_byte> list_load() const { return small_loads_.at(list_load_index); }
-    std::span<load_byte> list_spare() const { return small_loads_.at(list_spare_index); }
-    std::span<load_byte> input_load() const { return pair_loads_.at(input_load_index); }
-    std::span<load_byte> input_spare() const { return pair_loads_.at(input_spare_index); }
-    std::span<store_byte> output() const { return pair_stores_.at(output_index); }
+    std::span<store_byte> console() const { return console_; }
+    std::span<load_byte> list_load() const { return list_load_; }
+    std::span<load_byte> list_spare() const { return list_spare_; }
+    std::span<load_byte> input_load() const { return input_load_; }
+    std::span<load_byte> input_spare() const { return input_spare_; }
+    std::span<store_byte> output() const { return output_; }
     /// The buffers that a copy on two threads fills besides `output()`,
     /// while the output's loads before them are being written.
     std::span<const std::span<store_byte>> spare_output_slots() const { return spare_slots_; }
@@ -55,10 +55,12 @@ private:
     static std::size_t store_bytes(std::size_t pair_size);
 
     std::optional<textio::buffer_memory> memory_;
-    textio::stream_buffers<load_byte> small_loads_;
-    textio::stream_buffers<load_byte> pair_loads_;
-    textio::stream_buffers<store_byte> small_stores_;
-    textio::stream_buffers<store_byte> pair_stores_;
+    std::span<store_byte> console_;
+    std::span<load_byte> list_load_;
+    std::span<load_byte> list_spare_;
+    std::span<load_byte> input_load_;
+    std::span<load_byte> input_spare_;
+    std::span<store_byte> output_;
     std::array<std::span<store_byte>, spares> spare_slots_{};
 };
 

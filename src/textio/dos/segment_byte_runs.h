@@ -22,7 +22,8 @@ std::uint32_t offset_of(const Byte* p) {
 /// How many of `size` bytes come before the first `c`, or all of them. A
 /// search stops past the byte found, with ZF set; CX counts the bytes it
 /// looked at, that one too.
-inline std::size_t before_first(const platform::load_byte* bytes, std::size_t size, char c) {
+[[gnu::always_inline]] inline std::size_t before_first(const platform::load_byte* bytes,
+                                                      std::size_t size, char c) {
     if (size == 0) return 0;  // a search of nothing would leave ZF as it was
     std::uint32_t at = segment_runs::offset_of(bytes);
     std::uint32_t left = static_cast<std::uint32_t>(size);

@@ -7,6 +7,9 @@ ENTRY(_start)
 
 /* The deepest stack measured, a dry run's, was 8.6 KiB. */
 stack_reserve = 12K;
+/* The reserve that the start marks (start.S), below the stack's first words. */
+stack_marked_from = 0xFFFE - stack_reserve;
+stack_marked_words = (stack_reserve - 16) / 2;
 
 SECTIONS
 {

@@ -72,6 +72,12 @@ _start:
         mov     %ax, %gs
         movb    $1, buffers_in_segments
 .Lown_segment:
+        # The stack's reserve marked, word by word, so that what a run
+        # leaves unmarked tells how deep its stack went (bench/dos/stackuse.S).
+        mov     $stack_marked_from, %di
+        mov     $stack_marked_words, %cx
+        mov     $0x5AA5, %ax
+        rep stosw
         movl    $0xFFFE, %esp
         xorl    %ebp, %ebp
         calll   dos_start
