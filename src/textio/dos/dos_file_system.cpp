@@ -154,11 +154,23 @@ std::optional<std::uint16_t> attributes_of(const char* name) {
     return static_cast<std::uint16_t>(call.value);
 }
 
-// Wildcards would match some other file in find first and in true names;
-// an open refuses them.
-bool has_wildcard(const char* name) {
-    return std::string_view(name).find_first_of("*?") != std::string_view::npos;
+// Whether a name can lead to no file: wildcards, which would match some
+// other file in find first and in true names, and the characters that no
+// DOS name holds (a control byte, or one of "+,;<=>[]|, or a colon but the
+// drive's). MS-DOS refuses them as file not found, but a drive of a host
+// directory in an emulator may take them, and make a file the dry run
+// cannot foresee and no FAT disk could hold: they are refused here, whatever
+// the drive.
+bool names_no_file(const char* name) {
+    for (const char* at = name; *at != '\0'; ++at) {
+        const auto c = static_cast<unsigned char>(*at);
+        if (c < ' ' || std::strchr("*?\"+,;<=>[]|", c) != nullptr || (c == ':' && at != name + 1))
+            return true;
+    }
+    return false;
 }
+
+constexpr io_result no_such_file{io_status::not_found, dos::file_not_found};
 
 // A file's size from its handle, by a seek to its end and back to its
 // start, or the failure of the seek to its end.
@@ -245,6 +257,7 @@ entry as_directory(entry found) {
 class dos_file_system final : public file_system {
 public:
     open_result open_read(const char* name) override {
+        if (names_no_file(name)) return failed_with<open_result>(no_such_file);
         // A directory is refused as access denied, which says it all.
         const answer call = dos::open_file(name, dos::access::read);
         if (call.failed) return failed_with<open_result>(failure_of(call));
@@ -268,6 +281,7 @@ public:
     // An existing file is opened and not created again, so that it keeps
     // its attributes; only a name that leads to nothing is created.
     open_result open_write(const char* name) override {
+        if (names_no_file(name)) return failed_with<open_result>(no_such_file);
         const auto bits = attributes_of(name);
         if (bits) {
             if ((*bits & dos::directory) != 0)
@@ -291,7 +305,7 @@ public:
         }
         // A file whose attributes were just read is never made anew: that
         // would truncate it and drop its attributes.
-        if (existing.error() != dos::file_not_found || bits || has_wildcard(name))
+        if (existing.error() != dos::file_not_found || bits)
             return failed_with<open_result>(failure_of(existing));
         const answer made = dos::create_file(name, 0);
         if (made.failed) return failed_with<open_result>(failure_of(made));
@@ -303,8 +317,7 @@ public:
     // Learnt from the name alone, by its true name and find first, which
     // open nothing: a device shows as one.
     entry look(const char* name) override {
-        if (has_wildcard(name))
-            return failed_with<entry>({io_status::not_found, dos::file_not_found});
+        if (names_no_file(name)) return failed_with<entry>(no_such_file);
         const true_name canonical = true_name_of(name);
         if (!canonical.known) return failed_with<entry>(failure_of(canonical.error));
         entry found;
@@ -335,12 +348,11 @@ public:
     }
 
     // A name DOS finds no file of makes one where its true name says, which
-    // already holds the 8.3 form and the drive: if DOS takes the name (an
-    // invalid character gives no true name) and its directory exists (find
-    // first says that no file matches, not that the path is missing).
+    // already holds the 8.3 form and the drive: if the name can lead to a
+    // file at all, DOS takes it, and its directory exists (find first says
+    // that no file matches, not that the path is missing).
     prospect foresee(const char* name) override {
-        if (has_wildcard(name))
-            return failed_with<prospect>({io_status::not_found, dos::file_not_found});
+        if (names_no_file(name)) return failed_with<prospect>(no_such_file);
         const true_name canonical = true_name_of(name);
         if (!canonical.known) return failed_with<prospect>(failure_of(canonical.error));
         const answer call = find_first(canonical);

@@ -270,6 +270,7 @@ struct dos_case {
     std::vector<std::string> reasons;  // lines standard error holds in both
     files after;                       // the files the run leaves
     std::vector<std::uint16_t> closed_standard_handles{};
+    bool drive_takes_any_name = false;  // as DOSBox-X's drive of a host directory
 };
 
 // clang-format off
@@ -332,6 +333,15 @@ const dos_case dos_cases[] = {
      "bad|in.txt Not Found\r\nout.txt would be left empty\r\nbad|out.txt Cannot be Written\r\n",
      {"LSTAMP: bad|in.txt: File not found\r\n", "LSTAMP: bad|out.txt: File not found\r\n"},
      {{"IN.TXT", "x"}, {"OUT.TXT", ""}}},
+    {"a character no DOS name holds, on a drive that would take it",
+     "L\r\nbad|in.txt out.txt\r\nin.txt bad|out.txt\r\nin.txt a\x01.txt\r\nin.txt a;b\r\n"
+     "in.txt a:b\r\n", {{"IN.TXT", "x"}, {"BAD|IN.TXT", "never read"}}, {}, {},
+     "bad|in.txt Not Found\r\nbad|out.txt Cannot be Written\r\na\x01.txt Cannot be Written\r\n"
+     "a;b Cannot be Written\r\na:b Cannot be Written\r\n",
+     "bad|in.txt Not Found\r\nout.txt would be left empty\r\nbad|out.txt Cannot be Written\r\n"
+     "a\x01.txt Cannot be Written\r\na;b Cannot be Written\r\na:b Cannot be Written\r\n",
+     {"LSTAMP: bad|in.txt: File not found\r\n", "LSTAMP: bad|out.txt: File not found\r\n"},
+     {{"IN.TXT", "x"}, {"BAD|IN.TXT", "never read"}, {"OUT.TXT", ""}}, {}, true},
     {"an input in a missing directory",
      "L\r\nnodir\\in.txt out.txt\r\n", {}, {}, {},
      "nodir\\in.txt Not Found\r\n", "nodir\\in.txt Not Found\r\nout.txt would be left empty\r\n",
@@ -355,6 +365,7 @@ const dos_case dos_cases[] = {
 
 void make(const dos_case& c) {
     the_dos() = scripted_dos{};
+    the_dos().takes_any_name = c.drive_takes_any_name;
     the_dos().add("SPECFIL.LST", c.list);
     for (const auto& [name, bytes] : c.given) the_dos().add(name, bytes);
     for (const auto& [name, bits] : c.attributes)

@@ -97,7 +97,8 @@ scripted_dos::resolved scripted_dos::resolve(const char* name) const {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (c == '/') c = '\\';
     }
-    if (path.empty() || path.find_first_of("|<>\"") != std::string::npos) return {{}, 2};
+    if (path.empty() || (!takes_any_name && path.find_first_of("|<>\"") != std::string::npos))
+        return {{}, 2};
     if (path.size() >= 2 && path[1] == ':') {
         if (path[0] != 'C') return {{}, 15};
         path.erase(0, 2);

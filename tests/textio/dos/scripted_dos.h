@@ -46,6 +46,9 @@ public:
     std::string standard_output, standard_error;
     /// Where a write of no bytes truncates nothing, as DOSBox on a FAT image.
     bool truncation_leaves_bytes = false;
+    /// Where a name with a character that no DOS name holds ("|") leads to
+    /// a file all the same, as DOSBox-X's drive of a host directory does.
+    bool takes_any_name = false;
     /// Every service called, with its subject: "3Dh C:\IN.TXT", "40h output";
     /// "3Dh/write" for an open to write, "42h/end" for a seek to the end.
     std::vector<std::string> calls;
