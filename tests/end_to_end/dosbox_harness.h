@@ -1,5 +1,5 @@
-// LSTAMP.COM run under DOSBox, with no window and no sound: many runs in
-// one start of the emulator, each in a directory of its own, its messages
+// LSTAMP.COM run under DOSBox, with no window and no sound, or under
+// DOSBox-X headless under Node: many runs in one start of the emulator, each in a directory of its own, its messages
 // redirected to a file and its ERRORLEVEL written down by the batch file.
 // A run that never returns holds the emulator up: a start that has not
 // ended in time is stopped, the run it had begun is marked as hung, and
@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace layerstamp::testing {
@@ -60,6 +61,13 @@ public:
     }
 
     dos_fs::path drive_c() const { return root_ / "C"; }
+
+    // Whether the runs are made under DOSBox-X (LAYERSTAMP_DOS_EMULATOR=dosbox-x,
+    // with EMULATORS naming where the npm package "emulators" lies), not DOSBox.
+    static bool under_dosbox_x() {
+        const char* emulator = std::getenv("LAYERSTAMP_DOS_EMULATOR");
+        return emulator != nullptr && std::string_view(emulator) == "dosbox-x";
+    }
 
     // A FAT image as drive D, which keeps file attributes as DOS does.
     void mount_floppy_image(const dos_fs::path& image) { image_ = image; }
@@ -130,14 +138,21 @@ private:
         }
     }
 
-    // A batch started by -c returns to DOSBox only when it is CALLed.
+    // A batch started by -c returns to DOSBox only when it is CALLed. Under
+    // DOSBox-X (dosbox_x.js) no image is mounted.
     int start_dosbox(int seconds) {
         ++starts_;
-        std::string command = "cd '" + root_.string() +
-                              "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 " +
-                              std::to_string(seconds) + " dosbox -conf dosbox.conf -c 'mount c C'";
-        if (!image_.empty()) command += " -c 'imgmount d \"" + image_.string() + "\" -t floppy'";
-        command += " -c c: -c 'CALL ALL.BAT' -c exit >dosbox.log 2>&1";
+        std::string command = "cd '" + root_.string() + "' && ";
+        if (under_dosbox_x()) {
+            command += "timeout -k 5 " + std::to_string(seconds + 30) + " node '" LAYERSTAMP_SOURCE_DIR
+                       "/tests/end_to_end/dosbox_x.js' '" + root_.string() + "' " +
+                       std::to_string(seconds) + " >dosbox.log 2>&1";
+        } else {
+            command += "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 " +
+                       std::to_string(seconds) + " dosbox -conf dosbox.conf -c 'mount c C'";
+            if (!image_.empty()) command += " -c 'imgmount d \"" + image_.string() + "\" -t floppy'";
+            command += " -c c: -c 'CALL ALL.BAT' -c exit >dosbox.log 2>&1";
+        }
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
     }

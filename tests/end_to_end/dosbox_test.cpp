@@ -93,7 +93,12 @@ const std::pair<const char*, const char*> example_names[] = {
 // with LOADFIX holding the memory they need, so that the buffers lie in the
 // program's own segment, in loads of 2 KiB.
 constexpr std::size_t dos_load = 32256;
-constexpr int memory_held_kib = 540;  // of DOSBox's 632 KiB: less than 3 x 64 KiB left
+// Of DOSBox's 632 KiB, LOADFIX leaves 132: the program's 64 and one more
+// segment. These runs are made under DOSBox alone: DOSBox-X's emulator
+// itself fails in them once a run before took its segments (a RuntimeError
+// of its WebAssembly, "null function or function signature mismatch", at
+// the list's first read), where the same runs on their own pass.
+constexpr int memory_held_kib = 500;
 
 // Text of `size` bytes in lines of `line` bytes, each ended by `end`.
 std::string lines_of(std::size_t size, std::size_t line, std::string_view end) {
@@ -199,6 +204,16 @@ public:
 
 private:
     dos_runs() : root_(fresh_root()), session_(root_, std::getenv("LAYERSTAMP_DOS_PROGRAM")) {
+        for (std::size_t i = 0; i < edge_rows().size(); ++i) {
+            for (const auto& [kind, held] : {std::pair{'S', 0}, {'O', memory_held_kib}}) {
+                if (kind == 'O' && dosbox_session::under_dosbox_x()) continue;
+                const std::string name = run_name(kind, i);
+                make(dir(name), {{"SPECFIL.LST", "L in.txt out.txt"}, {"IN.TXT", edge_rows()[i].input}},
+                     dir(name));
+                before_[name] = dos_snapshot(dir(name));
+                session_.add({name, "C:\\" + name, "", "", held});
+            }
+        }
         for (std::size_t i = 0; i < std::size(stamp_cases); ++i) {
             const stamp_case& c = stamp_cases[i];
             if (why_not_on_dos(c)) continue;
@@ -223,16 +238,9 @@ private:
         }
         make(dir("V000"), {{"SPECFIL.LST", "L in.txt out.txt"}, {"IN.TXT", "in\r\n"}}, dir("V000"));
         add("V000", "", "2 11");
-        for (std::size_t i = 0; i < edge_rows().size(); ++i) {
-            for (const auto& [kind, held] : {std::pair{'S', 0}, {'O', memory_held_kib}}) {
-                const std::string name = run_name(kind, i);
-                make(dir(name), {{"SPECFIL.LST", "L in.txt out.txt"}, {"IN.TXT", edge_rows()[i].input}},
-                     dir(name));
-                before_[name] = dos_snapshot(dir(name));
-                session_.add({name, "C:\\" + name, "", "", held});
-            }
-        }
-        if (std::system("command -v mformat mcopy mattrib >/dev/null") == 0) add_image();
+        if (!dosbox_session::under_dosbox_x() &&
+            std::system("command -v mformat mcopy mattrib >/dev/null") == 0)
+            add_image();
         session_.run_all(120);
     }
 
@@ -429,6 +437,7 @@ TEST_P(segment_edges, are_crossed_exactly_in_segments_of_their_own_and_in_the_pr
     const edge_row& row = edge_rows()[GetParam()];
     dos_runs& runs = dos_runs::all();
     for (const char kind : {'S', 'O'}) {
+        if (kind == 'O' && dosbox_session::under_dosbox_x()) continue;
         SCOPED_TRACE(kind == 'S' ? "in segments of their own" : "in the program's segment");
         const std::string name = run_name(kind, GetParam());
         const dos_outcome& outcome = runs.outcome(name);
@@ -438,7 +447,7 @@ TEST_P(segment_edges, are_crossed_exactly_in_segments_of_their_own_and_in_the_pr
             EXPECT_EQ(outcome.console, "");
             EXPECT_EQ(outcome.status, 0);
         } else {
-            EXPECT_EQ(outcome.console, "540 kb allocated.\r\n540 kb freed.\r\n");
+            EXPECT_EQ(outcome.console, "500 kb allocated.\r\n500 kb freed.\r\n");
         }
         const std::string made = read_file(runs.dir(name) / "OUT.TXT");
         EXPECT_EQ(made.size(), stamp_of(row.input).size());
@@ -519,7 +528,7 @@ TEST_F(dos_runs_of_their_own, an_older_dos_is_refused_with_status_2) {
 TEST_F(dos_runs_of_their_own, attributes_are_honoured_and_kept_on_a_fat_disk) {
     dos_runs& runs = dos_runs::all();
     const std::optional<files> after = runs.image_files();
-    if (!after) GTEST_SKIP() << "mtools cannot make a FAT image here";
+    if (!after) GTEST_SKIP() << "no FAT image here: mtools cannot make one, or DOSBox-X runs";
     const dos_outcome& dry = runs.outcome("F000");
     const dos_outcome& run = runs.outcome("F001");
     expect_ended(dry);
@@ -547,7 +556,9 @@ namespace {
 // The harness itself: a run that never returns holds up only itself. The
 // program here ends at once without words after it, and hangs with any.
 TEST(dosbox_session_resumes, after_a_run_that_hangs) {
-    if (std::system("command -v dosbox >/dev/null") != 0) GTEST_SKIP() << "no DOSBox here";
+    const char* emulator = dosbox_session::under_dosbox_x() ? "node" : "dosbox";
+    if (std::system(("command -v " + std::string(emulator) + " >/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no " << emulator << " here";
     const fs::path root = fresh_directory("layerstamp-hang");
     const unsigned char hangs_with_words[] = {0xA0, 0x80, 0x00, 0x3C, 0x00, 0x75, 0x05,
                                               0xB8, 0x00, 0x4C, 0xCD, 0x21, 0xEB, 0xFE};
