@@ -21,5 +21,7 @@ target_link_options(lstamp PRIVATE -Wl,-T,${dos_runtime}/lstamp.ld
                                    -Wl,-Map,${CMAKE_BINARY_DIR}/LSTAMP.MAP)
 add_custom_command(TARGET lstamp POST_BUILD
                    COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:lstamp> ${CMAKE_BINARY_DIR}/LSTAMP.COM
+                   COMMAND ${CMAKE_COMMAND} -DCOM=${CMAKE_BINARY_DIR}/LSTAMP.COM
+                           -DMAP=${CMAKE_BINARY_DIR}/LSTAMP.MAP -P ${CMAKE_CURRENT_LIST_DIR}/segment_room.cmake
                    BYPRODUCTS ${CMAKE_BINARY_DIR}/LSTAMP.COM
                    COMMENT "Writing LSTAMP.COM")
