@@ -64,7 +64,10 @@ def batch(sizes, rounds, drive):
         for i, name in enumerate(names):
             lines += [f"{drive}:", f"CD \\{short_name(i)}"]
             for command in order:
-                lines += [f"ECHO {r} {name} {command}>>C:\\TIMES.TXT",
+                # A new output each time: DOSBox's FAT driver has crashed
+                # when rounds of large outputs were written over.
+                lines += [f"IF EXIST {OUTPUT_OF[command]} DEL {OUTPUT_OF[command]}",
+                          f"ECHO {r} {name} {command}>>C:\\TIMES.TXT",
                           "C:\\TICKS >>C:\\TIMES.TXT", f"C:\\{command}",
                           "C:\\TICKS >>C:\\TIMES.TXT"]
     for i, name in enumerate(names[:1]):

@@ -44,9 +44,9 @@ private:
     static constexpr std::size_t input_spare_index = 0;
     static constexpr std::size_t input_load_index = 1;
     static constexpr std::size_t pair_load_count = 2;
-    static constexpr std::size_t staggered =
-        textio::platform::chosen.stagger_input_load ? input_load_index
-                                                    : textio::stream_buffers<load_byte>::none;
+    static constexpr std::size_t staggered = textio::platform::chosen.stagger_input_load
+                                                 ? input_load_index
+                                                 : textio::stream_buffers<load_byte>::none;
     static constexpr std::size_t console_index = 0;
     static constexpr std::size_t output_index = 0;
     static constexpr std::size_t spares = textio::platform::chosen.output_slots - 1;

@@ -35,14 +35,16 @@ void wait_until_done(std::condition_variable& changed, std::unique_lock<std::mut
 class slot_ring final : public textio::load_sink {
 public:
     explicit slot_ring(std::span<const std::span<textio::platform::store_byte>> spare_slots) {
-        for (const std::span<textio::platform::store_byte> slot : spare_slots) free_[free_count_++] = slot;
+        for (const std::span<textio::platform::store_byte> slot : spare_slots)
+            free_[free_count_++] = slot;
     }
     slot_ring(const slot_ring&) = delete;
     slot_ring& operator=(const slot_ring&) = delete;
     ~slot_ring() override { finish(); }
 
-    std::span<textio::platform::store_byte> hand_over(const owned_handle& file, std::span<textio::platform::store_byte> buffer,
-                              std::size_t used) override {
+    std::span<textio::platform::store_byte> hand_over(
+        const owned_handle& file, std::span<textio::platform::store_byte> buffer,
+        std::size_t used) override {
         std::unique_lock<std::mutex> held(lock_);
         if (!writer_.joinable() && !alone_) start(file);
         if (alone_) {

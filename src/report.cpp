@@ -59,8 +59,8 @@ std::string_view counted(std::size_t count, std::string_view noun, std::span<cha
 
 }  // namespace
 
-report::report(textio::file_system& fs, std::span<textio::platform::store_byte> buffer, error_lines& errors,
-               const run_options& options)
+report::report(textio::file_system& fs, std::span<textio::platform::store_byte> buffer,
+               error_lines& errors, const run_options& options)
     : out_(textio::open_console(fs, buffer)),
       errors_(errors),
       options_(options),

@@ -17,8 +17,8 @@ namespace layerstamp {
 /// is followed by its reason on standard error, and the run by a summary.
 class report {
 public:
-    report(textio::file_system& fs, std::span<textio::platform::store_byte> buffer, error_lines& errors,
-           const run_options& options);
+    report(textio::file_system& fs, std::span<textio::platform::store_byte> buffer,
+           error_lines& errors, const run_options& options);
 
     /// The file that standard output writes to, if a file.
     const textio::file_identity& file() const { return out_.file; }

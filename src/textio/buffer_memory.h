@@ -35,9 +35,9 @@ private:
     [[maybe_unused]] std::array<void*, 2> blocks_{};
 };
 
-/// Where standard error's lines are gathered: the platform's own memory, the
-/// same from the program's start to its end, which a run that finds too
-/// little memory for its other buffers still has.
+/// Where the program's one `error_lines` gathers its lines: the platform's
+/// own memory, the same from the program's start to its end, which a run
+/// that finds too little memory for its other buffers still has.
 std::span<platform::store_byte> error_line_buffer();
 
 }  // namespace layerstamp::textio

@@ -85,8 +85,7 @@ inline std::size_t before_ctrl_z(std::span<const load_byte> load) {
 
 /// The text of bytes as stored, every CR dropped; `spare` has room for them
 /// all. The text is the bytes themselves when they hold no CR.
-std::span<const load_byte> drop_carriage_returns(std::span<const load_byte> load,
-                                                 load_byte* spare);
+std::span<const load_byte> drop_carriage_returns(std::span<const load_byte> load, load_byte* spare);
 
 /// Whether bytes are stored text, with the fastest translations.
 inline bool is_stored_text(std::span<const load_byte> bytes) {

@@ -36,7 +36,7 @@ public:
 
     /// The `index`-th buffer, of the size asked.
     std::span<Byte> at(std::size_t index) const {
-        const std::size_t shift = index == half_page_in_ ? page / 2
+        const std::size_t shift = index == half_page_in_  ? page / 2
                                   : index > half_page_in_ ? page
                                                           : 0;
         return {first_ + index * stride_ + shift, size_};

@@ -65,8 +65,8 @@ private:
 
     owned_handle handle_;
     std::optional<textio::identify_result> looked_up_;  // once learnt
-    std::span<platform::load_byte> load_;   // the file's bytes, as read
-    std::span<platform::load_byte> spare_;  // their text, when it differs from them
+    std::span<platform::load_byte> load_;               // the file's bytes, as read
+    std::span<platform::load_byte> spare_;              // their text, when it differs from them
     const platform::load_byte* ready_ = nullptr;  // what is being delivered: in `load_` or `spare_`
     std::size_t pos_ = 0;
     std::size_t len_ = 0;

@@ -1,9 +1,8 @@
 // LSTAMP.COM run under DOSBox, with no window and no sound, or under
-// DOSBox-X headless under Node: many runs in one start of the emulator, each in a directory of its own, its messages
-// redirected to a file and its ERRORLEVEL written down by the batch file.
-// A run that never returns holds the emulator up: a start that has not
-// ended in time is stopped, the run it had begun is marked as hung, and
-// the next start goes on with the run after it.
+// DOSBox-X headless under Node: many runs in one start of the emulator, each in a directory of its
+// own, its messages redirected to a file and its ERRORLEVEL written down by the batch file. A run
+// that never returns holds the emulator up: a start that has not ended in time is stopped, the run
+// it had begun is marked as hung, and the next start goes on with the run after it.
 #pragma once
 
 #include "support/scratch_files.h"
@@ -144,13 +143,14 @@ private:
         ++starts_;
         std::string command = "cd '" + root_.string() + "' && ";
         if (under_dosbox_x()) {
-            command += "timeout -k 5 " + std::to_string(seconds + 30) + " node '" LAYERSTAMP_SOURCE_DIR
-                       "/tests/end_to_end/dosbox_x.js' '" + root_.string() + "' " +
-                       std::to_string(seconds) + " >dosbox.log 2>&1";
+            command += "timeout -k 5 " + std::to_string(seconds + 30) +
+                       " node '" LAYERSTAMP_SOURCE_DIR "/tests/end_to_end/dosbox_x.js' '" +
+                       root_.string() + "' " + std::to_string(seconds) + " >dosbox.log 2>&1";
         } else {
             command += "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 " +
                        std::to_string(seconds) + " dosbox -conf dosbox.conf -c 'mount c C'";
-            if (!image_.empty()) command += " -c 'imgmount d \"" + image_.string() + "\" -t floppy'";
+            if (!image_.empty())
+                command += " -c 'imgmount d \"" + image_.string() + "\" -t floppy'";
             command += " -c c: -c 'CALL ALL.BAT' -c exit >dosbox.log 2>&1";
         }
         const int status = std::system(command.c_str());

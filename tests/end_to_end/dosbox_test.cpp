@@ -208,7 +208,8 @@ private:
             for (const auto& [kind, held] : {std::pair{'S', 0}, {'O', memory_held_kib}}) {
                 if (kind == 'O' && dosbox_session::under_dosbox_x()) continue;
                 const std::string name = run_name(kind, i);
-                make(dir(name), {{"SPECFIL.LST", "L in.txt out.txt"}, {"IN.TXT", edge_rows()[i].input}},
+                make(dir(name),
+                     {{"SPECFIL.LST", "L in.txt out.txt"}, {"IN.TXT", edge_rows()[i].input}},
                      dir(name));
                 before_[name] = dos_snapshot(dir(name));
                 session_.add({name, "C:\\" + name, "", "", held});
@@ -459,8 +460,8 @@ std::string edge_row_name(const ::testing::TestParamInfo<std::size_t>& info) {
     return test_name_of(edge_rows()[info.param].title);
 }
 
-INSTANTIATE_TEST_SUITE_P(rows, segment_edges,
-                         ::testing::Range<std::size_t>(0, edge_rows().size()), edge_row_name);
+INSTANTIATE_TEST_SUITE_P(rows, segment_edges, ::testing::Range<std::size_t>(0, edge_rows().size()),
+                         edge_row_name);
 
 using dos_runs_of_their_own = with_lstamp_com;
 

@@ -43,12 +43,13 @@ inline returned int21(registers in) {
 /// moves, through ES, which is DS again after, as everywhere else.
 inline returned int21_with_data_in(std::uint16_t data, registers in) {
     bool carry = false;
-    asm volatile("movw %7, %%es\n\tpush %%ds\n\tpush %%es\n\tpop %%ds\n\tint $0x21\n\t"
-                 "pop %%ds\n\tpush %%ds\n\tpop %%es"
-                 : "=@ccc"(carry), "+a"(in.ax), "+b"(in.bx), "+c"(in.cx), "+d"(in.dx), "+S"(in.si),
-                   "+D"(in.di)
-                 : "m"(data)
-                 : "memory");
+    asm volatile(
+        "movw %7, %%es\n\tpush %%ds\n\tpush %%es\n\tpop %%ds\n\tint $0x21\n\t"
+        "pop %%ds\n\tpush %%ds\n\tpop %%es"
+        : "=@ccc"(carry), "+a"(in.ax), "+b"(in.bx), "+c"(in.cx), "+d"(in.dx), "+S"(in.si),
+          "+D"(in.di)
+        : "m"(data)
+        : "memory");
     return {in, carry};
 }
 

@@ -30,21 +30,21 @@ enum class seek_origin : std::uint8_t { start = 0, end = 2 };
 // Access an open asks for (3Dh).
 enum class access : std::uint8_t { read = 0, write = 1 };
 
-answer open_file(const char* name, access mode);                                 // 3Dh
-answer create_file(const char* name, std::uint16_t attributes);                  // 3Ch
-answer close_file(std::uint16_t handle);                                         // 3Eh
-// Reads into a reader's buffer; writes from a writer's or a reader's (the
-// same bytes where the buffers are plain memory).
-answer read_file(std::uint16_t handle, platform::load_byte* into, std::uint16_t count);  // 3Fh
-answer write_file(std::uint16_t handle, const platform::store_byte* from,
-                  std::uint16_t count);  // 40h
-answer write_file(std::uint16_t handle, const platform::load_byte* from,
-                  std::uint16_t count);  // 40h
-answer seek_file(std::uint16_t handle, seek_origin origin);                      // 42h, offset 0
-answer get_attributes(const char* name);                                         // 4300h
-answer device_information(std::uint16_t handle);                                 // 4400h
-answer duplicate_onto(std::uint16_t handle, std::uint16_t onto);                 // 46h
-std::uint16_t extended_error();                                                  // 59h
+answer open_file(const char* name, access mode);                 // 3Dh
+answer create_file(const char* name, std::uint16_t attributes);  // 3Ch
+answer close_file(std::uint16_t handle);                         // 3Eh
+// 3Fh into a reader's buffer; 40h from a writer's or a reader's (the same
+// bytes where the buffers are plain memory).
+using platform::load_byte;
+using platform::store_byte;
+answer read_file(std::uint16_t handle, load_byte* into, std::uint16_t count);          // 3Fh
+answer write_file(std::uint16_t handle, const store_byte* from, std::uint16_t count);  // 40h
+answer write_file(std::uint16_t handle, const load_byte* from, std::uint16_t count);   // 40h
+answer seek_file(std::uint16_t handle, seek_origin origin);           // 42h, offset 0
+answer get_attributes(const char* name);                              // 4300h
+answer device_information(std::uint16_t handle);                      // 4400h
+answer duplicate_onto(std::uint16_t handle, std::uint16_t onto);      // 46h
+std::uint16_t extended_error();                                       // 59h
 answer true_name(const char* name, char* into);                       // 60h, into 128 bytes
 void set_transfer_area(void* area);                                   // 1Ah
 answer find_first(const char* pattern, std::uint16_t attributes);     // 4Eh

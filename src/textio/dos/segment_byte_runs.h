@@ -23,7 +23,7 @@ std::uint32_t offset_of(const Byte* p) {
 /// search stops past the byte found, with ZF set; CX counts the bytes it
 /// looked at, that one too.
 [[gnu::always_inline]] inline std::size_t before_first(const platform::load_byte* bytes,
-                                                      std::size_t size, char c) {
+                                                       std::size_t size, char c) {
     if (size == 0) return 0;  // a search of nothing would leave ZF as it was
     std::uint32_t at = segment_runs::offset_of(bytes);
     std::uint32_t left = static_cast<std::uint32_t>(size);
@@ -36,8 +36,7 @@ std::uint32_t offset_of(const Byte* p) {
 }
 
 /// Copies `size` bytes of a reader's to another of its buffers.
-inline void copy_bytes(platform::load_byte* to, const platform::load_byte* from,
-                       std::size_t size) {
+inline void copy_bytes(platform::load_byte* to, const platform::load_byte* from, std::size_t size) {
     std::uint32_t d = segment_runs::offset_of(to);
     std::uint32_t s = segment_runs::offset_of(from);
     std::uint32_t words = static_cast<std::uint32_t>(size / 4);

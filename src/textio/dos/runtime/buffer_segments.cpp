@@ -45,9 +45,11 @@ Byte* at_offset(std::uint32_t offset) {
 buffer_memory::buffer_memory(std::size_t load_bytes, std::size_t store_bytes) {
     if (buffers_in_segments) {
         if (load_bytes > segment_bytes || store_bytes > segment_bytes - error_line_bytes) return;
-        loads_ = {at_offset<platform::load_byte>(segment_bytes - static_cast<std::uint32_t>(load_bytes)),
-                  load_bytes};
-        stores_ = {at_offset<platform::store_byte>(segment_bytes - static_cast<std::uint32_t>(store_bytes)),
+        loads_ = {
+            at_offset<platform::load_byte>(segment_bytes - static_cast<std::uint32_t>(load_bytes)),
+            load_bytes};
+        stores_ = {at_offset<platform::store_byte>(segment_bytes -
+                                                   static_cast<std::uint32_t>(store_bytes)),
                    store_bytes};
         return;
     }
@@ -61,8 +63,7 @@ buffer_memory::buffer_memory(std::size_t load_bytes, std::size_t store_bytes) {
 buffer_memory::~buffer_memory() = default;
 
 std::span<platform::store_byte> error_line_buffer() {
-    const std::uint32_t at =
-        buffers_in_segments ? 0 : paragraph_above(dos::offset(__bss_end));
+    const std::uint32_t at = buffers_in_segments ? 0 : paragraph_above(dos::offset(__bss_end));
     return {at_offset<platform::store_byte>(at), error_line_bytes};
 }
 

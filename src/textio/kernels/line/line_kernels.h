@@ -71,8 +71,8 @@ std::size_t find_cr_or_ctrl_z(const In* in, std::size_t size) {
 }
 
 /// The set of them for a reader's bytes and a writer's.
-inline constexpr text_kernels kernels{
-    &drop_carriage_returns<load_byte, load_byte>, &expand_line_ends<load_byte, store_byte>,
-    &is_stored_text<load_byte>, &find_cr_or_ctrl_z<load_byte>};
+inline constexpr text_kernels kernels{&drop_carriage_returns<load_byte, load_byte>,
+                                      &expand_line_ends<load_byte, store_byte>,
+                                      &is_stored_text<load_byte>, &find_cr_or_ctrl_z<load_byte>};
 
 }  // namespace layerstamp::textio::line
