@@ -20,7 +20,9 @@ namespace layerstamp::textio {
 class buffer_memory {
 public:
     buffer_memory(std::size_t load_bytes, std::size_t store_bytes);
-    ~buffer_memory();
+    // Each platform's own: the heap's memory is given back, DOS's is not
+    // (its segments go with the program).
+    ~buffer_memory();  // NOLINT(performance-trivially-destructible)
     buffer_memory(const buffer_memory&) = delete;
     buffer_memory& operator=(const buffer_memory&) = delete;
 

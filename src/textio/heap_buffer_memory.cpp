@@ -21,16 +21,16 @@ char* page_in(char* block) {
 }  // namespace
 
 buffer_memory::buffer_memory(std::size_t load_bytes, std::size_t store_bytes) {
-    char* const loads = static_cast<char*>(std::malloc(load_bytes + page));
-    char* const stores = static_cast<char*>(std::malloc(store_bytes + page));
-    if (loads == nullptr || stores == nullptr) {
-        std::free(loads);
-        std::free(stores);
+    char* const load_block = static_cast<char*>(std::malloc(load_bytes + page));
+    char* const store_block = static_cast<char*>(std::malloc(store_bytes + page));
+    if (load_block == nullptr || store_block == nullptr) {
+        std::free(load_block);
+        std::free(store_block);
         return;
     }
-    loads_ = {page_in(loads), load_bytes};
-    stores_ = {page_in(stores), store_bytes};
-    blocks_ = {loads, stores};
+    loads_ = {page_in(load_block), load_bytes};
+    stores_ = {page_in(store_block), store_bytes};
+    blocks_ = {load_block, store_block};
 }
 
 buffer_memory::~buffer_memory() {

@@ -60,6 +60,7 @@ buffer_memory::buffer_memory(std::size_t load_bytes, std::size_t store_bytes) {
                store_bytes};
 }
 
+// DOS gives the segments back when the program ends.
 buffer_memory::~buffer_memory() = default;
 
 std::span<platform::store_byte> error_line_buffer() {
