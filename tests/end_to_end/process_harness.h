@@ -108,6 +108,25 @@ private:
     fs::path dir_;
 };
 
+// A user id that no process on the machine runs as, for a run whose
+// process limit must count the tool alone: a limit counts every process of
+// its user, and other tests, or a machine's own services, run as nobody.
+// Looked for among ids that no account names (60,000 up).
+inline uid_t user_id_of_its_own() {
+    std::map<uid_t, bool> taken;
+    for (const auto& process : fs::directory_iterator("/proc")) {
+        std::ifstream status(process.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("Uid:", 0) != 0) continue;
+            std::istringstream ids(line.substr(4));
+            for (uid_t id = 0; ids >> id;) taken[id] = true;
+        }
+    }
+    uid_t id = 60'000 + static_cast<uid_t>(::getpid() % 1000);
+    while (taken.count(id) != 0) ++id;
+    return id;
+}
+
 // A directory of its own for each test, with the tool run inside it.
 class scratch : public ::testing::Test {
 protected:
@@ -144,6 +163,7 @@ protected:
         rlim_t open_file_limit = 0;  // 0: as the test runs
         std::string program = program_under_test();
         bool as_nobody = false;                // run as the user nobody, through setpriv
+        std::optional<uid_t> as_user;          // or as this user id, and a group id alike
         bool without_standard_files = false;   // started with descriptors 0, 1 and 2 closed
         std::optional<mode_t> umask;           // none: as the test runs
         int stdin_fd = -1;                     // -1: the test's own standard input
@@ -196,6 +216,10 @@ protected:
         if (how.as_nobody) {
             words = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
         }
+        if (how.as_user) {
+            const std::string id = std::to_string(*how.as_user);
+            words = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+        }
         const std::vector<std::string> launched_by = launcher_words();
         words.insert(words.end(), launched_by.begin(), launched_by.end());
         const std::size_t program_at = words.size();
@@ -231,6 +255,9 @@ protected:
             if (how.without_standard_output) ::close(STDOUT_FILENO);
             if (how.without_standard_files) ::close_range(0, 2, 0);
             ::execvp(path.c_str(), argv.data());
+            // Said where the test can show it, not as a bare status.
+            const std::string why = "cannot start " + path + ": " + std::strerror(errno) + "\n";
+            [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, why.data(), why.size());
             ::_exit(127);
         }
         ::close(error);

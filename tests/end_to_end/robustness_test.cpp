@@ -9,6 +9,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,15 +58,39 @@ protected:
         }
         return child;
     }
-    // Whether the writer has ended, in a tenth of a second; it ends now.
-    static bool writer_went_on(pid_t writer) {
-        ::usleep(100'000);
+    // Ends a writer that still waits for a reader.
+    static void stop(pid_t writer) {
         int status = 0;
-        const pid_t ended = ::waitpid(writer, &status, WNOHANG);
         ::kill(writer, SIGKILL);
         ::waitpid(writer, &status, 0);
-        return ended != 0;
     }
+    // Whether a writer ended by itself, having written all: it is waited for.
+    static bool ended_well(pid_t writer) {
+        int status = 0;
+        return ::waitpid(writer, &status, 0) == writer && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    }
+};
+
+// Whether anything opened a FIFO since the watch began, as the kernel says
+// (inotify's IN_OPEN, raised when an open is made, in the opener's call):
+// no wait can miss it. A writer that waits for a reader in its open raises
+// it only once a reader has let it go.
+class open_watch {
+public:
+    explicit open_watch(const fs::path& fifo) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        ::inotify_add_watch(fd_, fifo.c_str(), IN_OPEN);
+    }
+    ~open_watch() { ::close(fd_); }
+    open_watch(const open_watch&) = delete;
+    open_watch& operator=(const open_watch&) = delete;
+    bool opened() const {
+        alignas(inotify_event) char events[4096];
+        return ::read(fd_, events, sizeof events) > 0;
+    }
+
+private:
+    int fd_;
 };
 
 // An input that the user may not open, behind a directory the user may not
@@ -190,7 +216,17 @@ TEST_F(robustness, a_non_blocking_standard_output_loses_no_message) {
     how.stdout_fd = ends[1];
     const started tool = start(how);
     ::close(ends[1]);
-    ::usleep(200'000);  // the pipe fills, and the tool must wait
+    // The pipe fills, and the tool must wait (unless it has ended, which
+    // the test then fails on).
+    const int capacity = ::fcntl(ends[0], F_GETPIPE_SZ);
+    siginfo_t ended{};
+    for (int held = 0; ::ioctl(ends[0], FIONREAD, &held) == 0 && held < capacity;) {
+        if (::waitid(P_PID, static_cast<id_t>(tool.child), &ended, WEXITED | WNOHANG | WNOWAIT) ==
+                0 &&
+            ended.si_pid != 0)
+            break;
+        ::usleep(1'000);
+    }
     std::string console;
     char chunk[4096];
     for (ssize_t n; (n = ::read(ends[0], chunk, sizeof chunk)) > 0;)
@@ -207,14 +243,16 @@ TEST_F(robustness, a_non_blocking_standard_output_loses_no_message) {
 TEST_F(robustness, a_dry_run_opens_no_fifo_and_no_writer_notices_it) {
     add({{"specfil.lst", "L in.fifo out.txt"}});
     ASSERT_EQ(::mkfifo(path("in.fifo").c_str(), 0666), 0);
+    const open_watch watch(path("in.fifo"));
     const pid_t writer = start_fifo_writer("in.fifo");
     launch how;
     how.args = {"--dry-run"};
     const outcome result = finish_within(how, start(how), 20);
-    const bool went_on = writer_went_on(writer);
+    const bool opened = watch.opened();
+    stop(writer);
     EXPECT_FALSE(result.hung);
     EXPECT_EQ(result.console, "in.fifo -> out.txt\r\n");
-    EXPECT_FALSE(went_on) << "the writer went on: the dry run opened the FIFO";
+    EXPECT_FALSE(opened) << "the dry run opened the FIFO, and let its writer go on";
     EXPECT_FALSE(fs::exists(path("out.txt")));
 }
 
@@ -236,11 +274,14 @@ TEST_F(robustness, a_fifo_input_is_opened_only_for_a_pair_that_runs) {
         EXPECT_FALSE(alone.hung);
         EXPECT_EQ(alone.console, said);
         // A writer waits: it is never let go on.
+        const open_watch watch(path("in.fifo"));
         const pid_t waiting = start_fifo_writer("in.fifo");
         const outcome refused = finish_within(launch{}, start(launch{}), 20);
+        const bool opened = watch.opened();
+        stop(waiting);
         EXPECT_FALSE(refused.hung);
         EXPECT_EQ(refused.console, said);
-        EXPECT_FALSE(writer_went_on(waiting)) << "the writer went on: the run opened the FIFO";
+        EXPECT_FALSE(opened) << "the run opened the FIFO, and let its writer go on";
     }
     add({{"specfil.lst", "L in.fifo out.txt"}});
     const pid_t waiting = start_fifo_writer("in.fifo");
@@ -248,7 +289,7 @@ TEST_F(robustness, a_fifo_input_is_opened_only_for_a_pair_that_runs) {
     EXPECT_FALSE(stamped.hung);
     EXPECT_EQ(stamped.console, "");
     EXPECT_EQ(read_file(path("out.txt")), "L\r\nx\r\n");
-    EXPECT_TRUE(writer_went_on(waiting));
+    EXPECT_TRUE(ended_well(waiting));
 }
 
 // Files that only opening or writing seemed to tell apart: a dry run
@@ -291,13 +332,16 @@ TEST_F(robustness, without_a_second_thread_a_large_input_is_copied_on_one) {
         ::chmod(path("").c_str(), 0777);
         fs::remove(path("out.txt"));
         fs::remove(path("o2"));
-        launch how = as_nobody(program);
+        // As a user of its own, so that the limit counts the tool alone.
+        launch how;
+        how.program = program.path().string();
+        how.as_user = user_id_of_its_own();
         how.process_limit = 1;  // the tool itself: no thread more
         how.file_size_limit = c.file_size_limit;
         const outcome result = run(how);
         EXPECT_EQ(result.signal, 0);
         EXPECT_EQ(result.console, c.console);
-        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.status, c.status) << result.error;
         const std::string out = read_file(path("out.txt"));
         EXPECT_TRUE(c.file_size_limit == 0
                         ? out == stamped

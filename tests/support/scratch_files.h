@@ -4,18 +4,22 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 namespace layerstamp::testing {
 
 /// A new, empty directory under the system's temporary one, named for
-/// what it is for ("layerstamp-test"); an empty path when none can be made.
+/// what it is for ("layerstamp-test"). Where none can be made, the test
+/// ends, with the reason: it would otherwise write where it stands.
 inline std::filesystem::path fresh_directory(const std::string& named) {
     std::string place = (std::filesystem::temp_directory_path() / (named + "-XXXXXX")).string();
-    if (::mkdtemp(place.data()) == nullptr) return {};
+    if (::mkdtemp(place.data()) == nullptr)
+        throw std::system_error(errno, std::generic_category(), "no fresh directory " + place);
     return place;
 }
 

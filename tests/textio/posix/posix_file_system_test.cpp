@@ -58,10 +58,14 @@ TEST_F(posix_files, a_read_a_signal_stops_short_is_interrupted_not_failed) {
     handler.sa_handler = on_alarm;  // no SA_RESTART: the read returns EINTR
     struct sigaction before {};
     ASSERT_EQ(::sigaction(SIGALRM, &handler, &before), 0);
-    const itimerval soon{{0, 0}, {0, 50'000}};
+    // Again every 50 ms: on a busy machine the first may land before the
+    // read begins, and the read would then wait for ever.
+    const itimerval soon{{0, 50'000}, {0, 50'000}};
     ::setitimer(ITIMER_REAL, &soon, nullptr);
     char byte = 0;
     const transfer_result read = system.read(file_handle{ends[0]}, {&byte, 1});
+    const itimerval never{};
+    ::setitimer(ITIMER_REAL, &never, nullptr);
     ::sigaction(SIGALRM, &before, nullptr);
     ::close(ends[0]);
     ::close(ends[1]);
