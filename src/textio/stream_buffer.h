@@ -28,7 +28,6 @@ public:
         return stride_for(size) * count + (half_page_in < count ? page : 0);
     }
 
-    stream_buffers() = default;
     /// Lays the buffers at the start of `memory`, which begins at a page
     /// and holds `bytes_for` them.
     stream_buffers(Byte* memory, std::size_t size, std::size_t half_page_in)
@@ -47,10 +46,10 @@ private:
         return (size + page - 1) / page * page;
     }
 
-    Byte* first_ = nullptr;
-    std::size_t stride_ = 0;
-    std::size_t size_ = 0;
-    std::size_t half_page_in_ = none;
+    Byte* first_;
+    std::size_t stride_;
+    std::size_t size_;
+    std::size_t half_page_in_;
 };
 
 }  // namespace layerstamp::textio

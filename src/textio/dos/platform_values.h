@@ -1,7 +1,7 @@
 // What layerstamp chooses on MS-DOS, as a .COM program in one 64 KiB
-// segment that holds its code, its data, its buffers and its stack;
-// textio/platform_config.h says what each choice means. DOS runs one
-// program on one processor: a copy reads a load, then writes it.
+// segment that holds its code, its data and its stack, with its buffers in
+// two more; textio/platform_config.h says what each choice means. DOS runs
+// one program on one processor: a copy reads a load, then writes it.
 #pragma once
 
 #include <cstddef>
