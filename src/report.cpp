@@ -226,6 +226,12 @@ void report::summarise() {
     };
     const std::size_t prefix = textio::platform::chosen.command_name.size() + 2;
     std::size_t column = prefix;
+    // A part that more parts follow leaves room for the comma that ends its
+    // line, should the next part not fit after it.
+    const auto* last = &parts[0];
+    for (const auto& part : parts) {
+        if (part.count != 0) last = &part;
+    }
     errors_.begin_line();
     for (const auto& part : parts) {
         const bool first = &part == &parts[0];
@@ -233,7 +239,8 @@ void report::summarise() {
         std::array<char, 40> room{};
         const std::string_view counted_noun = counted(part.count, part.noun, room);
         const std::size_t width = counted_noun.size() + part.what.size();
-        if (!first && column + 2 + width > most_columns) {
+        const std::size_t comma = &part == last ? 0 : 1;
+        if (!first && column + 2 + width + comma > most_columns) {
             errors_.add(",");
             errors_.end_line();
             errors_.begin_line();

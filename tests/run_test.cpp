@@ -587,6 +587,45 @@ TEST(run, the_summary_counts_each_kind_once_within_79_columns) {
     EXPECT_EQ(mixed.back(), "layerstamp: 3 names too long");
     for (const std::string& line : {mixed[mixed.size() - 2], mixed.back()})
         EXPECT_LE(line.size(), 79U) << line;
+
+    // Counts whose parts fill a line to 78, 79 and 80 columns with the comma
+    // that ends it: a part goes to the next line rather than leave a line
+    // of 80 columns.
+    const auto pairs_of = [](int count, const std::string& words) {
+        std::string list;
+        for (int i = 0; i < count; ++i) list += " " + words + std::to_string(i);
+        return list;
+    };
+    const struct {
+        int stamped, not_found, not_written;
+        bool name_too_long;
+        std::vector<std::string> lines;
+    } rows[] = {
+        // clang-format off
+        {10, 1000, 1000, true,
+         {"layerstamp: 10 pairs stamped, 1000 inputs not found, 1000 outputs not written,",
+          "layerstamp: 1 name too long"}},
+        {100, 1000, 1000, true,
+         {"layerstamp: 100 pairs stamped, 1000 inputs not found, 1000 outputs not written,",
+          "layerstamp: 1 name too long"}},
+        {1000, 1000, 1000, true,
+         {"layerstamp: 1000 pairs stamped, 1000 inputs not found,",
+          "layerstamp: 1000 outputs not written, 1 name too long"}},
+        {1000, 1000, 1000, false,
+         {"layerstamp: 1000 pairs stamped, 1000 inputs not found, 1000 outputs not written"}},
+        // clang-format on
+    };
+    for (const auto& row : rows) {
+        std::string list = "L" + pairs_of(row.stamped, "a.txt o") +
+                           pairs_of(row.not_found, "missing.txt m") +
+                           pairs_of(row.not_written, "a.txt sub/");
+        if (row.name_too_long) list += " " + long_name + " o";
+        const std::vector<std::string> lines = summary_of(list);
+        ASSERT_GE(lines.size(), row.lines.size());
+        EXPECT_EQ(
+            std::vector(lines.end() - static_cast<std::ptrdiff_t>(row.lines.size()), lines.end()),
+            row.lines);
+    }
 }
 
 // What real files cannot be made to fail on demand, a verbose run explains
