@@ -628,6 +628,22 @@ TEST(run, the_summary_counts_each_kind_once_within_79_columns) {
     }
 }
 
+// Which file the list is, where the system could not say it, is asked
+// again at the next pair: the output it could not be told from is kept,
+// and a later one, once the list is known, is stamped.
+TEST(run, a_list_that_could_not_be_identified_is_asked_again) {
+    fake_file_system fs;
+    fs.add("specfil.lst", "L a.txt o1 a.txt o2");
+    fs.add("a.txt", "a\n");
+    fs.add("o1", "old");
+    fs.add("o2", "old");
+    fs.fail_at({"identify specfil.lst", 1}, io_status::failed);
+    EXPECT_EQ(run(fs), exit_reported);
+    EXPECT_EQ(fs.console, "o1 Cannot be Written\r\n");
+    EXPECT_EQ(fs.find("o1")->bytes, "old");
+    EXPECT_EQ(fs.find("o2")->bytes, "L\r\na\r\n");
+}
+
 // What real files cannot be made to fail on demand, a verbose run explains
 // too: a read that fails part way, a full disk, a list that fails to read.
 TEST(run, a_verbose_run_explains_failures_of_reads_and_writes) {
