@@ -74,7 +74,20 @@ decided_output open_output(const pair_context& run, const pair_names& pair, met_
         return decided_output{std::nullopt, outcome};
     };
     if (pair.outfile.too_long) return refused(output_fate::name_too_long, {io_status::ok, 0});
-    textio::writable_file opened = textio::open_for_writing(run.fs, pair.outfile.name.data());
+    const char* name = pair.outfile.name.data();
+    // Where the input is a file but no regular one (a FIFO), an output that
+    // is no regular file either is looked at before it is opened: the
+    // pair's own input is refused unopened, as an open to write would let a
+    // reader waiting on it go on, to the end of its data.
+    if (input.opens_late && input.looked.identity.names_a_file()) {
+        const textio::entry looked = textio::retry_interrupted([&] { return run.fs.glance(name); });
+        if (looked.ok() && looked.kind == textio::entry_kind::other) {
+            outcome.kept = files_to_keep(run, input).which_may_be(looked.identity);
+            if (outcome.kept.which != kept_file::none)
+                return refused(output_fate::kept, {io_status::ok, 0});
+        }
+    }
+    textio::writable_file opened = textio::open_for_writing(run.fs, name);
     if (!opened.result.ok()) return refused(output_fate::not_opened, opened.result);
     if (!opened.created) {
         outcome.kept = files_to_keep(run, input).which_may_be(opened.existing);

@@ -292,6 +292,40 @@ TEST_F(robustness, a_fifo_input_is_opened_only_for_a_pair_that_runs) {
     EXPECT_TRUE(ended_well(waiting));
 }
 
+// A FIFO that is its own pair's output is refused before it is opened, in
+// the run and the dry run, with a reader waiting on it or none: the reader
+// waits on, as no writer came.
+TEST_F(robustness, a_fifo_that_is_its_own_output_is_never_opened) {
+    add({{"specfil.lst", "L fi fi"}});
+    ASSERT_EQ(::mkfifo(path("fi").c_str(), 0666), 0);
+    const std::string reason = "layerstamp: fi: is the pair's own input, left as it was\n";
+    for (const bool reader : {false, true}) {
+        for (const char* mode : {"-v", "-nv"}) {
+            SCOPED_TRACE(std::string(mode) + (reader ? ", a reader waiting" : ", no reader"));
+            const open_watch watch(path("fi"));
+            pid_t waiting = 0;
+            if (reader) {
+                const std::string fifo = path("fi").string();
+                waiting = ::fork();
+                if (waiting == 0) {
+                    const int fd = ::open(fifo.c_str(), O_RDONLY);
+                    ::_exit(fd >= 0 ? 0 : 1);
+                }
+            }
+            launch how;
+            how.args = {mode};
+            const outcome result = finish_within(how, start(how), 20);
+            const bool opened = watch.opened();
+            if (reader) stop(waiting);
+            EXPECT_FALSE(result.hung);
+            EXPECT_EQ(without_dry_run_lines(result.console), "fi Cannot be Written\r\n");
+            EXPECT_EQ(result.status, 1);
+            EXPECT_NE(result.error.find(reason), std::string::npos) << result.error;
+            EXPECT_FALSE(opened) << "the FIFO was opened";
+        }
+    }
+}
+
 // Files that only opening or writing seemed to tell apart: a dry run
 // foresees them as the run finds them.
 TEST_F(robustness, a_dry_run_agrees_with_the_run_on_permissions_sockets_and_the_umask) {
