@@ -57,6 +57,9 @@ TEST(error_lines, a_word_given_is_quoted_with_what_cannot_be_shown_escaped) {
         {"it's", "'it\\'s'"},
         {"a\\b", "'a\\\\b'"},
         {"tab\there", "'tab\\there'"},
+        {"a space", "'a space'"},
+        {"line\nfeed", "'line\\nfeed'"},
+        {"carriage\rreturn", "'carriage\\rreturn'"},
         {"\x01\x7f", "'\\001\\177'"},
         {"\xc3\xa9", "'\xc3\xa9'"},  // a byte above 127 as it is: é whole
         {"", "''"},
