@@ -346,18 +346,24 @@ TEST(run, a_lone_input_name_is_never_opened) {
 }
 
 TEST(run, the_list_is_found_under_its_dos_name_only_when_absent) {
+    // With -v, a list that is not found is named as the first name that
+    // led to something, with why it could not be read, or else as the last
+    // name tried.
     const struct {
         bool lower_case;
         bool lower_case_is_a_directory;
         bool upper_case;
         const char* console;
         const char* out;
+        const char* reason;
     } cases[] = {
-        {true, false, true, "", "lower"},
-        {false, false, true, "", "upper"},
-        {true, true, true, "", "upper"},
-        {true, true, false, "SPECFIL.LST not found", "<absent>"},
-        {false, false, false, "SPECFIL.LST not found", "<absent>"},
+        {true, false, true, "", "lower", ""},
+        {false, false, true, "", "upper", ""},
+        {true, true, true, "", "upper", ""},
+        {true, true, false, "SPECFIL.LST not found", "<absent>",
+         "layerstamp: specfil.lst: Is a directory\nlayerstamp: 0 pairs stamped\n"},
+        {false, false, false, "SPECFIL.LST not found", "<absent>",
+         "layerstamp: SPECFIL.LST: No such file or directory\nlayerstamp: 0 pairs stamped\n"},
     };
     for (const auto& c : cases) {
         fake_file_system fs;
@@ -365,11 +371,12 @@ TEST(run, the_list_is_found_under_its_dos_name_only_when_absent) {
             fs.add("specfil.lst", "lower in.txt out.txt").directory = c.lower_case_is_a_directory;
         if (c.upper_case) fs.add("SPECFIL.LST", "upper in.txt out.txt");
         fs.add("in.txt");
-        const int status = run(fs);
+        const int status = run(fs, run_mode::stamp, true);
         EXPECT_EQ(fs.console, c.console);
         EXPECT_EQ(status, *c.console == '\0' ? exit_ok : exit_no_run);
         const std::string out = file(fs, "out.txt");
         EXPECT_EQ(out.substr(0, out.find('\r')), c.out);
+        if (*c.reason != '\0') EXPECT_EQ(fs.standard_error_text, c.reason);
     }
 }
 
