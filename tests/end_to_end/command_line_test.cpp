@@ -95,6 +95,17 @@ TEST_F(command_line, help_and_version_are_texts_of_the_platform_that_touch_no_fi
                  {"--dry-run", "--verbose", "--help", "--version", "-?", "ignored, with a warning",
                   "Exit status: 0", "1 when", "2 when"})
                 EXPECT_NE(result.console.find(named), std::string::npos) << named;
+            // Each option's line, with no DOS spelling where options have none.
+            const std::vector<std::string> lines =
+                testing_windows()
+                    ? std::vector<std::string>{"  -n, --dry-run  /N  ", "  -v, --verbose  /V  ",
+                                               "  -h, --help     /?  ", "  -V, --version  /R  "}
+                    : std::vector<std::string>{"\n  -n, --dry-run      say what a run would do",
+                                               "\n  -v, --verbose      after each message",
+                                               "\n  -h, --help         show this help",
+                                               "\n  -V, --version      show the version"};
+            for (const std::string& line : lines)
+                EXPECT_NE(result.console.find(line), std::string::npos) << line;
         } else {
             EXPECT_TRUE(result.console.starts_with(
                 native_lines("layerstamp " LAYERSTAMP_VERSION "\nCopyright (c) ")))
