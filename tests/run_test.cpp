@@ -376,7 +376,9 @@ TEST(run, the_list_is_found_under_its_dos_name_only_when_absent) {
         EXPECT_EQ(status, *c.console == '\0' ? exit_ok : exit_no_run);
         const std::string out = file(fs, "out.txt");
         EXPECT_EQ(out.substr(0, out.find('\r')), c.out);
-        if (*c.reason != '\0') EXPECT_EQ(fs.standard_error_text, c.reason);
+        if (*c.reason != '\0') {
+            EXPECT_EQ(fs.standard_error_text, c.reason);
+        }
     }
 }
 
