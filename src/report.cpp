@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <string_view>
 
 namespace layerstamp {
@@ -228,10 +229,8 @@ void report::summarise() {
     std::size_t column = prefix;
     // A part that more parts follow leaves room for the comma that ends its
     // line, should the next part not fit after it.
-    const auto* last = &parts[0];
-    for (const auto& part : parts) {
-        if (part.count != 0) last = &part;
-    }
+    auto later = std::count_if(std::begin(parts) + 1, std::end(parts),
+                               [](const auto& part) { return part.count != 0; });
     errors_.begin_line();
     for (const auto& part : parts) {
         const bool first = &part == &parts[0];
@@ -239,7 +238,8 @@ void report::summarise() {
         std::array<char, 40> room{};
         const std::string_view counted_noun = counted(part.count, part.noun, room);
         const std::size_t width = counted_noun.size() + part.what.size();
-        const std::size_t comma = &part == last ? 0 : 1;
+        if (!first) --later;
+        const std::size_t comma = later > 0 ? 1 : 0;
         if (!first && column + 2 + width + comma > most_columns) {
             errors_.add(",");
             errors_.end_line();
