@@ -150,6 +150,12 @@ inline const stamp_case stamp_cases[] = {
      {{"specfil.lst", "L a.txt /dev/full a.txt out.txt"}, {"a.txt", "a\n"}},
      {{"out.txt", "L\r\na\r\n"}}, "/dev/full Cannot be Written\r\n", 1, systems::posix, false},
     {"the null device as an output", {{"specfil.lst", "L a.txt /dev/null"}, {"a.txt", "a\n"}}, {}, "", 0, systems::posix},
+    {"an input spelt past a file as if it were a directory keeps the output that file is",
+     {{"specfil.lst", "L in.txt/ in.txt in.txt/. in.txt in.txt// in.txt in.txt/ out.txt"},
+      {"in.txt", "in\n"}, {"out.txt", "old"}},
+     {{"out.txt", ""}},
+     "in.txt/ Not Found\r\nin.txt Cannot be Written\r\nin.txt/. Not Found\r\nin.txt Cannot be Written\r\n"
+     "in.txt// Not Found\r\nin.txt Cannot be Written\r\nin.txt/ Not Found\r\n", 1, systems::posix},
     {"the list under its DOS name", {{"SPECFIL.LST", "L a.txt out.txt"}, {"a.txt", "a\n"}},
      {{"out.txt", "L\r\na\r\n"}}, "", 0},
     {"the lower-case list comes first",

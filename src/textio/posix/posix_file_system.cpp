@@ -272,8 +272,16 @@ public:
 
 private:
     // The kind and the id of what a name leads to, and its status in `st`.
+    // A name that goes on past a file as if it were a directory
+    // ("in.txt/", "in.txt/."), which no open takes, is taken for that file:
+    // to the eye it names it, and an output of that file must be kept from
+    // the pair whose input it spells. What opens meet is still the name's.
     static entry looked_at(const char* name, struct stat& st) {
-        if (::stat(name, &st) != 0) return failed_with<entry>(failure());
+        if (::stat(name, &st) != 0) {
+            const io_result missing = failure();
+            if (missing.code != ENOTDIR || !stat_as_a_file(name, st))
+                return failed_with<entry>(missing);
+        }
         entry found;
         found.status = io_status::ok;
         found.identity = file_identity::of(id_of(st));
@@ -284,6 +292,26 @@ private:
             found.has_content = st.st_size > 0;
         }
         return found;
+    }
+
+    // `name` without its last "/" and "/." parts, if what is left is a file
+    // and no directory, with its status in `st`.
+    static bool stat_as_a_file(const char* name, struct stat& st) {
+        std::array<char, PATH_MAX> path{};
+        std::size_t length = std::strlen(name);
+        if (length >= path.size()) return false;
+        std::memcpy(path.data(), name, length);
+        for (;;) {
+            if (length > 1 && path[length - 1] == '/') {
+                --length;
+            } else if (length > 2 && path[length - 1] == '.' && path[length - 2] == '/') {
+                length -= 2;
+            } else {
+                break;
+            }
+        }
+        path[length] = '\0';
+        return ::stat(path.data(), &st) == 0 && !S_ISDIR(st.st_mode);
     }
 
     // The permission bits that new files go without. Reading the mask means
