@@ -227,6 +227,13 @@ inline const stamp_case stamp_cases[] = {
      .before = {{"specfil.lst", "L in.txt out.txt:s out.txt:s o2"}, {"in.txt", "in\n"}},
      .changed = {{"out.txt:s", "L\r\nin\r\n"}, {"o2", "L\r\nL\r\nin\r\n"}}, .console = "",
      .status = 0, .where = systems::windows},
+    {.title = "an input spelt with a separator past a file keeps the output that file is",
+     .before = {{"specfil.lst", "L in.txt\\ in.txt in.txt/ in.txt in.txt\\ out.txt"},
+                {"in.txt", "in\n"}, {"out.txt", "old"}},
+     .changed = {{"out.txt", ""}},
+     .console = "in.txt\\ Not Found\r\nin.txt Cannot be Written\r\nin.txt/ Not Found\r\n"
+                "in.txt Cannot be Written\r\nin.txt\\ Not Found\r\n",
+     .status = 1, .where = systems::windows},
     {.title = "devices that are absent take no output",
      .before = {{"specfil.lst", "L in.txt COM9 in.txt LPT1 in.txt PRN"}, {"in.txt", "in\n"}},
      .changed = {},

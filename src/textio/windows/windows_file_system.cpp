@@ -180,7 +180,7 @@ public:
     // writing refuses as access denied.
     entry look(const char* name) override {
         const win::handle handle = open_for_no_access(wide_name(name).c_str());
-        if (handle == win::invalid_handle) return failed_with<entry>(failure());
+        if (handle == win::invalid_handle) return looked_past_a_file(name, failure());
         const handle_kind kind = kind_of(handle);
         win::close_handle(handle);
         entry found;
@@ -194,6 +194,33 @@ public:
             found.has_content = found.kind == entry_kind::file && info.size != 0;
             if (has(info, win::directory | win::read_only)) found.writing = access_denied;
         }
+        return found;
+    }
+
+    // A name that goes on past a file as if it were a directory
+    // ("in.txt\\", "in.txt/"), which the system calls an invalid name, is
+    // taken for that file: to the eye it names it, and an output of that
+    // file must be kept from the pair whose input it spells. What opens
+    // meet is still the name's own failure.
+    static entry looked_past_a_file(const char* name, io_result missing) {
+        std::array<char, 1024> path{};
+        std::size_t length = std::strlen(name);
+        if (missing.code != win::invalid_name || length >= path.size())
+            return failed_with<entry>(missing);
+        std::memcpy(path.data(), name, length);
+        while (length > 1 && (path[length - 1] == '\\' || path[length - 1] == '/')) --length;
+        path[length] = '\0';
+        const win::handle handle = open_for_no_access(wide_name(path.data()).c_str());
+        if (handle == win::invalid_handle) return failed_with<entry>(missing);
+        const handle_kind kind = kind_of(handle);
+        win::close_handle(handle);
+        if (!kind.disk_file() || has(kind.info, win::directory)) return failed_with<entry>(missing);
+        entry found;
+        found.status = io_status::ok;
+        found.kind = entry_kind::file;
+        found.identity = kind.identity();
+        found.reading = missing;
+        found.writing = missing;
         return found;
     }
 
