@@ -177,20 +177,21 @@ def one_setting(lstamp, helpers, rounds, cycles, sizes, medium):
 
 
 def room_in_segment(lstamp):
-    """Bytes between the zeroed data's end and the stack's reserve, from
-    the link map beside LSTAMP.COM."""
-    link_map = open(os.path.join(os.path.dirname(lstamp), "LSTAMP.MAP")).read()
-    bss_end = int(re.search(r"(0x[0-9a-f]+)\s+__bss_end = \.", link_map).group(1), 16)
-    reserve = int(re.search(r"(0x[0-9a-f]+)\s+stack_reserve = ", link_map).group(1), 16)
-    return 0xFFFE - reserve - bss_end, reserve
+    """The build's own account of LSTAMP.COM's size and its segment's room,
+    from the link map beside it (src/textio/dos/segment_room.cmake)."""
+    script = os.path.join(os.path.dirname(__file__), "..", "src", "textio", "dos",
+                          "segment_room.cmake")
+    said = subprocess.run(["cmake", f"-DCOM={lstamp}",
+                           "-DMAP=" + os.path.join(os.path.dirname(lstamp), "LSTAMP.MAP"),
+                           "-P", script], check=True, capture_output=True, text=True)
+    return said.stderr.strip()
 
 
 def main():
     lstamp, helpers, rounds, cycles_list, sizes, media = sys.argv[1:7]
     rounds = int(rounds)
     sizes = [int(s) for s in sizes.split()]
-    print(f"LSTAMP.COM: {os.path.getsize(lstamp):,} bytes; room in its segment: "
-          "{:,} bytes under the stack's reserve of {:,}".format(*room_in_segment(lstamp)))
+    print(room_in_segment(lstamp))
     stack_said = None
     for cycles in cycles_list.split():
         for medium in media.split():

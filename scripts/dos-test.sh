@@ -26,10 +26,10 @@ esac
 cmake --preset dos >/dev/null
 cmake --build --preset dos >/dev/null
 com=$root/build/dos/LSTAMP.COM
-bss_end=$(sed -n 's/^ *\(0x[0-9a-f]*\) *__bss_end = \.$/\1/p' build/dos/LSTAMP.MAP)
-reserve=$(sed -n 's/^ *\(0x[0-9a-f]*\) *stack_reserve = .*/\1/p' build/dos/LSTAMP.MAP)
-room=$((0xFFFE - reserve - bss_end))
-echo "dos: LSTAMP.COM is $(stat -c %s "$com") bytes, with $room bytes of room in its segment"
+# The build's own account of the segment (segment_room.cmake).
+said=$(cmake -DCOM="$com" -DMAP=build/dos/LSTAMP.MAP -P src/textio/dos/segment_room.cmake 2>&1)
+room=$(echo "$said" | sed -n 's/.*; \([0-9]*\) bytes of room.*/\1/p')
+echo "dos: $said"
 if ((room < 4096)); then
     echo "dos: less than 4 KiB of room is left in LSTAMP.COM's segment" >&2
     exit 1

@@ -10,13 +10,11 @@ using stores = textio::stream_buffers<textio::platform::store_byte>;
 }  // namespace
 
 std::size_t buffer_plan::load_bytes(std::size_t pair_size) {
-    return loads::bytes_for(small_load_count, small_size, loads::none) +
-           loads::bytes_for(pair_load_count, pair_size, staggered);
+    return small_loads_bytes + loads::bytes_for(pair_load_count, pair_size, staggered);
 }
 
 std::size_t buffer_plan::store_bytes(std::size_t pair_size) {
-    return stores::bytes_for(1, small_size, stores::none) +
-           stores::bytes_for(1 + spares, pair_size, stores::none);
+    return small_stores_bytes + stores::bytes_for(1 + spares, pair_size, stores::none);
 }
 
 buffer_plan::buffer_plan() {
@@ -30,11 +28,9 @@ buffer_plan::buffer_plan() {
     if (!memory_->taken()) return;
     load_byte* const loads_at = memory_->loads().data();
     const loads small_loads(loads_at, small_size, loads::none);
-    const loads pair_loads(loads_at + loads::bytes_for(small_load_count, small_size, loads::none),
-                           pair_size, staggered);
+    const loads pair_loads(loads_at + small_loads_bytes, pair_size, staggered);
     store_byte* const stores_at = memory_->stores().data();
-    const stores pair_stores(stores_at + stores::bytes_for(1, small_size, stores::none), pair_size,
-                             stores::none);
+    const stores pair_stores(stores_at + small_stores_bytes, pair_size, stores::none);
     console_ = stores(stores_at, small_size, stores::none).at(console_index);
     list_load_ = small_loads.at(list_load_index);
     list_spare_ = small_loads.at(list_spare_index);

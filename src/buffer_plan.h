@@ -50,6 +50,12 @@ private:
     static constexpr std::size_t console_index = 0;
     static constexpr std::size_t output_index = 0;
     static constexpr std::size_t spares = textio::platform::chosen.output_slots - 1;
+    // The small buffers come first in each memory; the pair's follow them.
+    static constexpr std::size_t small_loads_bytes = textio::stream_buffers<load_byte>::bytes_for(
+        small_load_count, textio::platform::chosen.small_buffer_size,
+        textio::stream_buffers<load_byte>::none);
+    static constexpr std::size_t small_stores_bytes = textio::stream_buffers<store_byte>::bytes_for(
+        1, textio::platform::chosen.small_buffer_size, textio::stream_buffers<store_byte>::none);
 
     static std::size_t load_bytes(std::size_t pair_size);
     static std::size_t store_bytes(std::size_t pair_size);

@@ -6,18 +6,12 @@
 // Counts are in CX: none passes a segment's 64 KiB.
 #pragma once
 
+#include "dos_calls.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace layerstamp::textio {
-namespace segment_runs {
-
-template <class Byte>
-std::uint32_t offset_of(const Byte* p) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
-}
-
-}  // namespace segment_runs
 
 /// How many of `size` bytes come before the first `c`, or all of them. A
 /// search stops past the byte found, with ZF set; CX counts the bytes it
@@ -25,7 +19,7 @@ std::uint32_t offset_of(const Byte* p) {
 [[gnu::always_inline]] inline std::size_t before_first(const platform::load_byte* bytes,
                                                        std::size_t size, char c) {
     if (size == 0) return 0;  // a search of nothing would leave ZF as it was
-    std::uint32_t at = segment_runs::offset_of(bytes);
+    std::uint32_t at = dos::offset_in_segment(bytes);
     std::uint32_t left = static_cast<std::uint32_t>(size);
     bool found = false;
     asm("push %%es\n\tpush %%fs\n\tpop %%es\n\trepne scasb\n\tpop %%es"
@@ -37,8 +31,8 @@ std::uint32_t offset_of(const Byte* p) {
 
 /// Copies `size` bytes of a reader's to another of its buffers.
 inline void copy_bytes(platform::load_byte* to, const platform::load_byte* from, std::size_t size) {
-    std::uint32_t d = segment_runs::offset_of(to);
-    std::uint32_t s = segment_runs::offset_of(from);
+    std::uint32_t d = dos::offset_in_segment(to);
+    std::uint32_t s = dos::offset_in_segment(from);
     std::uint32_t words = static_cast<std::uint32_t>(size / 4);
     asm volatile(
         "push %%es\n\tpush %%fs\n\tpop %%es\n\t"
@@ -52,8 +46,8 @@ inline void copy_bytes(platform::load_byte* to, const platform::load_byte* from,
 /// Copies `size` bytes of a reader's into a writer's buffer.
 inline void copy_bytes(platform::store_byte* to, const platform::load_byte* from,
                        std::size_t size) {
-    std::uint32_t d = segment_runs::offset_of(to);
-    std::uint32_t s = segment_runs::offset_of(from);
+    std::uint32_t d = dos::offset_in_segment(to);
+    std::uint32_t s = dos::offset_in_segment(from);
     std::uint32_t words = static_cast<std::uint32_t>(size / 4);
     asm volatile(
         "push %%es\n\tpush %%gs\n\tpop %%es\n\t"
@@ -66,8 +60,8 @@ inline void copy_bytes(platform::store_byte* to, const platform::load_byte* from
 
 /// Copies `size` bytes of the program's own into a writer's buffer.
 inline void copy_bytes(platform::store_byte* to, const char* from, std::size_t size) {
-    std::uint32_t d = segment_runs::offset_of(to);
-    std::uint32_t s = segment_runs::offset_of(from);
+    std::uint32_t d = dos::offset_in_segment(to);
+    std::uint32_t s = dos::offset_in_segment(from);
     std::uint32_t words = static_cast<std::uint32_t>(size / 4);
     asm volatile(
         "push %%es\n\tpush %%gs\n\tpop %%es\n\t"

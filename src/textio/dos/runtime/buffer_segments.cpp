@@ -27,8 +27,13 @@ constexpr std::uint32_t error_line_bytes = 512;
 
 std::uint32_t paragraph_above(std::uint32_t at) { return (at + 15) / 16 * 16; }
 
-// The free room of the program's own segment, past standard error's buffer.
-std::uint32_t room_begins() { return paragraph_above(dos::offset(__bss_end)) + error_line_bytes; }
+// Where standard error's buffer begins: the writers' segment's start, or
+// the first paragraph of the program's own free room; the rest of that
+// room lies past it.
+std::uint32_t error_line_at() {
+    return buffers_in_segments ? 0 : paragraph_above(dos::offset(__bss_end));
+}
+std::uint32_t room_begins() { return error_line_at() + error_line_bytes; }
 std::uint32_t room_ends() { return stack_top - dos::offset(stack_reserve); }
 
 template <class Byte>
@@ -64,8 +69,7 @@ buffer_memory::buffer_memory(std::size_t load_bytes, std::size_t store_bytes) {
 buffer_memory::~buffer_memory() = default;
 
 std::span<platform::store_byte> error_line_buffer() {
-    const std::uint32_t at = buffers_in_segments ? 0 : paragraph_above(dos::offset(__bss_end));
-    return {at_offset<platform::store_byte>(at), error_line_bytes};
+    return {at_offset<platform::store_byte>(error_line_at()), error_line_bytes};
 }
 
 }  // namespace layerstamp::textio
