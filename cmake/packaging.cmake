@@ -37,8 +37,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "layerstamp reads the control list specfil.lst in the current directory:\n"
        "a layer name, then pairs of an input and an output file name. Each\n"
        "output becomes one line holding the layer name, followed by the input's\n"
-       "text, all with CR LF line ends, as DOS text. No input is ever\n"
-       "overwritten, even when the list names it as an output.")
+       "text, all with CR LF line ends, as DOS text. A pair's own input is\n"
+       "never overwritten, even when the list names it as its output, and a\n"
+       "list whose names do not pair up runs no pair.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_FILE_NAME "layerstamp-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")

@@ -10,7 +10,7 @@
 
 namespace layerstamp {
 
-enum class option { dry_run, verbose, help, version };
+enum class option { dry_run, verbose, unpaired, help, version };
 
 /// Each option, once: its spellings, its line of the help, and what it sets
 /// for a run; the parser, the help and the DOS spellings all come from here.
@@ -26,7 +26,7 @@ struct option_row {
 
 // On DOS options are case-free, so that /V is verbose, as -v is, and the
 // version, -V, has a letter of its own: /R, its release.
-inline constexpr std::array<option_row, 4> options{{
+inline constexpr std::array<option_row, 5> options{{
     {option::dry_run, 'n', "dry-run", 'N',
      "say what a run would do ('IN -> OUT', 'OUT would be\n"
      "left empty' and its messages), writing no file",
@@ -35,6 +35,8 @@ inline constexpr std::array<option_row, 4> options{{
      "after each message, its reason on standard error, and\n"
      "at the end a count of what was done",
      [](run_options& run) { run.verbose = true; }},
+    {option::unpaired, 'u', "unpaired", 'U', "run the pairs even when the last word has no pair",
+     [](run_options& run) { run.run_unpaired = true; }},
     {option::help, 'h', "help", '?', "show this help and exit (-? too)", nullptr},
     {option::version, 'V', "version", 'R', "show the version and exit", nullptr},
 }};

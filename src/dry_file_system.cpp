@@ -120,6 +120,8 @@ textio::identify_result dry_file_system::identify(file_handle) {
     return found;
 }
 
+io_result dry_file_system::seek(file_handle, std::uint64_t) { return success; }
+
 io_result dry_file_system::truncate(file_handle) { return success; }
 
 textio::transfer_result dry_file_system::read(file_handle, std::span<textio::platform::load_byte>) {

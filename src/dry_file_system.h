@@ -27,6 +27,7 @@ public:
     textio::entry look(const char* name) override;
     textio::prospect foresee(const char* name) override;
     textio::identify_result identify(textio::file_handle handle) override;
+    textio::io_result seek(textio::file_handle handle, std::uint64_t offset) override;
     textio::io_result truncate(textio::file_handle handle) override;
     textio::transfer_result read(textio::file_handle handle,
                                  std::span<textio::platform::load_byte> into) override;

@@ -21,6 +21,8 @@ constexpr std::string_view cannot_be_read = " Cannot be Read\n";
 constexpr std::string_view has_no_output_name = " Has No Output Name\n";
 // Between the names of a pair that a dry run finds would be stamped.
 constexpr std::string_view would_stamp = " -> ";
+// After the pairs of a list whose names do not pair up, in a dry run.
+constexpr std::string_view not_run = " (not run)\n";
 // After an output that a dry run finds a missing input would leave empty.
 constexpr std::string_view would_be_empty = " would be left empty\n";
 constexpr std::string_view line_end = "\n";
@@ -37,10 +39,23 @@ constexpr std::string_view word_too_long_reason =
     "is longer than the 31 bytes a word of the list may have";
 static_assert(longest_name == 31, "the reason names the longest word");
 constexpr std::string_view layer_not_used = "; nothing was stamped";
-constexpr std::string_view pair_not_run = ", and may name another file: the pair was not run";
+constexpr std::string_view pair_was_not_run = ", and may name another file: the pair was not run";
 // Within 79 columns, after "layerstamp: specfil.lst: ".
 constexpr std::string_view byte_order_mark_warning =
     "begins with a byte order mark, kept in the layer name";
+// The likely slips and the ways on, for a list whose names do not pair up.
+constexpr bool dos_spellings = textio::platform::chosen.dos_option_spellings;
+constexpr std::string_view unpaired_reason =
+    dos_spellings
+        ? ": its names do not pair up, so no pair was run. A space in the layer name or a "
+          "file name? A forgotten output name? A stray last word? '/N' shows the pairs as "
+          "the words fall; '/U' runs them anyway"
+        : ": its names do not pair up, so no pair was run. A space in the layer name or a "
+          "file name? A forgotten output name? A stray last word? '-n' shows the pairs as "
+          "the words fall; '-u' runs them anyway";
+constexpr std::string_view unchecked_reason =
+    ": cannot be read twice and fills its buffer, so whether its names pair up "
+    "was not checked";
 constexpr std::string_view no_output_name_reason =
     "is the last word of the list, with no output name after it";
 
@@ -91,6 +106,18 @@ void report::no_output_name(list_word infile) {
     explain(infile, no_output_name_reason);
 }
 
+void report::names_do_not_pair_up(const char* name, list_word last_word) {
+    say(last_word, has_no_output_name, exit_no_run);
+    explain({name, unpaired_reason});
+}
+
+void report::list_unchecked(const char* name) { explain({name, unchecked_reason}); }
+
+void report::pair_not_run(const pair_names& pair) {
+    say(pair.infile, would_stamp, exit_ok);
+    say(pair.outfile, not_run, exit_ok);
+}
+
 void report::pair(const pair_names& pair, const pair_outcome& outcome) {
     switch (outcome.input) {
     case input_fate::not_tried:
@@ -98,7 +125,7 @@ void report::pair(const pair_names& pair, const pair_outcome& outcome) {
     case input_fate::name_too_long:
         ++counts_.names_too_long;
         say(pair.infile, name_too_long, exit_reported);
-        explain(pair.infile, word_too_long_reason, pair_not_run);
+        explain(pair.infile, word_too_long_reason, pair_was_not_run);
         break;
     case input_fate::not_opened:
         ++counts_.inputs_not_found;
@@ -134,7 +161,7 @@ void report::pair(const pair_names& pair, const pair_outcome& outcome) {
     case output_fate::name_too_long:
         ++counts_.names_too_long;
         say(pair.outfile, name_too_long, exit_reported);
-        explain(pair.outfile, word_too_long_reason, pair_not_run);
+        explain(pair.outfile, word_too_long_reason, pair_was_not_run);
         break;
     case output_fate::kept:
         ++counts_.outputs_not_written;

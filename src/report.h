@@ -30,6 +30,16 @@ public:
     /// mark an editor may have saved: its three bytes stay in the layer name.
     void list_begins_with_byte_order_mark(const char* name);
     void no_output_name(list_word infile);
+    /// Says that the list's names do not pair up, so that no pair is run:
+    /// its last word has no output name, and why that may be, even without
+    /// -v, with the ways on.
+    void names_do_not_pair_up(const char* name, list_word last_word);
+    /// Warns, on standard error, that the list could not be read twice,
+    /// so that whether its names pair up was not checked.
+    void list_unchecked(const char* name);
+    /// In a dry run of a list whose names do not pair up, "IN -> OUT (not
+    /// run)" for each pair as its words fall.
+    void pair_not_run(const pair_names& pair);
     /// The messages of a pair's outcome: the input's first, then the
     /// output's; in a dry run, "IN -> OUT" for a pair that would be stamped,
     /// and "OUT would be left empty" for an output that a missing input

@@ -3,6 +3,7 @@
 #include "buffer_plan.h"
 #include "content_copy.h"
 #include "dry_file_system.h"
+#include "list_check.h"
 #include "name_buffer.h"
 #include "pair.h"
 #include "pipelined_copy.h"
@@ -41,7 +42,7 @@ opened_list open_list(textio::file_system& fs, const buffer_plan& buffers) {
         textio::opened_reader opened =
             textio::open_text_reader(fs, name, buffers.list_load(), buffers.list_spare());
         const textio::io_result why =
-            opened.stream ? opened.stream->take_first_load() : opened.result;
+            opened.stream ? opened.stream->hold_first_load() : opened.result;
         if (why.ok()) return {std::move(opened.stream), name, why};
         if (list.why.status == textio::io_status::not_found) {
             list.name = name;
@@ -74,51 +75,73 @@ struct platform_copy<false> {
     sequential_copy copy;
 };
 
-// Reads the layer name, then pair after pair, to the end of the list, and
-// stamps each with the files of `pair_fs`; false when the list could not be
-// read, which has then been reported.
-bool stamp_list(textio::file_system& pair_fs, const buffer_plan& buffers, text_reader& files,
-                const char* list_name_read, report& out) {
+// The list read pair by pair, and what becomes of each pair: stamped with
+// the files of its file system; or, for a list whose names do not pair up
+// (its check `out_of_step`), none is run or opened, and a dry run `shows`
+// them as the words fall, so that the slip can be found.
+struct list_reading {
+    text_reader& files;
+    const char* name;
+    report& out;
+    const list_check* out_of_step = nullptr;
+    bool shows = false;
+};
+
+// Reads the layer name, then pair after pair to the end of the list; false
+// when the list could not be read, which has then been reported.
+bool read_list(textio::file_system& pair_fs, const buffer_plan& buffers, const list_reading& list) {
     name_buffer layer_name{};
     name_buffer filename{};
     name_buffer infile{};
     name_buffer outfile{};
     platform_copy<> chosen(buffers);
-    const pair_context context{pair_fs, buffers, layer_name, files, out.file(), chosen.copy};
+    const pair_context context{pair_fs,    buffers,         layer_name,
+                               list.files, list.out.file(), chosen.copy};
+    report& out = list.out;
 
     const auto unreadable = [&] {
-        out.list_unreadable(list_name_read, files.read_error());
+        out.list_unreadable(list.name, list.files.read_error());
         return false;
     };
 
-    const word_result layer_word = read_word(files, layer_name);
+    const word_result layer_word = read_word(list.files, layer_name);
     if ((layer_word == word_result::word || layer_word == word_result::too_long) &&
         name_of(layer_name).starts_with(byte_order_mark))
-        out.list_begins_with_byte_order_mark(list_name_read);
+        out.list_begins_with_byte_order_mark(list.name);
     switch (layer_word) {
     case word_result::none: return true;
     case word_result::read_error: return unreadable();
     case word_result::too_long: out.layer_name_too_long({layer_name, true}); return true;
     case word_result::word: break;
     }
+    const bool stamp = list.out_of_step == nullptr;
+    if (!stamp) {
+        out.names_do_not_pair_up(list.name,
+                                 {list.out_of_step->last_word, list.out_of_step->last_too_long});
+        if (!list.shows) return true;
+    }
 
     for (;;) {
-        const word_result input_word = read_word(files, filename);
+        const word_result input_word = read_word(list.files, filename);
         if (input_word == word_result::none) return true;
         if (input_word == word_result::read_error) return unreadable();
         infile = filename;
 
-        const word_result output_word = read_word(files, filename);
+        const word_result output_word = read_word(list.files, filename);
         const list_word input{infile, input_word == word_result::too_long};
         if (output_word == word_result::none) {
-            out.no_output_name(input);
+            if (stamp) out.no_output_name(input);
             return true;
         }
         if (output_word == word_result::read_error) return unreadable();
         outfile = filename;
 
         const pair_names pair{input, {outfile, output_word == word_result::too_long}};
-        out.pair(pair, stamp_pair(context, pair));
+        if (stamp) {
+            out.pair(pair, stamp_pair(context, pair));
+        } else {
+            out.pair_not_run(pair);
+        }
     }
 }
 
@@ -126,15 +149,15 @@ bool stamp_list(textio::file_system& pair_fs, const buffer_plan& buffers, text_r
 // meet files that are only looked at. Its file system lives in a frame of
 // its own, so that a run's frame holds none of it.
 [[gnu::noinline]] bool dry_run_pairs(textio::file_system& fs, const buffer_plan& buffers,
-                                     text_reader& files, const char* list_name_read, report& out) {
+                                     const list_reading& list) {
     dry_file_system dry(fs);
-    return stamp_list(dry, buffers, files, list_name_read, out);
+    return read_list(dry, buffers, list);
 }
 
-bool stamp_pairs(textio::file_system& fs, const buffer_plan& buffers, text_reader& files,
-                 const char* list_name_read, report& out, run_mode mode) {
-    if (mode == run_mode::dry_run) return dry_run_pairs(fs, buffers, files, list_name_read, out);
-    return stamp_list(fs, buffers, files, list_name_read, out);
+bool stamp_pairs(textio::file_system& fs, const buffer_plan& buffers, const list_reading& list,
+                 run_mode mode) {
+    if (mode == run_mode::dry_run) return dry_run_pairs(fs, buffers, list);
+    return read_list(fs, buffers, list);
 }
 
 }  // namespace
@@ -150,7 +173,21 @@ int run(textio::file_system& fs, error_lines& errors, run_options options) {
     }
     if (writes_to_the_list(out, *list.files)) return report_list_is_standard_output(errors);
 
-    if (stamp_pairs(fs, buffers, *list.files, list.name, out, options.mode)) {
+    const list_check check = options.run_unpaired ? list_check{} : check_list(*list.files);
+    list_reading reading{*list.files, list.name, out};
+    switch (check.found) {
+    case list_check::shape::unreadable:
+        out.list_unreadable(list.name, check.why);
+        return out.finish();
+    case list_check::shape::lone_last_word:
+        reading.out_of_step = &check;
+        reading.shows = options.mode == run_mode::dry_run;
+        break;
+    case list_check::shape::unchecked: out.list_unchecked(list.name); break;
+    case list_check::shape::pairs_up: break;
+    }
+    const bool read_to_its_end = stamp_pairs(fs, buffers, reading, options.mode);
+    if (read_to_its_end) {
         const textio::io_result closed = list.files->close();
         if (!closed.ok()) out.list_unreadable(list.name, closed);
     }

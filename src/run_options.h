@@ -11,6 +11,9 @@ enum class run_mode {
 struct run_options {
     run_mode mode = run_mode::stamp;
     bool verbose = false;  // each message's reason, and a summary, on standard error
+    // Run the pairs of a list whose names do not pair up, as they come,
+    // before its lone last word; else such a list runs no pair.
+    bool run_unpaired = false;
 };
 
 }  // namespace layerstamp

@@ -32,13 +32,13 @@ constexpr std::string_view about =
 constexpr std::string_view after_options =
     "\n"
     "Long options may be cut to a prefix that names one alone, short ones\n"
-    "bundled (-nv), and '--' ends the options. The list is always specfil.lst:\n"
-    "any other word is ignored, with a warning.\n"
+    "bundled (-nv), '--' ends the options, and any other word is ignored.\n"
     "\n"
     "Exit status: 0 when every pair was stamped and nothing was reported;\n"
     "1 when a message was written or standard output failed; 2 when no run\n"
-    "took place: the list cannot be opened, its layer name is too long, an\n"
-    "option is refused, standard output is the list, or memory is short.\n"
+    "took place: the list cannot be opened, its names do not pair up, its\n"
+    "layer name is too long, an option is refused, standard output is the\n"
+    "list, or memory is short.\n"
     "The manual: ";
 // Where each option's words begin: after "  -n, --dry-run  /N  ".
 constexpr std::size_t help_column = 21;

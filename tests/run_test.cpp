@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -193,7 +194,7 @@ TEST(run, the_close_of_the_list_is_checked_after_any_list) {
         {"LAYER", "SPECFIL.LST Cannot be Read\r\n", exit_reported},
         {std::string(32, 'L'),
          std::string(31, 'L') + "... Name Too Long\r\nSPECFIL.LST Cannot be Read\r\n", exit_no_run},
-        {"L in.txt", "in.txt Has No Output Name\r\nSPECFIL.LST Cannot be Read\r\n", exit_reported},
+        {"L in.txt", "in.txt Has No Output Name\r\nSPECFIL.LST Cannot be Read\r\n", exit_no_run},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
@@ -334,15 +335,137 @@ TEST(run, a_name_too_long_opens_nothing_but_the_list) {
     }
 }
 
-TEST(run, a_lone_input_name_is_never_opened) {
+// What standard error says of a list whose names do not pair up.
+constexpr const char* unpaired_line =
+    "layerstamp: specfil.lst: its names do not pair up, so no pair was run. A space in "
+    "the layer name or a file name? A forgotten output name? A stray last word? '-n' "
+    "shows the pairs as the words fall; '-u' runs them anyway\n";
+
+// A list one word out of step would make inputs of outputs from the slip
+// on: it runs no pair and opens nothing but itself, however it is read, and
+// a dry run shows the pairs as the words fall.
+TEST(run, a_list_whose_names_do_not_pair_up_runs_no_pair) {
+    const std::string spaces(70'000, ' ');
+    const struct {
+        const char* title;
+        std::string list;
+        bool device;  // a list that cannot seek
+        run_mode mode;
+        const char* console;
+    } cases[] = {
+        {"a layer name with a space", "PCB TOP\r\ntop.txt top.out\r\nbottom.txt bottom.out\r\n",
+         false, run_mode::stamp, "bottom.out Has No Output Name\r\n"},
+        {"a forgotten output name", "PCB-TOP top.txt bottom.txt bottom.out top.txt top.out", false,
+         run_mode::stamp, "top.out Has No Output Name\r\n"},
+        {"a lone input name", "L top.txt top.out bottom.txt", false, run_mode::stamp,
+         "bottom.txt Has No Output Name\r\n"},
+        {"a lone name of a list that fills its first load, read twice by a seek",
+         "L top.txt" + spaces + "top.out bottom.txt", false, run_mode::stamp,
+         "bottom.txt Has No Output Name\r\n"},
+        {"a lone name of a list that cannot seek, held whole", "L top.txt top.out bottom.txt", true,
+         run_mode::stamp, "bottom.txt Has No Output Name\r\n"},
+        {"a dry run shows the pairs as the words fall",
+         "PCB TOP\r\ntop.txt top.out\r\nbottom.txt bottom.out\r\n", false, run_mode::dry_run,
+         "bottom.out Has No Output Name\r\nTOP -> top.txt (not run)\r\n"
+         "top.out -> bottom.txt (not run)\r\n"},
+        {"a dry run of a list read twice by a seek", "L top.txt" + spaces + "top.out bottom.txt",
+         false, run_mode::dry_run,
+         "bottom.txt Has No Output Name\r\ntop.txt -> top.out (not run)\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        fake_file_system fs;
+        fs.add("specfil.lst", c.list).device = c.device;
+        fs.add("top.txt", "top\n");
+        fs.add("bottom.txt", "bottom\n");
+        const auto before = fs.contents();
+        EXPECT_EQ(run(fs, c.mode), exit_no_run);
+        EXPECT_EQ(fs.console, c.console);
+        EXPECT_EQ(fs.standard_error_text, unpaired_line);
+        EXPECT_EQ(fs.contents(), before);
+        for (const std::string& call : fs.calls) {
+            EXPECT_TRUE(!call.starts_with("open") || call == "open_read specfil.lst") << call;
+            EXPECT_FALSE(call.starts_with("look") || call.starts_with("foresee")) << call;
+        }
+        EXPECT_EQ(fs.open_handles(), 0U);
+    }
+}
+
+// With -u, the pairs before a lone last word run, and it is said last, as
+// the words fall; the list is read once.
+TEST(run, asked_to_run_unpaired_the_pairs_before_a_lone_name_run) {
     fake_file_system fs;
     fs.add("specfil.lst", "L in.txt out.txt lone.txt\r\n");
     fs.add("in.txt", "text\n");
     fs.add("lone.txt", "text\n");
-    EXPECT_EQ(run(fs), exit_reported);
+    EXPECT_EQ(run(fs, {.run_unpaired = true}), exit_reported);
     EXPECT_EQ(fs.console, "lone.txt Has No Output Name\r\n");
+    EXPECT_EQ(fs.standard_error_text, "");
+    EXPECT_EQ(file(fs, "out.txt"), "L\r\ntext\r\n");
+    EXPECT_EQ(file(fs, "lone.txt"), "text\n");
     EXPECT_FALSE(was_called(fs, "open_read lone.txt"));
     EXPECT_FALSE(was_called(fs, "open_write lone.txt"));
+    EXPECT_EQ(fake_file_system::number_of(fs.calls, "seek specfil.lst"), 0U);
+}
+
+// Names that pair up run as they always did, whether the list was held in
+// its first load, read twice by a seek, or could not be checked at all.
+TEST(run, a_list_whose_names_pair_up_runs_whole_however_it_was_checked) {
+    const std::string spaces(70'000, ' ');
+    const struct {
+        const char* title;
+        std::string list;
+        bool device;
+        const char* warning;
+    } cases[] = {
+        {"held in its first load", "L a.txt o1 b.txt o2", false, ""},
+        {"read twice by a seek", "L a.txt o1" + spaces + "b.txt o2", false, ""},
+        {"that cannot seek, held in its first load", "L a.txt o1 b.txt o2", true, ""},
+        {"that cannot seek and fills its first load", "L a.txt o1" + spaces + "b.txt o2", true,
+         "layerstamp: specfil.lst: cannot be read twice and fills its buffer, so whether its "
+         "names pair up was not checked\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        fake_file_system fs;
+        fs.add("specfil.lst", c.list).device = c.device;
+        fs.add("a.txt", "a\n");
+        fs.add("b.txt", "b\n");
+        EXPECT_EQ(run(fs), exit_ok);
+        EXPECT_EQ(fs.console, "");
+        EXPECT_EQ(fs.standard_error_text, c.warning);
+        EXPECT_EQ(file(fs, "o1"), "L\r\na\r\n");
+        EXPECT_EQ(file(fs, "o2"), "L\r\nb\r\n");
+    }
+}
+
+// A list that fails on its first reading, or cannot be taken back to its
+// start, runs no pair: it is unreadable, as a list that fails later is.
+TEST(run, a_list_that_cannot_be_read_twice_after_its_check_runs_no_pair) {
+    const std::string spaces(70'000, ' ');
+    for (const char* call : {"read specfil.lst", "seek specfil.lst"}) {
+        SCOPED_TRACE(call);
+        const auto world = [&] {
+            fake_file_system fs;
+            fs.add("specfil.lst", "L a.txt o1" + spaces + "b.txt o2");
+            fs.add("a.txt", "a\n");
+            return fs;
+        };
+        fake_file_system clean = world();
+        run(clean);
+        // The last of its calls before the first pair: the seek back to the
+        // start, or the read that found the end of the list's first reading.
+        const auto first_pair = std::find(clean.calls.begin(), clean.calls.end(), "open_write o1");
+        const auto last =
+            std::find(std::make_reverse_iterator(first_pair), clean.calls.rend(), call);
+        ASSERT_NE(last, clean.calls.rend());
+        fake_file_system fs = world();
+        fs.fail_call(static_cast<std::size_t>(clean.calls.rend() - last), io_status::failed);
+        EXPECT_EQ(run(fs), exit_reported);
+        EXPECT_EQ(fs.console, "SPECFIL.LST Cannot be Read\r\n");
+        EXPECT_EQ(file(fs, "o1"), "<absent>");
+        EXPECT_EQ(fs.open_handles(), 0U);
+    }
 }
 
 TEST(run, the_list_is_found_under_its_dos_name_only_when_absent) {

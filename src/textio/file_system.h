@@ -243,6 +243,10 @@ public:
     /// Which file a handle is on, as the system tells of the handle; unknown
     /// where it cannot (its opens for reading are `identified` instead).
     virtual identify_result identify(file_handle handle) = 0;
+    /// Moves a file open for reading to `offset` bytes from its start, so
+    /// that it can be read again; fails, moving nothing, where there is no
+    /// place to move to (a pipe, a terminal, a device).
+    virtual io_result seek(file_handle handle, std::uint64_t offset) = 0;
     /// Cuts a file opened for writing to zero length.
     virtual io_result truncate(file_handle handle) = 0;
     /// Reads up to `into.size()` bytes, into a reader's buffer.

@@ -60,8 +60,9 @@ struct choices {
     std::size_t loads_before_second_thread = 0;
 
     /// Where the system cannot give the memory for loads of
-    /// `pair_buffer_size`, the smaller loads a run makes do with; 0 where
-    /// the run then has no memory.
+    /// `pair_buffer_size`, the smaller loads a run makes do with, halved
+    /// while they do not fit, down to `small_buffer_size`; 0 where the run
+    /// then has no memory.
     std::size_t fallback_pair_buffer_size = 0;
     /// Whether the input's load begins half a page away from the output's
     /// page (stream_buffer.h says why).

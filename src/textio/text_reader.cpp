@@ -40,12 +40,9 @@ text_piece text_reader::take() {
 
 // Loads the next bytes that the text has to deliver. A load of nothing but
 // CRs delivers nothing, so it does not end the data: the next load follows.
-// A load that is stored text as it stands is kept as it is: a copy can pass
-// it on whole, and only a reader of bytes needs its CRs dropped.
 bool text_reader::fetch() {
     while (!exhausted_) {
-        const auto loaded =
-            retry_interrupted([&] { return handle_.fs().read(handle_.get(), load_); });
+        const transfer_result loaded = read_into(load_);
         if (!loaded.ok()) {
             read_error_ = loaded;
             exhausted_ = true;
@@ -55,28 +52,35 @@ bool text_reader::fetch() {
             exhausted_ = true;
             break;
         }
-        std::span<const platform::load_byte> bytes = load_.first(loaded.count);
-        // Without a CR the bytes are their own text; with CRs they are either
-        // stored text to pass on whole or text to take the CRs out of.
-        const std::size_t first = find_cr_or_ctrl_z(bytes);
-        bool has_cr = false;
-        if (first < bytes.size()) {
-            bytes = bytes.first(first + before_ctrl_z(bytes.subspan(first)));
-            if (bytes.size() < loaded.count) exhausted_ = true;
-            has_cr = first < bytes.size();  // what came first was a CR, not the Ctrl-Z
-        }
-        stored_ = has_cr && is_stored_text(bytes);
-        if (has_cr && !stored_) bytes = drop_carriage_returns(bytes, spare_.data());
-        if (!bytes.empty()) {
-            ready_ = bytes.data();
-            pos_ = 0;
-            len_ = bytes.size();
-            return true;
-        }
+        if (deliver(loaded.count)) return true;
     }
     pos_ = len_ = 0;
     eof_ = !failed();
     return false;
+}
+
+// Makes the first `count` bytes of the load the text to deliver; false
+// when they hold none. A load that is stored text as it stands is kept as
+// it is: a copy can pass it on whole, and only a reader of bytes needs its
+// CRs dropped. The load itself is left as it was read.
+bool text_reader::deliver(std::size_t count) {
+    std::span<const platform::load_byte> bytes = load_.first(count);
+    // Without a CR the bytes are their own text; with CRs they are either
+    // stored text to pass on whole or text to take the CRs out of.
+    const std::size_t first = find_cr_or_ctrl_z(bytes);
+    bool has_cr = false;
+    if (first < bytes.size()) {
+        bytes = bytes.first(first + before_ctrl_z(bytes.subspan(first)));
+        if (bytes.size() < count) exhausted_ = true;
+        has_cr = first < bytes.size();  // what came first was a CR, not the Ctrl-Z
+    }
+    stored_ = has_cr && is_stored_text(bytes);
+    if (has_cr && !stored_) bytes = drop_carriage_returns(bytes, spare_.data());
+    if (bytes.empty()) return false;
+    ready_ = bytes.data();
+    pos_ = 0;
+    len_ = bytes.size();
+    return true;
 }
 
 // One that cannot be learnt now is asked for again next time.
@@ -101,6 +105,52 @@ bool text_reader::is_directory() {
 
 io_result text_reader::take_first_load() {
     if (!fetch() && read_error_.status == io_status::directory) return read_error_;
+    return {io_status::ok, 0};
+}
+
+transfer_result text_reader::read_into(std::span<platform::load_byte> into) {
+    return retry_interrupted([&] { return handle_.fs().read(handle_.get(), into); });
+}
+
+// A pipe gives what its writer has written so far, so reads go on until
+// the load is full or the data ends. A text not held whole can be read
+// again only where its file can seek: it is asked by a seek to where the
+// file is, which moves nothing.
+io_result text_reader::hold_first_load() {
+    std::size_t count = 0;
+    while (count < load_.size()) {
+        const transfer_result loaded = read_into(load_.subspan(count));
+        if (!loaded.ok()) read_error_ = loaded;
+        if (!loaded.ok() || loaded.count == 0) {
+            exhausted_ = true;
+            break;
+        }
+        count += loaded.count;
+    }
+    held_ = count;
+    const bool delivered = count > 0 && deliver(count);
+    held_whole_ = exhausted_ && !failed();
+    can_start_over_ = held_whole_ || seek_to(count).ok();
+    if (!delivered && read_error_.status == io_status::directory) return read_error_;
+    return {io_status::ok, 0};
+}
+
+io_result text_reader::seek_to(std::uint64_t offset) {
+    return retry_interrupted([&] { return handle_.fs().seek(handle_.get(), offset); });
+}
+
+io_result text_reader::start_over() {
+    if (!held_whole_) {
+        const io_result moved = seek_to(0);
+        if (!moved.ok()) return moved;
+    }
+    pos_ = len_ = 0;
+    stored_ = exhausted_ = eof_ = false;
+    read_error_ = {io_status::ok, 0};
+    if (held_whole_) {
+        deliver(held_);
+        exhausted_ = true;
+    }
     return {io_status::ok, 0};
 }
 

@@ -4,6 +4,7 @@
 #include "textio/owned_handle.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -45,6 +46,16 @@ public:
     /// the handle) tells it from a file. Any other read error stays with
     /// the stream, to be met as it is read.
     io_result take_first_load();
+    /// Takes the first load as `take_first_load` does, but reads on until
+    /// the load is full or the data ends, so that a text that fits in one
+    /// load is held whole, and can be read again without the file.
+    io_result hold_first_load();
+    /// Whether `start_over` can read the text again, as `hold_first_load`
+    /// found: it is held whole, or its file can seek.
+    bool can_start_over() const { return can_start_over_; }
+    /// Reads the text again from its start: from the load where it is held
+    /// whole, else from its file, which is moved back to its start.
+    io_result start_over();
 
     /// Whether a read has found the end of the data.
     bool eof() const { return eof_; }
@@ -61,6 +72,9 @@ public:
 
 private:
     bool fetch();
+    bool deliver(std::size_t count);
+    transfer_result read_into(std::span<platform::load_byte> into);
+    io_result seek_to(std::uint64_t offset);
     const textio::identify_result* look_up();
 
     owned_handle handle_;
@@ -70,9 +84,12 @@ private:
     const platform::load_byte* ready_ = nullptr;  // what is being delivered: in `load_` or `spare_`
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
-    bool stored_ = false;     // `ready_` holds stored bytes, not yet their text
-    bool exhausted_ = false;  // the file or a Ctrl-Z has ended the data: read no more
-    bool eof_ = false;        // the data ended without a failure; never lowered, as no read follows
+    bool stored_ = false;      // `ready_` holds stored bytes, not yet their text
+    bool exhausted_ = false;   // the file or a Ctrl-Z has ended the data: read no more
+    bool eof_ = false;         // the data ended without a failure; lowered only to start over
+    std::size_t held_ = 0;     // the bytes of the first load, where it was held
+    bool held_whole_ = false;  // they are the whole data
+    bool can_start_over_ = false;
     io_result read_error_{io_status::ok, 0};
 };
 

@@ -64,7 +64,8 @@ private:
 TEST_P(stamp_run, leaves_exactly_the_expected_files) {
     const stamp_case& c = GetParam();
     if (!runs_here(c.where)) GTEST_SKIP() << "a case for another system";
-    const launch how = prepare(c);
+    launch how = prepare(c);
+    if (!c.option.empty()) how.args = {c.option};
     files expected = snapshot();
     for (const auto& [name, bytes] : c.changed) expected[name] = bytes;
 
@@ -92,6 +93,7 @@ TEST_P(stamp_run, a_dry_run_foresees_it_and_changes_nothing) {
 
     launch dry = how;
     dry.args = {"--dry-run", "--verbose"};
+    if (!c.option.empty()) dry.args.push_back(c.option);
     const outcome result = run(dry);
     EXPECT_EQ(visible(without_dry_run_lines(result.console)), visible(expected_console(c)));
     EXPECT_EQ(result.status, c.status);
@@ -102,6 +104,7 @@ TEST_P(stamp_run, a_dry_run_foresees_it_and_changes_nothing) {
 
     // The run that follows gives each refusal the reason the dry run gave.
     how.args = {"--verbose"};
+    if (!c.option.empty()) how.args.push_back(c.option);
     const outcome stamped = run(how);
     EXPECT_EQ(as_the_run_explains(result.error), stamped.error);
     if (!c.foreseen.empty()) return;
@@ -189,7 +192,7 @@ TEST_F(stamp_files, an_output_keeps_its_permissions) {
 
 TEST_F(stamp_files, a_dry_run_says_which_pairs_it_would_stamp) {
     add({{"specfil.lst",
-          "L a.txt b.txt b.txt c.txt missing.txt d.txt a.txt new.txt new.txt new.txt a.txt"},
+          "L a.txt b.txt b.txt c.txt missing.txt d.txt a.txt new.txt new.txt new.txt"},
          {"a.txt", "a\n"}});
     const files before = snapshot();
     for (const char* option : {"-n", "--dry-run"}) {
@@ -197,15 +200,13 @@ TEST_F(stamp_files, a_dry_run_says_which_pairs_it_would_stamp) {
         // The pairs read what earlier pairs would have made.
         EXPECT_EQ(result.console,
                   "a.txt -> b.txt\r\nb.txt -> c.txt\r\nmissing.txt Not Found\r\n"
-                  "d.txt would be left empty\r\na.txt -> new.txt\r\nnew.txt Cannot be Written\r\n"
-                  "a.txt Has No Output Name\r\n");
+                  "d.txt would be left empty\r\na.txt -> new.txt\r\nnew.txt Cannot be Written\r\n");
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(snapshot(), before);
     }
     // And the run does what the dry run said.
     const outcome real = run();
-    EXPECT_EQ(real.console,
-              "missing.txt Not Found\r\nnew.txt Cannot be Written\r\na.txt Has No Output Name\r\n");
+    EXPECT_EQ(real.console, "missing.txt Not Found\r\nnew.txt Cannot be Written\r\n");
     EXPECT_EQ(read_file(path("c.txt")), "L\r\nL\r\na\r\n");
     EXPECT_EQ(read_file(path("d.txt")), "");
 }

@@ -91,9 +91,9 @@ TEST_F(command_line, help_and_version_are_texts_of_the_platform_that_touch_no_fi
         if (c.help) {
             EXPECT_TRUE(
                 result.console.starts_with(native_lines("Usage: layerstamp [OPTION]...\n")));
-            for (const char* named :
-                 {"--dry-run", "--verbose", "--help", "--version", "-?", "ignored, with a warning",
-                  "Exit status: 0", "1 when", "2 when"})
+            for (const char* named : {"--dry-run", "--verbose", "--unpaired", "--help", "--version",
+                                      "-?", "any other word is ignored", "do not pair up",
+                                      "Exit status: 0", "1 when", "2 when"})
                 EXPECT_NE(result.console.find(named), std::string::npos) << named;
             // Each option's line, with no DOS spelling where options have none.
             const std::vector<std::string> lines =
@@ -203,7 +203,8 @@ TEST_F(command_line, help_that_cannot_be_written_is_a_failure_said_on_standard_e
 }
 
 // Standard output keeps its every byte; each reason follows its message on
-// standard error, and a count ends the run.
+// standard error, and a count ends the run. The pairs before the lone last
+// word run, as asked.
 TEST_F(command_line, a_verbose_run_gives_each_message_its_reason) {
     add({{"specfil.lst",
           "L missing.txt o1 a.txt nodir/c.txt a.txt a.txt a.txt adir "
@@ -230,7 +231,7 @@ TEST_F(command_line, a_verbose_run_gives_each_message_its_reason) {
     };
     for (const char* verbose : {"-v", "--verbose", "--verb"}) {
         SCOPED_TRACE(verbose);
-        const outcome result = run({verbose});
+        const outcome result = run({verbose, "-u"});
         EXPECT_EQ(result.console, said);
         EXPECT_EQ(result.status, 1);
         std::vector<std::string> lines;
@@ -253,7 +254,7 @@ TEST_F(command_line, a_verbose_run_gives_each_message_its_reason) {
     }
     // Where both go to one file, each reason stands after its message.
     launch both;
-    both.args = {"-v"};
+    both.args = {"-v", "-u"};
     both.error_to_console = true;
     const std::string mixed = run(both).console;
     const std::size_t message = mixed.find("missing.txt Not Found\r\n");
@@ -261,7 +262,7 @@ TEST_F(command_line, a_verbose_run_gives_each_message_its_reason) {
     const std::size_t next = mixed.find("nodir/c.txt Cannot be Written");
     EXPECT_TRUE(message < reason && reason < next) << mixed;
     // Without -v, standard error stays silent.
-    EXPECT_EQ(run().error, "");
+    EXPECT_EQ(run({"-u"}).error, "");
 }
 
 // Under either spelling, where names fold case; another existing output

@@ -221,7 +221,7 @@ private:
             for (const auto& [kind, words] : {std::pair{'R', ""}, {'N', "-n"}}) {
                 const std::string name = run_name(kind, i);
                 make(dir(name), c.before, dir(name));
-                add(name, words);
+                add(name, c.option.empty() ? std::string(words) : words + (" " + c.option));
             }
         }
         for (std::size_t i = 0; i < std::size(dos_cases); ++i) {
@@ -300,7 +300,7 @@ private:
     }
 
     static fs::path fresh_root() { return fresh_directory("layerstamp-dos"); }
-    void add(const std::string& name, const char* words, const char* dos_version = "") {
+    void add(const std::string& name, const std::string& words, const char* dos_version = "") {
         before_[name] = dos_snapshot(dir(name));
         session_.add({name, "C:\\" + name, words, dos_version});
     }

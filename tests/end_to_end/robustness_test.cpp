@@ -256,6 +256,57 @@ TEST_F(robustness, a_dry_run_opens_no_fifo_and_no_writer_notices_it) {
     EXPECT_FALSE(fs::exists(path("out.txt")));
 }
 
+// A list that is a FIFO cannot be read twice: one that its first load holds
+// whole is counted there, and one that fills it runs unchecked, with a
+// warning; either way its every word is read once from the pipe.
+TEST_F(robustness, a_fifo_list_is_checked_in_its_first_load_or_runs_unchecked) {
+    const std::string spaces(70'000, ' ');
+    const struct {
+        const char* title;
+        std::string list;
+        int status;
+        const char* out;  // o1's bytes, or none
+        std::string error;
+    } cases[] = {
+        {"held whole, out of step", "L a.txt o1 a.txt", 2, nullptr,
+         "layerstamp: specfil.lst: its names do not pair up, so no pair was run. A space in the "
+         "layer name or a file name? A forgotten output name? A stray last word? '-n' shows the "
+         "pairs as the words fall; '-u' runs them anyway\n"},
+        {"held whole, paired", "L a.txt o1", 0, "L\r\na\r\n", ""},
+        {"filling its first load", "L" + spaces + "a.txt o1", 0, "L\r\na\r\n",
+         "layerstamp: specfil.lst: cannot be read twice and fills its buffer, so whether its "
+         "names pair up was not checked\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove(path("o1"));
+        fs::remove(path("specfil.lst"));
+        add({{"a.txt", "a\n"}});
+        ASSERT_EQ(::mkfifo(path("specfil.lst").c_str(), 0666), 0);
+        const std::string fifo = path("specfil.lst").string();
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            std::size_t written = 0;
+            while (fd >= 0 && written < c.list.size()) {
+                const ssize_t n = ::write(fd, c.list.data() + written, c.list.size() - written);
+                if (n <= 0) ::_exit(1);
+                written += static_cast<std::size_t>(n);
+            }
+            ::_exit(fd >= 0 ? 0 : 1);
+        }
+        const outcome result = run();
+        EXPECT_TRUE(ended_well(writer));
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.error, c.error);
+        if (c.out == nullptr) {
+            EXPECT_FALSE(fs::exists(path("o1")));
+        } else {
+            EXPECT_EQ(read_file(path("o1")), c.out);
+        }
+    }
+}
+
 // A FIFO as an input is opened only for a pair that runs: a pair whose
 // output is refused neither waits for a writer nor, by opening and closing
 // the FIFO, lets a waiting writer go on into a pipe that nobody reads; a

@@ -38,6 +38,8 @@ struct stamp_case {
     // privileges (as nobody, when the tests run as root).
     std::optional<mode_t> umask = std::nullopt;
     bool unprivileged = false;
+    // An option the run and the dry run are given, besides their own.
+    std::string option = {};
 };
 
 inline void PrintTo(const stamp_case& c, std::ostream* out) { *out << c.title; }
@@ -85,12 +87,29 @@ inline const stamp_case stamp_cases[] = {
     {"no line end after the last output name",
      {{"specfil.lst", "L\na.txt o1\na.txt o2"}, {"a.txt", "x\n"}},
      {{"o1", "L\r\nx\r\n"}, {"o2", "L\r\nx\r\n"}}, "", 0},
-    {"a lone input name without a separator after it",
-     {{"specfil.lst", "L a.txt o1 a.txt"}, {"a.txt", "x\n"}}, {{"o1", "L\r\nx\r\n"}},
-     "a.txt Has No Output Name\r\n", 1},
+    {"a lone input name without a separator after it: no pair runs",
+     {{"specfil.lst", "L a.txt o1 a.txt"}, {"a.txt", "x\n"}}, {},
+     "a.txt Has No Output Name\r\n", 2},
     {"a lone input name with separators after it, that does not exist",
      {{"specfil.lst", "L a.txt o1\r\nmissing.txt \t\r\n"}, {"a.txt", "x\n"}},
-     {{"o1", "L\r\nx\r\n"}}, "missing.txt Has No Output Name\r\n", 1},
+     {}, "missing.txt Has No Output Name\r\n", 2},
+    {"a lone input name, asked to run unpaired: the pairs before it run",
+     {{"specfil.lst", "L a.txt o1\r\nmissing.txt \t\r\n"}, {"a.txt", "x\n"}},
+     {{"o1", "L\r\nx\r\n"}}, "missing.txt Has No Output Name\r\n", 1, systems::any, true, {}, {},
+     {}, {}, std::nullopt, false, "-u"},
+    {"a layer name with a space: every later word out of step, no pair runs",
+     {{"specfil.lst", "PCB TOP\r\ntop.txt top.out\r\nbottom.txt bottom.out\r\n"},
+      {"top.txt", "top\r\n"}, {"bottom.txt", "bottom\r\n"}}, {},
+     "bottom.out Has No Output Name\r\n", 2, systems::any, true,
+     "bottom.out Has No Output Name\r\nTOP -> top.txt (not run)\r\n"
+     "top.out -> bottom.txt (not run)\r\n"},
+    {"a forgotten output name: no pair runs",
+     {{"specfil.lst", "PCB-TOP\r\ntop.txt\r\nbottom.txt bottom.out\r\nroute.txt route.out\r\n"},
+      {"top.txt", "top\r\n"}, {"bottom.txt", "bottom\r\n"}, {"route.txt", "route\r\n"}}, {},
+     "route.out Has No Output Name\r\n", 2},
+    {"a file name with a space: no pair runs",
+     {{"specfil.lst", "L my notes.txt notes.out\r\n"}, {"notes.txt", "notes\r\n"}}, {},
+     "notes.out Has No Output Name\r\n", 2},
     {"one line, tabs and spaces", {{"specfil.lst", "\t LAY \t a.txt\t\t  o1  \t"}, {"a.txt", "x"}},
      {{"o1", "LAY\r\nx"}}, "", 0},
     {"bytes above 127 in names and in the layer name",
@@ -101,7 +120,8 @@ inline const stamp_case stamp_cases[] = {
      {{"o1", "L\r\nx\r\n"}}, "", 0},
     {"a NUL in the list begins an empty name",
      {{"specfil.lst", std::string("L a.txt \0junk o1\r\n", 18)}, {"a.txt", "x\n"}}, {},
-     " Cannot be Written\r\no1 Has No Output Name\r\n", 1},
+     " Cannot be Written\r\no1 Has No Output Name\r\n", 1, systems::any, true, {}, {}, {}, {},
+     std::nullopt, false, "-u"},
     {"an input name of 32 bytes: its pair is not run",
      {{"specfil.lst", "L " + name31 + "xx out.txt a.txt o2"}, {name31 + "xx", "x\n"}, {name31, "x\n"},
       {"out.txt", "kept"}, {"a.txt", "a\n"}},
@@ -112,8 +132,8 @@ inline const stamp_case stamp_cases[] = {
     {"input and output names both too long: one message",
      {{"specfil.lst", "L " + name31 + "x " + name31 + "y"}}, {}, name31 + "... Name Too Long\r\n", 1},
     {"a lone input name that is too long shows that it was shortened",
-     {{"specfil.lst", "L a.txt o1 " + name31 + "yyyy"}, {"a.txt", "a\n"}}, {{"o1", "L\r\na\r\n"}},
-     name31 + "... Has No Output Name\r\n", 1},
+     {{"specfil.lst", "L a.txt o1 " + name31 + "yyyy"}, {"a.txt", "a\n"}}, {},
+     name31 + "... Has No Output Name\r\n", 2},
     {"existing outputs of missing inputs end empty",
      {{"specfil.lst", "L m1.txt one-byte m2.txt long"}, {"one-byte", "x"}, {"long", line600}},
      {{"one-byte", ""}, {"long", ""}}, "m1.txt Not Found\r\nm2.txt Not Found\r\n", 1},

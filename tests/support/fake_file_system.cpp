@@ -259,6 +259,15 @@ textio::prospect fake_file_system::foresee(const char* name) {
     return made;
 }
 
+io_result fake_file_system::seek(file_handle handle, std::uint64_t offset) {
+    const std::lock_guard<std::mutex> held(lock_.mutex);
+    if (auto failure = injected_failure("seek " + name_of(handle))) return *failure;
+    open_file& open = handles_.at(handle.value);
+    if (open.file->device) return {io_status::failed, ESPIPE};
+    open.position = offset;
+    return success;
+}
+
 io_result fake_file_system::truncate(file_handle handle) {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure("truncate " + name_of(handle))) return *failure;

@@ -23,9 +23,9 @@ struct fake_file {
     std::string bytes;
     bool directory = false;  // opens for reading, as on POSIX; its reads fail
     bool read_only = false;
-    bool unreadable = false;                   // exists, but an open for reading is refused
-    bool device = false;                       // never truncated; what is written to it is kept
-    bool full = false;                         // every write fails, as on a full disk
+    bool unreadable = false;  // exists, but an open for reading is refused
+    bool device = false;      // never truncated, and no seek; what is written to it is kept
+    bool full = false;        // every write fails, as on a full disk
     std::optional<std::size_t> read_error_at;  // a read that reaches this offset fails
     std::vector<std::size_t> writes;           // how many bytes each write to it took
     std::uint64_t id = 0;
@@ -97,6 +97,7 @@ public:
     textio::entry look(const char* name) override;
     textio::prospect foresee(const char* name) override;
     textio::identify_result identify(textio::file_handle handle) override;
+    textio::io_result seek(textio::file_handle handle, std::uint64_t offset) override;
     textio::io_result truncate(textio::file_handle handle) override;
     textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;
     textio::transfer_result write(textio::file_handle handle, std::span<const char> first,

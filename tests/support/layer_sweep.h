@@ -40,6 +40,9 @@ public:
     textio::identify_result identify(textio::file_handle handle) override {
         return told("identify").identify(handle);
     }
+    textio::io_result seek(textio::file_handle handle, std::uint64_t offset) override {
+        return told("seek").seek(handle, offset);
+    }
     textio::io_result truncate(textio::file_handle handle) override {
         return told("truncate").truncate(handle);
     }

@@ -193,6 +193,45 @@ TEST_P(text_reader_at_load_size, short_and_interrupted_reads_lose_nothing) {
     EXPECT_FALSE(reader.failed());
 }
 
+// A text held whole in its first load is read again from memory, even from
+// what cannot seek; a longer one by moving its file back to the start, and
+// not at all where the file cannot move. Reads that give a few bytes at a
+// time (a pipe's) still fill the first load.
+TEST_P(text_reader_at_load_size, starts_over_from_its_held_load_or_by_a_seek) {
+    const std::size_t load_size = GetParam();
+    for (const reader_case& c : reader_cases) {
+        for (const bool device : {false, true}) {
+            SCOPED_TRACE(std::string(c.title) + (device ? ", cannot seek" : ""));
+            const std::string bytes = c.file(load_size);
+            fake_file_system fs;
+            fs.add("in.txt", bytes).device = device;
+            fs.most_per_transfer = 3;
+            test_reader reader_file(fs, load_size);
+            text_reader& reader = reader_file.reader;
+            EXPECT_TRUE(reader.hold_first_load().ok());
+            const auto reads_to_hold = std::count(fs.calls.begin(), fs.calls.end(), "read in.txt");
+            // Held whole: a read found the end or a Ctrl-Z, before the load was full.
+            const bool held_whole = bytes.size() < load_size || bytes.find('\x1a') < load_size;
+            if (device && !held_whole) {
+                EXPECT_FALSE(reader.can_start_over());
+                continue;
+            }
+            EXPECT_TRUE(reader.can_start_over());
+            EXPECT_EQ(read_by_byte(reader).bytes, c.delivered(load_size));
+            const std::size_t reads_once = fs.calls.size();
+            ASSERT_TRUE(reader.start_over().ok());
+            EXPECT_EQ(read_by_take(reader), c.delivered(load_size));
+            EXPECT_TRUE(reader.eof());
+            const bool read_again = std::any_of(
+                fs.calls.begin() + static_cast<std::ptrdiff_t>(reads_once), fs.calls.end(),
+                [](const std::string& call) { return call == "read in.txt"; });
+            EXPECT_EQ(read_again, !held_whole);
+            EXPECT_GE(static_cast<std::size_t>(reads_to_hold),
+                      std::min(bytes.size(), load_size) / 3);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(loads, text_reader_at_load_size, ::testing::ValuesIn(load_sizes));
 
 TEST(text_reader, hands_over_stored_text_as_it_stands) {

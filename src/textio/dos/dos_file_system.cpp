@@ -274,6 +274,7 @@ public:
         }
         opened.existing = info.device() ? file_identity::not_a_file() : identity_of_name(name);
         opened.identified = true;
+        opened.handle.state.device = info.device();
         opened.handle.state.reads_nothing = info.device() && (info.bits & dos::null_device) != 0;
         return opened;
     }
@@ -371,6 +372,14 @@ public:
         identify_result found;
         found.status = io_status::ok;
         return found;
+    }
+
+    // DOS moves a device's place without effect, so a device has none.
+    io_result seek(file_handle handle, std::uint64_t offset) override {
+        if (handle.state.device || offset > 0xFFFFFFFF) return {io_status::failed, dos::seek_error};
+        const answer call = dos::seek_file(dos_handle(handle), dos::seek_origin::start,
+                                           static_cast<std::uint32_t>(offset));
+        return call.failed ? failure_of(call) : success;
     }
 
     // A write of 0 bytes at a file's start truncates it there on MS-DOS. Where

@@ -42,9 +42,11 @@ answer write_file(std::uint16_t handle, const platform::load_byte* from, std::ui
         {.ax = service(0x40), .bx = handle, .cx = count, .dx = offset_in_segment(from)}));
 }
 
-answer seek_file(std::uint16_t handle, seek_origin origin) {
-    const returned call =
-        int21({.ax = service(0x42, static_cast<std::uint32_t>(origin)), .bx = handle});
+answer seek_file(std::uint16_t handle, seek_origin origin, std::uint32_t offset) {
+    const returned call = int21({.ax = service(0x42, static_cast<std::uint32_t>(origin)),
+                                 .bx = handle,
+                                 .cx = offset >> 16,
+                                 .dx = offset & 0xFFFF});
     if (call.carry) return answered(call);
     return {std::uint32_t{call.dx()} << 16 | call.ax(), false};
 }

@@ -40,7 +40,8 @@ using platform::store_byte;
 answer read_file(std::uint16_t handle, load_byte* into, std::uint16_t count);          // 3Fh
 answer write_file(std::uint16_t handle, const store_byte* from, std::uint16_t count);  // 40h
 answer write_file(std::uint16_t handle, const load_byte* from, std::uint16_t count);   // 40h
-answer seek_file(std::uint16_t handle, seek_origin origin);           // 42h, offset 0
+answer seek_file(std::uint16_t handle, seek_origin origin,
+                 std::uint32_t offset = 0);                           // 42h
 answer get_attributes(const char* name);                              // 4300h
 answer device_information(std::uint16_t handle);                      // 4400h
 answer duplicate_onto(std::uint16_t handle, std::uint16_t onto);      // 46h
@@ -56,6 +57,7 @@ inline constexpr int path_not_found = 3;
 inline constexpr int access_denied = 5;
 inline constexpr int invalid_drive = 15;
 inline constexpr int no_more_files = 18;
+inline constexpr int seek_error = 25;
 inline constexpr int write_protected = 19;
 inline constexpr int sharing_violation = 32;
 inline constexpr int lock_violation = 33;

@@ -8,11 +8,13 @@
 
 namespace layerstamp::textio::platform {
 
-// Whether an open file is the null device, which reads as empty here as
-// on MS-DOS, whatever an emulator gives; and the name an existing file was
+// Whether an open file is a device, which has no place to seek to, and the
+// null device, which reads as empty here as on MS-DOS, whatever an
+// emulator gives; and the name an existing file was
 // opened for writing by, under which it is made anew where a truncation leaves
 // its bytes.
 struct open_file_state {
+    bool device = false;
     bool reads_nothing = false;
     const char* opened_as = nullptr;
 };
@@ -37,7 +39,8 @@ inline constexpr choices chosen{
     // 31.5 KiB: an input's load and its spare, and the list's two, fill
     // the readers' 64 KiB segment; a load is whole sectors. In the
     // program's own segment, loads of 2 KiB, with the small buffers, take
-    // 8 KiB of its room (doc/benchmarks.md has the figures).
+    // 8 KiB of its room, and where less is left, smaller loads do
+    // (doc/benchmarks.md has the figures).
     .pair_buffer_size = std::size_t{63} * 512,
     // A DOS stream's own 512 bytes.
     .small_buffer_size = 512,

@@ -15,6 +15,7 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace layerstamp::textio {
@@ -222,6 +223,15 @@ public:
         found.identity = file_identity::of(id_of(st));
         found.directory = S_ISDIR(st.st_mode);
         return found;
+    }
+
+    // A pipe, a FIFO, a socket and a terminal have no place: ESPIPE.
+    io_result seek(file_handle handle, std::uint64_t offset) override {
+        if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+            return {io_status::failed, EOVERFLOW};
+        return ::lseek(descriptor(handle), static_cast<off_t>(offset), SEEK_SET) >= 0
+                   ? io_result{io_status::ok, 0}
+                   : failure();
     }
 
     io_result truncate(file_handle handle) override {

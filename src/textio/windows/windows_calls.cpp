@@ -81,9 +81,10 @@ bool write_file(handle file, const char* from, std::uint32_t count, std::uint32_
     return written;
 }
 
-bool seek_to_start(handle file) {
-    const LARGE_INTEGER start{};
-    return SetFilePointerEx(native(file), start, nullptr, FILE_BEGIN) != 0;
+bool seek_to(handle file, std::uint64_t offset) {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(native(file), to, nullptr, FILE_BEGIN) != 0;
 }
 
 bool set_end_of_file(handle file) { return SetEndOfFile(native(file)) != 0; }

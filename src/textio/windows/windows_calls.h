@@ -44,8 +44,8 @@ bool file_information_of(handle file, file_information& into);
 bool file_number_of(handle file, std::uint64_t& number);
 bool read_file(handle file, char* into, std::uint32_t count, std::uint32_t& moved);
 bool write_file(handle file, const char* from, std::uint32_t count, std::uint32_t& moved);
-/// SetFilePointerEx to the start, then SetEndOfFile.
-bool seek_to_start(handle file);
+/// SetFilePointerEx to `offset` bytes from the start; SetEndOfFile.
+bool seek_to(handle file, std::uint64_t offset);
 bool set_end_of_file(handle file);
 std::uint32_t last_error();
 /// GetStdHandle: 0 or `invalid_handle` when the process has none.
@@ -73,6 +73,7 @@ inline constexpr std::uint32_t handle_disk_full = 39;
 inline constexpr std::uint32_t bad_netpath = 53;
 inline constexpr std::uint32_t file_exists = 80;
 inline constexpr std::uint32_t broken_pipe = 109;
+inline constexpr std::uint32_t seek_on_device = 132;
 inline constexpr std::uint32_t disk_full = 112;
 inline constexpr std::uint32_t invalid_name = 123;
 inline constexpr std::uint32_t file_too_large = 223;

@@ -290,8 +290,17 @@ public:
         return found;
     }
 
+    // Windows moves a pipe's or a device's pointer without effect: only a
+    // file of a disk has a place to move to.
+    io_result seek(file_handle handle, std::uint64_t offset) override {
+        const win::file_type type = win::type_of(native(handle));
+        if (type == win::file_type::unknown) return failure();
+        if (type == win::file_type::other) return {io_status::failed, win::seek_on_device};
+        return win::seek_to(native(handle), offset) ? success : failure();
+    }
+
     io_result truncate(file_handle handle) override {
-        if (!win::seek_to_start(native(handle)) || !win::set_end_of_file(native(handle)))
+        if (!win::seek_to(native(handle), 0) || !win::set_end_of_file(native(handle)))
             return failure();
         return success;
     }

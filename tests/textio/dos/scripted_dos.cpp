@@ -270,14 +270,16 @@ scripted_dos::answer scripted_dos::write_file(std::uint16_t handle, const char* 
     return {static_cast<std::uint32_t>(moved), false};
 }
 
-scripted_dos::answer scripted_dos::seek_file(std::uint16_t handle, dos::seek_origin origin) {
+scripted_dos::answer scripted_dos::seek_file(std::uint16_t handle, dos::seek_origin origin,
+                                             std::uint32_t offset) {
     const std::optional<fault> planned_here =
         meet(origin == dos::seek_origin::start ? "42h/start" : "42h/end", subject_of(handle));
     if (const auto failure = failure_planned(planned_here)) return *failure;
     open_file_entry* entry = handle_entry(handle);
     if (entry == nullptr) return error(invalid_handle);
     if (entry->device_bits != file_on_drive_c) return {};
-    entry->position = origin == dos::seek_origin::start ? 0 : files.at(entry->name).bytes.size();
+    entry->position =
+        offset + (origin == dos::seek_origin::start ? 0 : files.at(entry->name).bytes.size());
     return {static_cast<std::uint32_t>(entry->position), false};
 }
 
@@ -404,8 +406,8 @@ answer read_file(std::uint16_t handle, char* into, std::uint16_t count) {
 answer write_file(std::uint16_t handle, const char* from, std::uint16_t count) {
     return the_dos().write_file(handle, from, count);
 }
-answer seek_file(std::uint16_t handle, seek_origin origin) {
-    return the_dos().seek_file(handle, origin);
+answer seek_file(std::uint16_t handle, seek_origin origin, std::uint32_t offset) {
+    return the_dos().seek_file(handle, origin, offset);
 }
 answer get_attributes(const char* name) { return the_dos().get_attributes(name); }
 answer device_information(std::uint16_t handle) { return the_dos().device_information(handle); }

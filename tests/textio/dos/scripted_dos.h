@@ -74,7 +74,7 @@ public:
     answer close_file(std::uint16_t handle);
     answer read_file(std::uint16_t handle, char* into, std::uint16_t count);
     answer write_file(std::uint16_t handle, const char* from, std::uint16_t count);
-    answer seek_file(std::uint16_t handle, textio::dos::seek_origin origin);
+    answer seek_file(std::uint16_t handle, textio::dos::seek_origin origin, std::uint32_t offset);
     answer get_attributes(const char* name);
     answer device_information(std::uint16_t handle);
     answer duplicate_onto(std::uint16_t handle, std::uint16_t onto);

@@ -297,11 +297,11 @@ bool scripted_windows::write_file(win::handle file, const char* from, std::uint3
     return true;
 }
 
-bool scripted_windows::seek_to_start(win::handle file) {
+bool scripted_windows::seek_to(win::handle file, std::uint64_t offset) {
     if (failed(meet("SetFilePointerEx", subject_of(file)))) return false;
     open_entry* entry = entry_of(file);
     if (entry == nullptr) return false;
-    entry->position = 0;
+    entry->position = offset;
     return true;
 }
 
@@ -407,8 +407,8 @@ bool read_file(handle file, char* into, std::uint32_t count, std::uint32_t& move
 bool write_file(handle file, const char* from, std::uint32_t count, std::uint32_t& moved) {
     return one_at_a_time([&](auto& w) { return w.write_file(file, from, count, moved); });
 }
-bool seek_to_start(handle file) {
-    return one_at_a_time([&](auto& w) { return w.seek_to_start(file); });
+bool seek_to(handle file, std::uint64_t offset) {
+    return one_at_a_time([&](auto& w) { return w.seek_to(file, offset); });
 }
 bool set_end_of_file(handle file) {
     return one_at_a_time([&](auto& w) { return w.set_end_of_file(file); });

@@ -65,7 +65,7 @@ public:
     bool read_file(textio::win::handle file, char* into, std::uint32_t count, std::uint32_t& moved);
     bool write_file(textio::win::handle file, const char* from, std::uint32_t count,
                     std::uint32_t& moved);
-    bool seek_to_start(textio::win::handle file);
+    bool seek_to(textio::win::handle file, std::uint64_t offset);
     bool set_end_of_file(textio::win::handle file);
     /// What the last failed call of this thread left, as GetLastError().
     static std::uint32_t last_error();
