@@ -415,6 +415,45 @@ TEST(dos_layer, what_dos_decides_a_run_and_a_dry_run_say_alike) {
     }
 }
 
+// A list longer than its 512-byte load is counted, then read again from
+// its start: a first seek (42h) to where it is finds that it can, a second
+// takes it back. Where the first fails, the list runs unchecked; where the
+// second does, no pair runs.
+TEST(dos_layer, a_list_longer_than_its_load_is_read_twice_by_a_seek) {
+    const std::string list = "L IN.TXT OUT.TXT" + std::string(600, ' ') + "IN.TXT OUT2.TXT";
+    const auto make_list = [](const std::string& words) {
+        the_dos() = scripted_dos{};
+        the_dos().add("SPECFIL.LST", words);
+        the_dos().add("IN.TXT", "in\r\n");
+    };
+    make_list(list);
+    EXPECT_EQ(run_on_dos(), 0);
+    EXPECT_EQ(the_dos().contents().at("OUT2.TXT"), "L\r\nin\r\n");
+    std::vector<std::size_t> seeks;
+    for (std::size_t i = 0; i < the_dos().calls.size(); ++i)
+        if (the_dos().calls[i].starts_with("42h/start")) seeks.push_back(i + 1);
+    ASSERT_EQ(seeks.size(), 2U);
+
+    make_list(list + " LONE.TXT");
+    EXPECT_EQ(run_on_dos(), 2);
+    EXPECT_EQ(the_dos().standard_output, "LONE.TXT Has No Output Name\r\n");
+    EXPECT_EQ(the_dos().contents().count("OUT.TXT"), 0U);
+
+    make_list(list);
+    the_dos().planned = {seeks[0], fault_kind::error, 6};
+    EXPECT_EQ(run_on_dos(), 0);
+    EXPECT_NE(the_dos().standard_error.find("was not checked"), std::string::npos)
+        << the_dos().standard_error;
+    EXPECT_EQ(the_dos().contents().at("OUT2.TXT"), "L\r\nin\r\n");
+
+    make_list(list);
+    the_dos().planned = {seeks[1], fault_kind::error, 6};
+    EXPECT_EQ(run_on_dos(), 1);
+    EXPECT_EQ(the_dos().standard_output, "SPECFIL.LST Cannot be Read\r\n");
+    EXPECT_EQ(the_dos().contents().count("OUT.TXT"), 0U);
+    EXPECT_EQ(the_dos().open_handles(), 0U);
+}
+
 // A dry run that would make more files than its table holds (32 on DOS)
 // still says what the run does, of the files past the table too.
 TEST(dos_layer, a_dry_run_past_its_table_of_made_files_says_what_the_run_does) {

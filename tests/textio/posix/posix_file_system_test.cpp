@@ -10,6 +10,7 @@
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -259,6 +260,26 @@ TEST_F(posix_files, standard_output_tells_the_regular_file_it_writes_to) {
 }
 
 // A gathered write whose first part is empty writes the second whole.
+// A file moves back to be read again; a pipe has no place to move to.
+TEST_F(posix_files, a_file_seeks_and_a_pipe_cannot) {
+    const open_result opened = system.open_read(make("list.txt", "abcdef").c_str());
+    ASSERT_TRUE(opened.ok());
+    std::array<char, 8> into{};
+    EXPECT_EQ(system.read(opened.handle, into).count, 6U);
+    EXPECT_TRUE(system.seek(opened.handle, 2).ok());
+    EXPECT_EQ(system.read(opened.handle, into).count, 4U);
+    EXPECT_EQ(std::string(into.data(), 4), "cdef");
+    EXPECT_TRUE(system.close(opened.handle).ok());
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const io_result piped = system.seek({ends[0]}, 0);
+    EXPECT_EQ(piped.status, io_status::failed);
+    EXPECT_EQ(piped.code, ESPIPE);
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
 TEST_F(posix_files, a_gathered_write_may_begin_with_nothing) {
     const std::string name = path("out.txt");
     const open_result opened = system.open_write(name.c_str());
