@@ -270,7 +270,7 @@ private:
         const fs::path old = root_ / "old.txt";
         write_file(root_ / "specfil.lst",
                    "L in.txt ro.txt in.txt hidden.txt in.txt system.txt in.txt new.txt "
-                   "missing.txt gone.txt in.txt big.txt");
+                   "missing.txt gone.txt in.txt big.txt IN.TXT. in.txt .\\in.txt.. IN.TXT");
         write_file(in, "in\r\n");
         write_file(old, std::string(1000, 'o'));
         // 64 KiB exactly: a size whose low 16 bits are all 0.
@@ -525,7 +525,8 @@ TEST_F(dos_runs_of_their_own, an_older_dos_is_refused_with_status_2) {
 // On a FAT disk, a read-only output is refused and left as it was, and an
 // output that exists is emptied, of all its old bytes (64 KiB of them
 // too), and keeps its attributes when it is truncated and written; a missing
-// input's output is empty.
+// input's output is empty; an input spelt with dots after its name keeps
+// the output that it names.
 TEST_F(dos_runs_of_their_own, attributes_are_honoured_and_kept_on_a_fat_disk) {
     dos_runs& runs = dos_runs::all();
     const std::optional<files> after = runs.image_files();
@@ -534,7 +535,9 @@ TEST_F(dos_runs_of_their_own, attributes_are_honoured_and_kept_on_a_fat_disk) {
     const dos_outcome& run = runs.outcome("F001");
     expect_ended(dry);
     expect_ended(run);
-    const std::string said = "ro.txt Cannot be Written\r\nmissing.txt Not Found\r\n";
+    const std::string said =
+        "ro.txt Cannot be Written\r\nmissing.txt Not Found\r\nIN.TXT. Not Found\r\n"
+        "in.txt Cannot be Written\r\n.\\in.txt.. Not Found\r\nIN.TXT Cannot be Written\r\n";
     EXPECT_EQ(without_dry_run_lines(dry.console), said);
     EXPECT_EQ(dry.status, 1);
     EXPECT_EQ(run.console, said);

@@ -254,6 +254,15 @@ inline const stamp_case stamp_cases[] = {
      .console = "in.txt\\ Not Found\r\nin.txt Cannot be Written\r\nin.txt/ Not Found\r\n"
                 "in.txt Cannot be Written\r\nin.txt\\ Not Found\r\n",
      .status = 1, .where = systems::windows},
+    {.title = "an input spelt with trailing dots keeps the output that file is",
+     .before = {{"specfil.lst", "L IN.TXT. in.txt in.txt.. IN.TXT .\\in.txt. in.txt "
+                                "inputfile.txt. INPUTFIL.TXT"},
+                {"in.txt", "in\n"}, {"inputfil.txt", "long\n"}},
+     .changed = {},
+     .console = "IN.TXT. Not Found\r\nin.txt Cannot be Written\r\nin.txt.. Not Found\r\n"
+                "IN.TXT Cannot be Written\r\n.\\in.txt. Not Found\r\nin.txt Cannot be Written\r\n"
+                "inputfile.txt. Not Found\r\nINPUTFIL.TXT Cannot be Written\r\n",
+     .status = 1, .where = systems::dos},
     {.title = "devices that are absent take no output",
      .before = {{"specfil.lst", "L in.txt COM9 in.txt LPT1 in.txt PRN"}, {"in.txt", "in\n"}},
      .changed = {},

@@ -93,13 +93,38 @@ struct true_name {
     }
 };
 
-true_name true_name_of(const char* name) {
+// The true name of a name as it is spelt.
+true_name true_name_as_spelt(const char* name) {
     true_name found;
     const answer call = dos::true_name(name, found.bytes.data());
     found.bytes.back() = '\0';
     found.known = !call.failed;
     if (call.failed) found.error = call.error();
     return found;
+}
+
+// How many bytes of a name DOS's own parse reads: it drops the dots that
+// end a name, so that IN.TXT. and IN.TXT.. are IN.TXT, but for a last part
+// of dots alone ("..", SUB\.), which names a directory.
+std::size_t length_as_parsed(const char* name) {
+    std::size_t kept = std::char_traits<char>::length(name);
+    while (kept > 0 && name[kept - 1] == '.') --kept;
+    const bool dots_alone = kept == 0 || std::strchr("\\/:", name[kept - 1]) != nullptr;
+    return dots_alone ? std::char_traits<char>::length(name) : kept;
+}
+
+// The true name of the file a name leads to. DOSBox's true name keeps the
+// dots that end a name, or gives none, and so would tell a file from
+// itself: they are dropped before it is asked. A list's word fits the
+// room; a longer name is asked as it is.
+true_name true_name_of(const char* name) {
+    std::array<char, 32> parsed{};
+    const std::size_t kept = length_as_parsed(name);
+    if (name[kept] != '\0' && kept < parsed.size()) {
+        std::copy_n(name, kept, parsed.data());
+        return true_name_as_spelt(parsed.data());
+    }
+    return true_name_as_spelt(name);
 }
 
 // Whether a true name is a printer's, PRN or LPT1 to LPT3, with or without
@@ -344,6 +369,14 @@ public:
             found.has_content = size != 0;
             if ((attributes & dos::read_only) != 0)
                 found.writing = {io_status::refused, dos::access_denied};
+            // Where the drive reads the dots that end a name, which DOS drops
+            // (DOSBox), an open of it finds what find first finds of it.
+            if (name[length_as_parsed(name)] != '\0') {
+                const true_name spelt = true_name_as_spelt(name);
+                const answer as_spelt = spelt.known ? find_first(spelt) : answer{};
+                if (!spelt.known || as_spelt.failed)
+                    found.reading = failure_of(spelt.known ? as_spelt.error() : spelt.error);
+            }
         }
         return found;
     }
