@@ -64,6 +64,13 @@ void* memchr(const void* in, int value, std::size_t count) {
 
 int toupper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
+char* strchr(const char* text, int c) {
+    for (;; ++text) {
+        if (*text == static_cast<char>(c)) return const_cast<char*>(text);
+        if (*text == '\0') return nullptr;
+    }
+}
+
 std::size_t strlen(const char* text) {
     std::size_t length = 0;
     while (text[length] != '\0') ++length;
