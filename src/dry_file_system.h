@@ -36,7 +36,7 @@ public:
                                   std::span<const textio::platform::load_byte> second) override;
     textio::io_result close(textio::file_handle handle) override;
     textio::standard_output_info standard_output() override { return real_.standard_output(); }
-    textio::file_handle standard_error() override { return real_.standard_error(); }
+    textio::standard_error_info standard_error() override { return real_.standard_error(); }
 
 private:
     /// A file that the dry run made, what later opens of it meet, and

@@ -1,5 +1,6 @@
 #include "error_lines.h"
 
+#include "shown_name.h"
 #include "textio/buffer_memory.h"
 
 #include <algorithm>
@@ -38,12 +39,21 @@ std::string_view reason_words(textio::io_result why, std::span<char> room) {
     return "the system gave no reason";
 }
 
-error_lines::error_lines(textio::file_system& fs)
-    : out_(textio::owned_handle::borrowed(fs, fs.standard_error()), textio::error_line_buffer()) {}
+error_lines::error_lines(textio::file_system& fs) : error_lines(fs, fs.standard_error()) {}
 
-void error_lines::line(std::initializer_list<std::string_view> parts) {
+error_lines::error_lines(textio::file_system& fs, textio::standard_error_info found)
+    : out_(textio::owned_handle::borrowed(fs, found.handle), textio::error_line_buffer()),
+      c1_controls_(found.c1_controls) {}
+
+void error_lines::line(std::initializer_list<line_part> parts) {
     begin_line();
-    for (const std::string_view part : parts) add(part);
+    for (const line_part& part : parts) {
+        if (part.listed) {
+            write_shown(out_, part.text, c1_controls_);
+        } else {
+            add(part.text);
+        }
+    }
     end_line();
 }
 
@@ -56,22 +66,26 @@ void error_lines::add(std::string_view part) { write_native(out_, part); }
 
 void error_lines::add_quoted(std::string_view word) {
     add("'");
-    for (const char c : word) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\'' || c == '\\') {
-            const char escaped[] = {'\\', c};
-            add({escaped, 2});
-        } else if (c == '\t' || c == '\n' || c == '\r') {
-            const char escaped[] = {'\\', c == '\t' ? 't' : c == '\n' ? 'n' : 'r'};
-            add({escaped, 2});
-        } else if (byte < 0x20 || byte == 0x7F) {
-            const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)),
-                                  static_cast<char>('0' + ((byte >> 3) & 7)),
-                                  static_cast<char>('0' + (byte & 7))};
-            add({octal, 4});
-        } else {
-            add({&c, 1});
+    for (std::size_t at = 0; at < word.size();) {
+        const shown_bytes next = next_shown(word.substr(at), c1_controls_);
+        for (const char c : word.substr(at, next.length)) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '\'' || c == '\\') {
+                const char escaped[] = {'\\', c};
+                add({escaped, 2});
+            } else if (c == '\t' || c == '\n' || c == '\r') {
+                const char escaped[] = {'\\', c == '\t' ? 't' : c == '\n' ? 'n' : 'r'};
+                add({escaped, 2});
+            } else if (next.control) {
+                const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                                      static_cast<char>('0' + ((byte >> 3) & 7)),
+                                      static_cast<char>('0' + (byte & 7))};
+                add({octal, 4});
+            } else {
+                add({&c, 1});
+            }
         }
+        at += next.length;
     }
     add("'");
 }

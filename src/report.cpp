@@ -2,6 +2,7 @@
 
 #include "exit_status.h"
 #include "name_buffer.h"
+#include "shown_name.h"
 
 #include <algorithm>
 #include <array>
@@ -152,8 +153,9 @@ void report::pair(const pair_names& pair, const pair_outcome& outcome) {
             // A list one word out of step makes some file a missing input's
             // output: that it lost its bytes is said even without -v.
             if (outcome.output_held_bytes) {
-                explain({name_of(pair.outfile.name), dry ? ": would be emptied" : ": emptied",
-                         ": its input '", name_of(pair.infile.name), "' was not found"});
+                explain({line_part::name(name_of(pair.outfile.name)),
+                         dry ? ": would be emptied" : ": emptied", ": its input '",
+                         line_part::name(name_of(pair.infile.name)), "' was not found"});
             }
         }
         break;
@@ -191,8 +193,14 @@ void report::say(std::string_view message, int status) {
     raise(status);
 }
 
+// On a terminal a name is shown so that none of its bytes acts on it; to a
+// file or a pipe it goes as it stands.
 void report::say(list_word name, std::string_view message, int status) {
-    out_.stream.write(name_of(name.name));
+    if (out_.terminal) {
+        write_shown(out_.stream, name_of(name.name), out_.c1_controls);
+    } else {
+        out_.stream.write(name_of(name.name));
+    }
     if (name.too_long) out_.stream.write(elision);
     say(message, status);
 }
@@ -202,14 +210,15 @@ void report::raise(int status) { status_ = std::max(status_, status); }
 // A reason follows the message it explains, on standard error, so the
 // message is written out first: where both go to one file, each reason
 // stands after its message.
-void report::explain(std::initializer_list<std::string_view> line) {
+void report::explain(std::initializer_list<line_part> line) {
     out_.stream.flush();
     errors_.line(line);
 }
 
 void report::explain(list_word name, std::string_view why, std::string_view more) {
     if (options_.verbose)
-        explain({name_of(name.name), name.too_long ? elision : "", ": ", why, more});
+        explain(
+            {line_part::name(name_of(name.name)), name.too_long ? elision : "", ": ", why, more});
 }
 
 void report::explain(list_word name, textio::io_result why) {
@@ -233,7 +242,7 @@ void report::explain_kept(list_word outfile, kept_match kept) {
     case kept_file::input: kept_file_words = "the pair's own input"; break;
     case kept_file::standard_output: kept_file_words = "the file standard output writes to"; break;
     }
-    explain({name_of(outfile.name), outfile.too_long ? elision : "", ": ",
+    explain({line_part::name(name_of(outfile.name)), outfile.too_long ? elision : "", ": ",
              kept.surely ? "is " : "may be ", kept_file_words, ", left as it was"});
 }
 

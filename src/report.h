@@ -54,7 +54,7 @@ private:
     void say(std::string_view message, int status);
     void say(list_word name, std::string_view message, int status);
     void raise(int status);
-    void explain(std::initializer_list<std::string_view> line);
+    void explain(std::initializer_list<line_part> line);
     void explain(list_word name, std::string_view why, std::string_view more = {});
     void explain(list_word name, textio::io_result why);
     void explain_list(const char* name, textio::io_result why);

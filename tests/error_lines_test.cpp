@@ -1,6 +1,8 @@
 // The tool's own lines on standard error, and the words of their reasons.
 #include "error_lines.h"
+#include "shown_name.h"
 #include "support/fake_file_system.h"
+#include "support/writer_opening.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,13 @@ TEST(error_lines, a_word_given_is_quoted_with_what_cannot_be_shown_escaped) {
         {"\x01\x7f", "'\\001\\177'"},
         {"\xc3\xa9", "'\xc3\xa9'"},  // a byte above 127 as it is: é whole
         {"", "''"},
+        // C1 controls, raw or UTF-8, where a POSIX terminal may take them.
+        {"\x9b"
+         "31m",
+         "'\\233"
+         "31m'"},
+        {"\xc2\x9b", "'\\302\\233'"},
+        {"\xe2\x82\xac", "'\xe2\x82\xac'"},  // the euro sign, whose bytes are no control
     };
     for (const auto& w : words) {
         testing::fake_file_system fs;
@@ -72,6 +81,51 @@ TEST(error_lines, a_word_given_is_quoted_with_what_cannot_be_shown_escaped) {
         errors.end_line();
         EXPECT_EQ(fs.standard_error_text, std::string("layerstamp: ") + w.shown + "\n") << w.shown;
     }
+}
+
+// A name in a line is shown so that none of its bytes acts on a terminal,
+// and no two names look alike: each control byte, and '<', as "<XX>".
+TEST(error_lines, a_name_in_a_line_is_shown_with_its_controls_escaped) {
+    const struct {
+        const char* name;
+        bool c1;
+        const char* shown;
+    } names[] = {
+        {"plain.txt", true, "plain.txt"},
+        {"\x1b]0;owned\x07.txt", true, "<1B>]0;owned<07>.txt"},
+        {"\x1b[31mred", true, "<1B>[31mred"},
+        {"back\bspace\x7f", true, "back<08>space<7F>"},
+        {"a<1B>.txt", true, "a<3C>1B>.txt"},
+        {"csi\x9b"
+         "31m",
+         true, "csi<9B>31m"},
+        {"csi\x9b"
+         "31m",
+         false,
+         "csi\x9b"
+         "31m"},
+        {"utf8\xc2\x9b"
+         "31m",
+         true, "utf8<C2><9B>31m"},
+        {"caf\xc3\xa9", true, "caf\xc3\xa9"},
+        {"\xe2\x82\xac.txt", true, "\xe2\x82\xac.txt"},
+        {"cut\xe2\x82", true, "cut\xe2<82>"},
+        {"\x82t\x82.txt", false, "\x82t\x82.txt"},  // é in an OEM code page
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.shown);
+        testing::fake_file_system fs;
+        std::array<char, 64> buffer{};
+        auto writer = testing::open_text_writer(fs, "out.txt", buffer);
+        ASSERT_TRUE(writer);
+        write_shown(*writer, n.name, n.c1);
+        ASSERT_TRUE(writer->close().ok());
+        EXPECT_EQ(fs.find("out.txt")->bytes, n.shown);
+    }
+    testing::fake_file_system fs;
+    error_lines errors(fs);
+    errors.line({line_part::name("\x1b[2J"), ": ", "why\x07"});
+    EXPECT_EQ(fs.standard_error_text, "layerstamp: <1B>[2J: why\x07\n");
 }
 
 TEST(error_lines, a_line_is_the_tool_s_name_and_its_parts_written_at_once) {

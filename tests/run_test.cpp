@@ -468,6 +468,30 @@ TEST(run, a_list_that_cannot_be_read_twice_after_its_check_runs_no_pair) {
     }
 }
 
+// No byte of a name acts on a terminal: on standard output when it is one,
+// and on standard error always, where the emptied output is named even
+// without -v. A file or a pipe gets standard output's bytes as they are.
+TEST(run, a_name_s_control_bytes_reach_a_terminal_escaped_and_a_file_as_they_are) {
+    const std::string list =
+        "L \x1b]0;t\x07 \x9b"
+        "31m.out";
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "a terminal" : "a file");
+        fake_file_system fs;
+        fs.add("specfil.lst", list);
+        fs.add(
+            "\x9b"
+            "31m.out",
+            "held bytes");
+        fs.console_is_terminal = terminal;
+        EXPECT_EQ(run(fs), exit_reported);
+        EXPECT_EQ(fs.console,
+                  terminal ? "<1B>]0;t<07> Not Found\r\n" : "\x1b]0;t\x07 Not Found\r\n");
+        EXPECT_EQ(fs.standard_error_text,
+                  "layerstamp: <9B>31m.out: emptied: its input '<1B>]0;t<07>' was not found\n");
+    }
+}
+
 TEST(run, the_list_is_found_under_its_dos_name_only_when_absent) {
     // With -v, a list that is not found is named as the first name that
     // led to something, with why it could not be read, or else as the last

@@ -202,11 +202,23 @@ Result failed_with(io_result why) {
 }
 
 /// Standard output as the run finds it: its handle, none when the process
-/// was started without one, and which file it writes to, if a file.
+/// was started without one, whether it is a terminal (a device that may
+/// act on control bytes: a console, a serial terminal, a printer), which
+/// file it writes to, if a file, and whether a terminal it reaches may take
+/// bytes 0x80 to 0x9F as controls (C1).
 struct standard_output_info {
     file_handle handle;
     bool terminal = false;
     file_identity file = file_identity::not_a_file();
+    bool c1_controls = false;
+};
+
+/// Standard error as the run finds it: its handle, none when the process
+/// was started without one, and whether a terminal it reaches may take
+/// bytes 0x80 to 0x9F as controls (C1).
+struct standard_error_info {
+    file_handle handle;
+    bool c1_controls = false;
 };
 
 /// The result of a read or a write: on `ok`, how many bytes moved
@@ -260,8 +272,8 @@ public:
     virtual io_result close(file_handle handle) = 0;
     /// Standard output, open for the whole run if it is open at its start.
     virtual standard_output_info standard_output() = 0;
-    /// The handle of standard error, none when the process has none open.
-    virtual file_handle standard_error() = 0;
+    /// Standard error, open for the whole run if it is open at its start.
+    virtual standard_error_info standard_error() = 0;
 };
 
 /// Why a call failed, in the operating system's own words for its `code`

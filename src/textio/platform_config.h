@@ -49,6 +49,10 @@ struct choices {
     /// that a run whose messages to a terminal end without a line end has
     /// one added.
     bool terminal_needs_final_line_end;
+    /// Whether a terminal may take bytes 0x80 to 0x9F as controls (C1),
+    /// where the platform's standard output and error say they do: where
+    /// not, such bytes are the code page's characters, and shown as they are.
+    bool c1_may_be_controls;
 
     /// Where the copy of a large input runs on two threads (the platform's
     /// CMake list says whether it does: `copies_on_two_threads` below), one

@@ -151,8 +151,8 @@ opened_writer start_text_writer(writable_file file, std::span<platform::store_by
 
 console_stream open_console(file_system& fs, std::span<platform::store_byte> buffer) {
     const standard_output_info out = fs.standard_output();
-    return {text_writer(owned_handle(fs, out.handle), buffer, out.terminal), out.file,
-            out.terminal};
+    return {text_writer(owned_handle(fs, out.handle), buffer, out.terminal), out.file, out.terminal,
+            out.c1_controls};
 }
 
 }  // namespace layerstamp::textio

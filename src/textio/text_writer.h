@@ -107,6 +107,7 @@ struct console_stream {
     text_writer stream;
     file_identity file;
     bool terminal = false;
+    bool c1_controls = false;
 };
 
 /// Standard output as DOS text: written at once on a terminal, else buffered.

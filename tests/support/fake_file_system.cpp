@@ -343,7 +343,7 @@ textio::standard_output_info fake_file_system::standard_output() {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     if (console_closed) return {};
     textio::standard_output_info info{console_handle, console_is_terminal,
-                                      file_identity::not_a_file()};
+                                      file_identity::not_a_file(), true};
     if (const fake_file* file = find(console_file)) info.file = file_identity::of(id_of(*file));
     return info;
 }

@@ -104,7 +104,7 @@ public:
                                   std::span<const char> second) override;
     textio::io_result close(textio::file_handle handle) override;
     textio::standard_output_info standard_output() override;
-    textio::file_handle standard_error() override { return error_handle; }
+    textio::standard_error_info standard_error() override { return {error_handle, true}; }
 
 private:
     static constexpr textio::file_handle console_handle{1};

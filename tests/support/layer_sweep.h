@@ -59,7 +59,7 @@ public:
     textio::standard_output_info standard_output() override {
         return told("standard_output").standard_output();
     }
-    textio::file_handle standard_error() override {
+    textio::standard_error_info standard_error() override {
         return told("standard_error").standard_error();
     }
 

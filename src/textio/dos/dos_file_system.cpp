@@ -120,7 +120,7 @@ std::size_t length_as_parsed(const char* name) {
 true_name true_name_of(const char* name) {
     std::array<char, 32> parsed{};
     const std::size_t kept = length_as_parsed(name);
-    if (name[kept] != '\0' && kept < parsed.size()) {
+    if (kept < parsed.size() && name[kept] != '\0') {
         std::copy_n(name, kept, parsed.data());
         return true_name_as_spelt(parsed.data());
     }
@@ -460,12 +460,12 @@ public:
     standard_output_info standard_output() override {
         const device_information info = device_information_of(1);
         if (!info.open) return {};
-        return {file_handle{1}, info.device() && (info.bits & dos::console_output) != 0,
+        return {file_handle{1}, info.device() && (info.bits & dos::null_device) == 0,
                 file_identity::not_a_file()};
     }
 
-    file_handle standard_error() override {
-        return device_information_of(2).open ? file_handle{2} : file_handle{};
+    standard_error_info standard_error() override {
+        return {device_information_of(2).open ? file_handle{2} : file_handle{}};
     }
 };
 

@@ -77,7 +77,6 @@ inline constexpr std::uint16_t kept_on_creation = 0x27;
 
 // Device information (4400h).
 inline constexpr std::uint16_t is_device = 0x80;
-inline constexpr std::uint16_t console_output = 0x02;
 inline constexpr std::uint16_t null_device = 0x04;
 
 }  // namespace layerstamp::textio::dos

@@ -63,6 +63,8 @@ inline constexpr choices chosen{
     .native_line_ends_are_cr_lf = true,
     // COMMAND.COM starts its prompt on a line of its own.
     .terminal_needs_final_line_end = false,
+    // Bytes above 127 are the OEM code page's printable characters.
+    .c1_may_be_controls = false,
     .fallback_pair_buffer_size = std::size_t{2} * 1024,
     // A 386 has no cache whose sets a stagger would spare.
     .stagger_input_load = false,

@@ -28,6 +28,9 @@ inline constexpr choices chosen{
     .dos_option_spellings = false,
     .native_line_ends_are_cr_lf = false,
     .terminal_needs_final_line_end = true,
+    // A terminal may run in a mode that takes them, or take them
+    // UTF-8 encoded.
+    .c1_may_be_controls = true,
     // More were no faster, and each costs a load's memory; a second thread
     // is worth its start only past the first loads (doc/benchmarks.md).
     .output_slots = 3,

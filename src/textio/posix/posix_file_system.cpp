@@ -270,14 +270,15 @@ public:
         struct stat st {};
         if (::fstat(STDOUT_FILENO, &st) != 0) return {};  // started without one
         standard_output_info info{file_handle{STDOUT_FILENO}, ::isatty(STDOUT_FILENO) == 1,
-                                  file_identity::not_a_file()};
+                                  file_identity::not_a_file(), true};
         if (S_ISREG(st.st_mode)) info.file = file_identity::of(id_of(st));
         return info;
     }
 
-    file_handle standard_error() override {
+    standard_error_info standard_error() override {
         struct stat st {};
-        return ::fstat(STDERR_FILENO, &st) == 0 ? file_handle{STDERR_FILENO} : file_handle{};
+        if (::fstat(STDERR_FILENO, &st) != 0) return {};
+        return {file_handle{STDERR_FILENO}, true};
     }
 
 private:

@@ -29,6 +29,8 @@ inline constexpr choices chosen{
     .native_line_ends_are_cr_lf = true,
     // cmd.exe starts its prompt on a line of its own.
     .terminal_needs_final_line_end = false,
+    // A console under code page 65001 (UTF-8).
+    .c1_may_be_controls = true,
     .output_slots = 3,
     .loads_before_second_thread = 2,
 };

@@ -101,6 +101,8 @@ bool is_console(handle file) {
     return GetConsoleMode(native(file), &mode) != 0;
 }
 
+std::uint32_t console_output_code_page(handle) { return GetConsoleOutputCP(); }
+
 int oem_to_wide(const char* name, wide_char* into, int room) {
     return MultiByteToWideChar(CP_OEMCP, 0, name, -1, wide(into), room);
 }

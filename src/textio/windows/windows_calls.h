@@ -52,6 +52,10 @@ std::uint32_t last_error();
 handle standard_handle(standard which);
 /// GetConsoleMode: whether the handle is a console's.
 bool is_console(handle file);
+/// GetConsoleOutputCP: the code page that the console `console` is a
+/// handle of shows bytes in (a process has one console); 0 on a failure.
+std::uint32_t console_output_code_page(handle console);
+inline constexpr std::uint32_t utf8_code_page = 65001;
 /// MultiByteToWideChar from the OEM code page; 0 when it fails.
 int oem_to_wide(const char* name, wide_char* into, int room);
 /// GetFullPathNameW: the length formed, or 0, or the room it needs.

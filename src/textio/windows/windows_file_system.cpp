@@ -334,13 +334,22 @@ public:
         // number: it may then be any file of that number.
         std::uint64_t number = 0;
         if (kind.unknown() && win::file_number_of(handle, number))
-            return {wrap(handle), console, file_identity::of_number(number)};
-        return {wrap(handle), console, kind.identity()};
+            return {wrap(handle), console, file_identity::of_number(number),
+                    c1_controls(handle, console)};
+        return {wrap(handle), console, kind.identity(), c1_controls(handle, console)};
     }
 
-    file_handle standard_error() override {
+    standard_error_info standard_error() override {
         const win::handle handle = win::standard_handle(win::standard::error);
-        return handle == 0 || handle == win::invalid_handle ? file_handle{} : wrap(handle);
+        if (handle == 0 || handle == win::invalid_handle) return {};
+        return {wrap(handle), c1_controls(handle, win::is_console(handle))};
+    }
+
+private:
+    // A console takes bytes 0x80 to 0x9F as controls only as UTF-8, under
+    // code page 65001; in an OEM code page they are letters (0x82 is é).
+    static bool c1_controls(win::handle handle, bool console) {
+        return console && win::console_output_code_page(handle) == win::utf8_code_page;
     }
 };
 

@@ -333,13 +333,14 @@ const dos_case dos_cases[] = {
      "bad|in.txt Not Found\r\nout.txt would be left empty\r\nbad|out.txt Cannot be Written\r\n",
      {"LSTAMP: bad|in.txt: File not found\r\n", "LSTAMP: bad|out.txt: File not found\r\n"},
      {{"IN.TXT", "x"}, {"OUT.TXT", ""}}},
+    // The console is a terminal: a control byte of a name is shown escaped.
     {"a character no DOS name holds, on a drive that would take it",
      "L\r\nbad|in.txt out.txt\r\nin.txt bad|out.txt\r\nin.txt a\x01.txt\r\nin.txt a;b\r\n"
      "in.txt a:b\r\n", {{"IN.TXT", "x"}, {"BAD|IN.TXT", "never read"}}, {}, {},
-     "bad|in.txt Not Found\r\nbad|out.txt Cannot be Written\r\na\x01.txt Cannot be Written\r\n"
+     "bad|in.txt Not Found\r\nbad|out.txt Cannot be Written\r\na<01>.txt Cannot be Written\r\n"
      "a;b Cannot be Written\r\na:b Cannot be Written\r\n",
      "bad|in.txt Not Found\r\nout.txt would be left empty\r\nbad|out.txt Cannot be Written\r\n"
-     "a\x01.txt Cannot be Written\r\na;b Cannot be Written\r\na:b Cannot be Written\r\n",
+     "a<01>.txt Cannot be Written\r\na;b Cannot be Written\r\na:b Cannot be Written\r\n",
      {"LSTAMP: bad|in.txt: File not found\r\n", "LSTAMP: bad|out.txt: File not found\r\n"},
      {{"IN.TXT", "x"}, {"BAD|IN.TXT", "never read"}, {"OUT.TXT", ""}}, {}, true},
     {"an input in a missing directory",

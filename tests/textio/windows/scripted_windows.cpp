@@ -328,6 +328,11 @@ bool scripted_windows::is_console(win::handle file) {
     return false;
 }
 
+std::uint32_t scripted_windows::console_output_code_page(win::handle console) {
+    if (failed(meet("GetConsoleOutputCP", subject_of(console)))) return 0;
+    return console_code_page;
+}
+
 int scripted_windows::oem_to_wide(const char* name, win::wide_char* into, int room) {
     if (failed(meet("MultiByteToWideChar", full_path(name)))) return 0;
     const std::size_t length = std::strlen(name);
@@ -419,6 +424,10 @@ handle standard_handle(standard which) {
 }
 bool is_console(handle file) {
     return one_at_a_time([&](auto& w) { return w.is_console(file); });
+}
+
+std::uint32_t console_output_code_page(handle console) {
+    return one_at_a_time([&](auto& w) { return w.console_output_code_page(console); });
 }
 int oem_to_wide(const char* name, wide_char* into, int room) {
     return one_at_a_time([&](auto& w) { return w.oem_to_wide(name, into, room); });

@@ -42,6 +42,8 @@ public:
     std::map<std::string, stored_file> files;
     std::set<std::string> directories{"C:\\", "C:\\WORK"};
     std::string standard_output, standard_error;
+    /// The code page the console shows bytes in (GetConsoleOutputCP).
+    std::uint32_t console_code_page = 437;
     /// Every call made, with its subject ("CreateFileW/read C:\WORK\IN.TXT",
     /// "WriteFile output"), and the file system's call it was made for.
     std::vector<std::string> calls;
@@ -71,6 +73,7 @@ public:
     static std::uint32_t last_error();
     textio::win::handle standard_handle(textio::win::standard which);
     bool is_console(textio::win::handle file);
+    std::uint32_t console_output_code_page(textio::win::handle console);
     int oem_to_wide(const char* name, textio::win::wide_char* into, int room);
     std::uint32_t full_path_name(const textio::win::wide_char* name, textio::win::wide_char* into,
                                  std::uint32_t room);

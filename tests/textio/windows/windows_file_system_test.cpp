@@ -95,7 +95,7 @@ std::vector<fault_case> faults_of(std::string_view call) {
     if (call == "CloseHandle") return {error("invalid handle", 6), device_error};
     if (call == "GetFileInformationByHandle") return {error("invalid handle", 6), device_error};
     if (call == "GetFileType" || call == "SetFilePointerEx" || call == "GetStdHandle" ||
-        call == "GetConsoleMode")
+        call == "GetConsoleMode" || call == "GetConsoleOutputCP")
         return {error("invalid handle", 6)};
     if (call == "SetEndOfFile") return {error("access denied", 5), error("disk full", 112)};
     // A name that cannot be turned is no name, which no file has.
@@ -107,6 +107,10 @@ std::vector<fault_case> faults_of(std::string_view call) {
 // clang-format off
 constexpr fate_row fates[] = {
     {role::errors, "standard_error", "GetStdHandle", 0, fate::refused},
+    // What a console takes as controls: without its code page, no C1.
+    {role::errors, "standard_error", "GetConsoleMode", 0, fate::harmless},
+    {role::errors, "standard_error", "GetConsoleOutputCP", 0, fate::harmless},
+    {role::console, "standard_output", "GetConsoleOutputCP", 0, fate::harmless},
     {role::console, "standard_output", "GetStdHandle", 0, fate::refused},
     {role::console, "standard_output", "GetConsoleMode", 0, fate::harmless},
     {role::console, "standard_output", "", 0, fate::unknown_file},
@@ -335,6 +339,31 @@ void make(const windows_case& c) {
 std::string output_of(const windows_case& c, const scripted_windows& windows) {
     if (c.redirected_to == nullptr) return windows.standard_output;
     return windows.contents().at(sweep::key_of(c.redirected_to));
+}
+
+// A console shows a name's control bytes escaped; bytes 0x80 to 0x9F are
+// controls only under code page 65001, and letters in an OEM code page
+// (0x82 is é, 0x9B is ¢ in code page 437).
+TEST(windows_layer, a_console_shows_control_bytes_escaped_by_its_code_page) {
+    const struct {
+        std::uint32_t code_page;
+        const char* output;
+        const char* reason;
+    } cases[] = {
+        {437, "<1B>[2J\x82\x9b Not Found\r\n", "<1B>[2J\x82\x9b"},
+        {65001, "<1B>[2J<82><9B> Not Found\r\n", "<1B>[2J<82><9B>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code_page);
+        the_windows() = scripted_windows{};
+        the_windows().console_code_page = c.code_page;
+        the_windows().add("SPECFIL.LST", "L \x1b[2J\x82\x9b out.txt");
+        EXPECT_EQ(run_on_windows(), 1);
+        EXPECT_EQ(the_windows().standard_output, c.output);
+        EXPECT_NE(the_windows().standard_error.find(std::string("layerstamp: ") + c.reason + ": "),
+                  std::string::npos)
+            << the_windows().standard_error;
+    }
 }
 
 TEST(windows_layer, what_windows_decides_a_run_and_a_dry_run_say_alike) {

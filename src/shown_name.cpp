@@ -1,0 +1,61 @@
+#include "shown_name.h"
+
+#include "textio/platform_config.h"
+
+#include <array>
+
+namespace layerstamp {
+namespace {
+
+unsigned byte_at(std::string_view bytes, std::size_t at) {
+    return static_cast<unsigned char>(bytes[at]);
+}
+
+// How many bytes a UTF-8 character that begins `rest` takes; 0 where none
+// does.
+std::size_t utf8_length(std::string_view rest) {
+    const unsigned lead = byte_at(rest, 0);
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+    if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+    if (length == 0 || rest.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((byte_at(rest, i) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+}  // namespace
+
+shown_bytes next_shown(std::string_view rest, bool c1) {
+    const unsigned byte = byte_at(rest, 0);
+    if (byte < 0x20 || byte == 0x7F) return {1, true};
+    if (!textio::platform::chosen.c1_may_be_controls || !c1 || byte < 0x80) return {1, false};
+    const std::size_t length = utf8_length(rest);
+    if (length == 2 && byte == 0xC2 && byte_at(rest, 1) < 0xA0) return {2, true};
+    if (length == 0) return {1, byte < 0xA0};
+    return {length, false};
+}
+
+void write_shown(textio::text_writer& out, std::string_view name, bool c1) {
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    std::size_t plain = 0;  // where the bytes not yet written begin
+    for (std::size_t at = 0; at < name.size();) {
+        const shown_bytes next = next_shown(name.substr(at), c1);
+        if (!next.control && name[at] != '<') {
+            at += next.length;
+            continue;
+        }
+        out.write(name.substr(plain, at - plain));
+        for (const char c : name.substr(at, next.length)) {
+            const auto byte = static_cast<unsigned char>(c);
+            const std::array<char, 4> escape{'<', digits[byte >> 4], digits[byte & 0xF], '>'};
+            out.write({escape.data(), escape.size()});
+        }
+        at += next.length;
+        plain = at;
+    }
+    out.write(name.substr(plain));
+}
+
+}  // namespace layerstamp
