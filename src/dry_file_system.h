@@ -37,6 +37,8 @@ public:
     textio::io_result close(textio::file_handle handle) override;
     textio::standard_output_info standard_output() override { return real_.standard_output(); }
     textio::standard_error_info standard_error() override { return real_.standard_error(); }
+    /// A dry run writes nothing that an interruption could leave partial.
+    void say_if_interrupted(std::span<const char>) override {}
 
 private:
     /// A file that the dry run made, what later opens of it meet, and

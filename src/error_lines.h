@@ -56,6 +56,10 @@ public:
     void add_quoted(std::string_view word);
     void end_line();
 
+    /// Whether a terminal that standard error reaches may take bytes 0x80
+    /// to 0x9F as controls.
+    bool c1_controls() const { return c1_controls_; }
+
 private:
     error_lines(textio::file_system& fs, textio::standard_error_info found);
 

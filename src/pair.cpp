@@ -1,5 +1,7 @@
 #include "pair.h"
 
+#include "partial_output.h"
+
 #include "textio/owned_handle.h"
 #include "textio/text_writer.h"
 
@@ -114,6 +116,9 @@ pair_outcome stamp_pair(const pair_context& run, const pair_names& pair) {
     met_input met = meet_input(run, pair);
     decided_output output = open_output(run, pair, met);
     pair_outcome outcome = output.outcome;
+    // From its truncation on, an output that an interruption ends is named.
+    std::optional<partial_output_notice> partial;
+    if (output.stream) partial.emplace(run.fs, name_of(pair.outfile.name), run.errors_take_c1);
     std::optional<textio::opened_reader> late;
     if (met.opens_late && output.stream) {
         late.emplace(textio::open_text_reader(run.fs, pair.infile.name.data(),
@@ -152,6 +157,7 @@ pair_outcome stamp_pair(const pair_context& run, const pair_names& pair) {
         if (!read.ok()) outcome.input_reason = read;
     }
     const io_result written = output_file.close();
+    partial.reset();
     outcome.output = written.ok() ? output_fate::written : output_fate::write_failed;
     if (!written.ok()) outcome.output_reason = written;
     return outcome;

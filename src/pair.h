@@ -61,6 +61,7 @@ struct pair_context {
     textio::text_reader& files;
     textio::file_identity standard_output;
     content_copy& copy;
+    bool errors_take_c1 = false;  // standard error's terminal may take C1 controls
 };
 
 /// Stamps one pair: decides it (opens the input, applies the keep rule and

@@ -22,6 +22,8 @@ public:
 
     /// The file that standard output writes to, if a file.
     const textio::file_identity& file() const { return out_.file; }
+    /// The lines on standard error, which a pair's interruption adds to.
+    const error_lines& errors() const { return errors_; }
 
     void list_not_found(const char* name, textio::io_result why);
     void list_unreadable(const char* name, textio::io_result why);

@@ -95,8 +95,13 @@ bool read_list(textio::file_system& pair_fs, const buffer_plan& buffers, const l
     name_buffer infile{};
     name_buffer outfile{};
     platform_copy<> chosen(buffers);
-    const pair_context context{pair_fs,    buffers,         layer_name,
-                               list.files, list.out.file(), chosen.copy};
+    const pair_context context{pair_fs,
+                               buffers,
+                               layer_name,
+                               list.files,
+                               list.out.file(),
+                               chosen.copy,
+                               list.out.errors().c1_controls()};
     report& out = list.out;
 
     const auto unreadable = [&] {

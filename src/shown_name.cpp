@@ -2,6 +2,7 @@
 
 #include "textio/platform_config.h"
 
+#include <algorithm>
 #include <array>
 
 namespace layerstamp {
@@ -37,25 +38,42 @@ shown_bytes next_shown(std::string_view rest, bool c1) {
     return {length, false};
 }
 
-void write_shown(textio::text_writer& out, std::string_view name, bool c1) {
+// Hands `put` the pieces of a name as it is shown: runs of its bytes as
+// they are, and the escape of each control byte and of '<'.
+template <class Put>
+void show(std::string_view name, bool c1, Put put) {
     constexpr std::string_view digits = "0123456789ABCDEF";
-    std::size_t plain = 0;  // where the bytes not yet written begin
+    std::size_t plain = 0;  // where the bytes not yet handed over begin
     for (std::size_t at = 0; at < name.size();) {
         const shown_bytes next = next_shown(name.substr(at), c1);
         if (!next.control && name[at] != '<') {
             at += next.length;
             continue;
         }
-        out.write(name.substr(plain, at - plain));
+        put(name.substr(plain, at - plain));
         for (const char c : name.substr(at, next.length)) {
             const auto byte = static_cast<unsigned char>(c);
             const std::array<char, 4> escape{'<', digits[byte >> 4], digits[byte & 0xF], '>'};
-            out.write({escape.data(), escape.size()});
+            put(std::string_view(escape.data(), escape.size()));
         }
         at += next.length;
         plain = at;
     }
-    out.write(name.substr(plain));
+    put(name.substr(plain));
+}
+
+void write_shown(textio::text_writer& out, std::string_view name, bool c1) {
+    show(name, c1, [&](std::string_view piece) { out.write(piece); });
+}
+
+std::size_t put_shown(std::span<char> into, std::string_view name, bool c1) {
+    std::size_t put = 0;
+    show(name, c1, [&](std::string_view piece) {
+        const std::size_t fits = std::min(piece.size(), into.size() - put);
+        std::copy_n(piece.data(), fits, into.data() + put);
+        put += fits;
+    });
+    return put;
 }
 
 }  // namespace layerstamp

@@ -3,6 +3,7 @@
 #include "textio/text_writer.h"
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace layerstamp {
@@ -25,5 +26,9 @@ shown_bytes next_shown(std::string_view rest, bool c1);
 /// of it acts on the terminal and no two names look alike; every other
 /// byte as it stands.
 void write_shown(textio::text_writer& out, std::string_view name, bool c1);
+
+/// The bytes that `write_shown` writes, put at the start of `into` as far
+/// as they fit; how many were put.
+std::size_t put_shown(std::span<char> into, std::string_view name, bool c1);
 
 }  // namespace layerstamp

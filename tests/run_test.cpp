@@ -492,6 +492,26 @@ TEST(run, a_name_s_control_bytes_reach_a_terminal_escaped_and_a_file_as_they_are
     }
 }
 
+// From its truncation to its close, each output that is written is the
+// one an interruption would name; no other time, and never in a dry run.
+TEST(run, an_interruption_would_name_the_output_being_written) {
+    const auto world = [] {
+        fake_file_system fs;
+        fs.add("specfil.lst", "L a.txt o1 a.txt a.txt missing.txt \x1bx");
+        fs.add("a.txt", "a\n");
+        return fs;
+    };
+    fake_file_system fs = world();
+    EXPECT_EQ(run(fs), exit_reported);
+    EXPECT_EQ(fs.interruption_lines,
+              (std::vector<std::string>{"layerstamp: o1: left partial: interrupted\n",
+                                        "layerstamp: <1B>x: left partial: interrupted\n"}));
+    EXPECT_EQ(fs.interruption_line, "");
+    fake_file_system dry = world();
+    run(dry, run_mode::dry_run);
+    EXPECT_TRUE(dry.interruption_lines.empty());
+}
+
 TEST(run, the_list_is_found_under_its_dos_name_only_when_absent) {
     // With -v, a list that is not found is named as the first name that
     // led to something, with why it could not be read, or else as the last

@@ -270,6 +270,11 @@ public:
     /// Closes a handle; the handle is gone whatever the result, so a close is
     /// never reported as interrupted.
     virtual io_result close(file_handle handle) = 0;
+    /// From now on, until the next call, an interruption of the run (a
+    /// signal that ends it, Ctrl-C, Ctrl-Break) first writes `line`, a
+    /// whole line, to standard error as it stands; empty for nothing. The
+    /// bytes are copied.
+    virtual void say_if_interrupted(std::span<const char> line) = 0;
     /// Standard output, open for the whole run if it is open at its start.
     virtual standard_output_info standard_output() = 0;
     /// Standard error, open for the whole run if it is open at its start.

@@ -307,6 +307,31 @@ TEST_F(robustness, a_fifo_list_is_checked_in_its_first_load_or_runs_unchecked) {
     }
 }
 
+// A run ended by a signal in the middle of a pair names the output it
+// leaves partial, then ends by that very signal, as its caller would see
+// any other program end. A FIFO input holds the run there: it is opened
+// only once its output is, so that the writer's open returns then.
+TEST_F(robustness, an_interrupted_run_names_the_output_it_leaves_partial) {
+    if (testing_windows()) GTEST_SKIP() << "POSIX signals";
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        fs::remove(path("in.fifo"));
+        add({{"specfil.lst", "L a.txt o1 in.fifo top.out"}, {"a.txt", "a\n"}, {"top.out", "old"}});
+        ASSERT_EQ(::mkfifo(path("in.fifo").c_str(), 0666), 0);
+        const launch how;
+        const started run = start(how);
+        const int fifo = ::open(path("in.fifo").c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fifo, 0);
+        ::kill(run.child, signal);
+        const outcome result = finish_within(how, run, 20);
+        ::close(fifo);
+        EXPECT_FALSE(result.hung);
+        EXPECT_EQ(result.signal, signal);
+        EXPECT_EQ(result.error, "layerstamp: top.out: left partial: interrupted\n");
+        EXPECT_EQ(read_file(path("o1")), "L\r\na\r\n");
+    }
+}
+
 // A FIFO as an input is opened only for a pair that runs: a pair whose
 // output is refused neither waits for a writer nor, by opening and closing
 // the FIFO, lets a waiting writer go on into a pipe that nobody reads; a

@@ -105,6 +105,13 @@ public:
     textio::io_result close(textio::file_handle handle) override;
     textio::standard_output_info standard_output() override;
     textio::standard_error_info standard_error() override { return {error_handle, true}; }
+    /// What an interruption would write now, and every line it was given.
+    void say_if_interrupted(std::span<const char> line) override {
+        interruption_line.assign(line.data(), line.size());
+        if (!line.empty()) interruption_lines.push_back(interruption_line);
+    }
+    std::string interruption_line;
+    std::vector<std::string> interruption_lines;
 
 private:
     static constexpr textio::file_handle console_handle{1};

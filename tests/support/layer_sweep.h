@@ -59,6 +59,9 @@ public:
     textio::standard_output_info standard_output() override {
         return told("standard_output").standard_output();
     }
+    void say_if_interrupted(std::span<const char> line) override {
+        told("say_if_interrupted").say_if_interrupted(line);
+    }
     textio::standard_error_info standard_error() override {
         return told("standard_error").standard_error();
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -279,6 +280,20 @@ entry as_directory(entry found) {
     return found;
 }
 
+}  // namespace
+}  // namespace layerstamp::textio
+
+// The line that Ctrl-C or Ctrl-Break (int 23h) writes before the program
+// ends, and how many of its bytes: the start-up's handler reads them
+// (start.S). None while the line changes.
+extern "C" {
+char interruption_line[200];
+volatile std::uint16_t interruption_length;
+}
+
+namespace layerstamp::textio {
+namespace {
+
 class dos_file_system final : public file_system {
 public:
     open_result open_read(const char* name) override {
@@ -405,6 +420,15 @@ public:
         identify_result found;
         found.status = io_status::ok;
         return found;
+    }
+
+    void say_if_interrupted(std::span<const char> line) override {
+        interruption_length = 0;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        const std::size_t length = std::min(line.size(), sizeof interruption_line);
+        std::copy_n(line.data(), length, interruption_line);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        interruption_length = static_cast<std::uint16_t>(length);
     }
 
     // DOS moves a device's place without effect, so a device has none.

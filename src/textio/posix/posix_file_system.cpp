@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -93,6 +94,45 @@ io_result access(const char* name, int mode) {
 // As many links as Linux follows in one name.
 constexpr int most_links_followed = 40;
 
+// The line an interruption writes, and how many of its bytes: none while
+// the line changes, so that a handler never writes a line half made.
+std::array<char, 256> interruption_line{};
+std::atomic<std::size_t> interruption_length{0};
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+
+// The signals that end a run from outside: its line is written, and the
+// signal, its action now the default, is raised again, so that whoever
+// started the run sees it end by that signal. It is delivered once the
+// handler returns.
+constexpr std::array<int, 3> ending_signals{SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void on_ending_signal(int signal) {
+    const int saved = errno;
+    const std::size_t length = interruption_length.load();
+    for (std::size_t written = 0; written < length;) {
+        const ssize_t n =
+            ::write(STDERR_FILENO, interruption_line.data() + written, length - written);
+        if (n <= 0 && errno != EINTR) break;
+        if (n > 0) written += static_cast<std::size_t>(n);
+    }
+    static_cast<void>(::raise(signal));
+    errno = saved;
+}
+
+// A signal that the run was started with ignored (a job in the background,
+// nohup) stays ignored.
+void catch_ending_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_ending_signal;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    sigemptyset(&action.sa_mask);
+    for (const int signal : ending_signals) {
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            ::sigaction(signal, &action, nullptr);
+    }
+}
+
 class posix_file_system final : public file_system {
 public:
     // A write to a pipe whose reader has gone then fails with EPIPE, and one
@@ -101,6 +141,15 @@ public:
     posix_file_system() {
         static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
         static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+    }
+
+    void say_if_interrupted(std::span<const char> line) override {
+        static const bool caught = (catch_ending_signals(), true);
+        static_cast<void>(caught);
+        interruption_length.store(0);
+        const std::size_t length = std::min(line.size(), interruption_line.size());
+        std::copy_n(line.data(), length, interruption_line.data());
+        interruption_length.store(length);
     }
 
     open_result open_read(const char* name) override {

@@ -103,6 +103,22 @@ bool is_console(handle file) {
 
 std::uint32_t console_output_code_page(handle) { return GetConsoleOutputCP(); }
 
+namespace {
+void (*interrupt_handler)() = nullptr;
+
+BOOL WINAPI on_control(DWORD) {
+    interrupt_handler();
+    return TRUE;
+}
+}  // namespace
+
+bool on_console_interrupt(void (*handler)()) {
+    interrupt_handler = handler;
+    return SetConsoleCtrlHandler(on_control, TRUE) != 0;
+}
+
+void exit_process(std::uint32_t status) { ExitProcess(status); }
+
 int oem_to_wide(const char* name, wide_char* into, int room) {
     return MultiByteToWideChar(CP_OEMCP, 0, name, -1, wide(into), room);
 }

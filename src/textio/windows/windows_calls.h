@@ -62,6 +62,12 @@ int oem_to_wide(const char* name, wide_char* into, int room);
 std::uint32_t full_path_name(const wide_char* name, wide_char* into, std::uint32_t room);
 /// CharUpperBuffW: the capitals that the system compares names in.
 void to_upper(wide_char* text, std::uint32_t length);
+/// SetConsoleCtrlHandler: `handler` is called, on a thread of its own, when
+/// Ctrl-C or Ctrl-Break in the console (or its closing) would end the
+/// process.
+bool on_console_interrupt(void (*handler)());
+/// ExitProcess, which on Windows does not return.
+void exit_process(std::uint32_t status);
 /// FormatMessageA, from the system, in its default language.
 std::uint32_t message_of(std::uint32_t code, char* into, std::uint32_t room);
 

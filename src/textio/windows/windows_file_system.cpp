@@ -7,6 +7,7 @@
 #include "windows_calls.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -74,6 +75,23 @@ private:
 // What a handle is on: a file of a disk, with what the system says of it; a
 // device or a pipe; or unknown, where the system could not say, which is
 // never taken for a device: the file may be any of the run's.
+// The line that Ctrl-C or Ctrl-Break writes before the process ends, and
+// how many of its bytes: none while the line changes.
+std::array<char, 256> interruption_line{};
+std::atomic<std::uint32_t> interruption_length{0};
+
+// The status that a run ended by Ctrl-C or Ctrl-Break ends with.
+constexpr std::uint32_t interrupted_status = 3;
+
+void on_interrupt() {
+    const std::uint32_t length = interruption_length.load();
+    const win::handle errors = win::standard_handle(win::standard::error);
+    std::uint32_t written = 0;
+    if (length != 0 && errors != 0 && errors != win::invalid_handle)
+        win::write_file(errors, interruption_line.data(), length, written);
+    win::exit_process(interrupted_status);
+}
+
 struct handle_kind {
     win::file_type type = win::file_type::unknown;
     file_information info;
@@ -337,6 +355,15 @@ public:
             return {wrap(handle), console, file_identity::of_number(number),
                     c1_controls(handle, console)};
         return {wrap(handle), console, kind.identity(), c1_controls(handle, console)};
+    }
+
+    void say_if_interrupted(std::span<const char> line) override {
+        static const bool caught = win::on_console_interrupt(on_interrupt);
+        static_cast<void>(caught);
+        interruption_length.store(0);
+        const std::size_t length = std::min(line.size(), interruption_line.size());
+        std::copy_n(line.data(), length, interruption_line.data());
+        interruption_length.store(static_cast<std::uint32_t>(length));
     }
 
     standard_error_info standard_error() override {

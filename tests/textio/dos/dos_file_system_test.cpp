@@ -14,6 +14,12 @@
 #include <string_view>
 #include <vector>
 
+// The line that the start-up's Ctrl-C handler writes (start.S).
+extern "C" {
+extern char interruption_line[200];
+extern volatile std::uint16_t interruption_length;
+}
+
 namespace layerstamp {
 namespace {
 
@@ -414,6 +420,16 @@ TEST(dos_layer, what_dos_decides_a_run_and_a_dry_run_say_alike) {
         EXPECT_EQ(dry.open_handles(), 0U);
         for (const std::string& call : dry.calls) EXPECT_FALSE(changes_a_file(call)) << call;
     }
+}
+
+// What the start-up's Ctrl-C handler writes before the program ends with
+// ERRORLEVEL 3: the line of the output being written, or nothing.
+TEST(dos_layer, an_interruption_writes_the_line_the_run_left_for_it) {
+    constexpr std::string_view line = "LSTAMP: TOP.OUT: left partial: interrupted\r\n";
+    textio::system_file_system().say_if_interrupted(line);
+    EXPECT_EQ(std::string_view(interruption_line, interruption_length), line);
+    textio::system_file_system().say_if_interrupted({});
+    EXPECT_EQ(interruption_length, 0U);
 }
 
 // A list longer than its 512-byte load is counted, then read again from

@@ -328,6 +328,18 @@ bool scripted_windows::is_console(win::handle file) {
     return false;
 }
 
+// Made once in a process, by the first run of the tests' process: it is
+// no call of a run's, to be counted or made to fail.
+bool scripted_windows::on_console_interrupt(void (*handler)()) {
+    interrupt_handler = handler;
+    return true;
+}
+
+void scripted_windows::exit_process(std::uint32_t status) {
+    meet("ExitProcess", "");
+    exited_with = status;
+}
+
 std::uint32_t scripted_windows::console_output_code_page(win::handle console) {
     if (failed(meet("GetConsoleOutputCP", subject_of(console)))) return 0;
     return console_code_page;
@@ -424,6 +436,17 @@ handle standard_handle(standard which) {
 }
 bool is_console(handle file) {
     return one_at_a_time([&](auto& w) { return w.is_console(file); });
+}
+
+bool on_console_interrupt(void (*handler)()) {
+    return one_at_a_time([&](auto& w) { return w.on_console_interrupt(handler); });
+}
+
+void exit_process(std::uint32_t status) {
+    one_at_a_time([&](auto& w) {
+        w.exit_process(status);
+        return true;
+    });
 }
 
 std::uint32_t console_output_code_page(handle console) {

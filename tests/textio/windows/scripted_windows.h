@@ -44,6 +44,10 @@ public:
     std::string standard_output, standard_error;
     /// The code page the console shows bytes in (GetConsoleOutputCP).
     std::uint32_t console_code_page = 437;
+    /// The console's Ctrl-C handler, once one is set in the process, and
+    /// the status an exit of the process was asked with.
+    inline static void (*interrupt_handler)() = nullptr;
+    std::optional<std::uint32_t> exited_with;
     /// Every call made, with its subject ("CreateFileW/read C:\WORK\IN.TXT",
     /// "WriteFile output"), and the file system's call it was made for.
     std::vector<std::string> calls;
@@ -74,6 +78,8 @@ public:
     textio::win::handle standard_handle(textio::win::standard which);
     bool is_console(textio::win::handle file);
     std::uint32_t console_output_code_page(textio::win::handle console);
+    bool on_console_interrupt(void (*handler)());
+    void exit_process(std::uint32_t status);
     int oem_to_wide(const char* name, textio::win::wide_char* into, int room);
     std::uint32_t full_path_name(const textio::win::wide_char* name, textio::win::wide_char* into,
                                  std::uint32_t room);

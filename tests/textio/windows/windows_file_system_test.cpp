@@ -366,6 +366,24 @@ TEST(windows_layer, a_console_shows_control_bytes_escaped_by_its_code_page) {
     }
 }
 
+// Ctrl-C or Ctrl-Break in the console writes the line of the output being
+// written to standard error, and ends the process with a status of its own.
+TEST(windows_layer, an_interrupted_run_names_its_partial_output_and_ends_with_3) {
+    the_windows() = scripted_windows{};
+    constexpr std::string_view line = "layerstamp: top.out: left partial: interrupted\r\n";
+    textio::system_file_system().say_if_interrupted(line);
+    ASSERT_NE(scripted_windows::interrupt_handler, nullptr);
+    scripted_windows::interrupt_handler();
+    EXPECT_EQ(the_windows().standard_error, line);
+    EXPECT_EQ(the_windows().exited_with, 3U);
+
+    the_windows() = scripted_windows{};
+    textio::system_file_system().say_if_interrupted({});
+    scripted_windows::interrupt_handler();
+    EXPECT_EQ(the_windows().standard_error, "");
+    EXPECT_EQ(the_windows().exited_with, 3U);
+}
+
 TEST(windows_layer, what_windows_decides_a_run_and_a_dry_run_say_alike) {
     for (const windows_case& c : windows_cases) {
         SCOPED_TRACE(c.title);

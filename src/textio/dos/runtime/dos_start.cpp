@@ -1,5 +1,5 @@
 // What runs between the start-up code and main: the critical error
-// handler, the static objects, the command tail as arguments, and the exit
+// handler and the Ctrl-C one, the static objects, the command tail as arguments, and the exit
 // status as ERRORLEVEL.
 #include "../dos_calls.h"
 
@@ -11,6 +11,7 @@ int program_main(int argc, char** argv) asm("main");
 
 extern "C" {
 void fail_critical_error();
+void end_on_break();
 using constructor = void (*)();
 extern constructor __init_array_start[];
 extern constructor __init_array_end[];
@@ -64,6 +65,7 @@ arguments arguments_of_tail() {
 void dos_start() {
     int21({.ax = service(0x25, 0x24),
            .dx = offset(reinterpret_cast<const void*>(&fail_critical_error))});
+    int21({.ax = service(0x25, 0x23), .dx = offset(reinterpret_cast<const void*>(&end_on_break))});
     for (constructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
     arguments tail = arguments_of_tail();
     layerstamp::textio::dos::exit_with(program_main(tail.count, tail.words.data()));

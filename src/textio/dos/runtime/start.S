@@ -111,6 +111,24 @@ fail_critical_error:
         mov     $3, %al
         iret
 
+# Ends the run on Ctrl-C or Ctrl-Break (int 23h), with ERRORLEVEL 3, after
+# writing to standard error the line that names the output it leaves
+# partial, when one is being written. DOS may call it in the middle of a
+# service, with DS pointed at a buffer's segment: the line is the
+# program's own.
+        .globl  end_on_break
+end_on_break:
+        push    %cs
+        pop     %ds
+        mov     interruption_length, %cx
+        jcxz    1f
+        mov     $0x4000, %ax
+        mov     $2, %bx
+        mov     $interruption_line, %dx
+        int     $0x21
+1:      mov     $0x4C03, %ax
+        int     $0x21
+
         .section .rodata.startup, "a"
 old_dos:        .ascii "LSTAMP needs MS-DOS 3.0 or later\r\n$"
 old_processor:  .ascii "LSTAMP needs a 386 or later\r\n$"

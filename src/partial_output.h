@@ -1,0 +1,24 @@
+#pragma once
+
+#include "textio/file_system.h"
+
+#include <string_view>
+
+namespace layerstamp {
+
+/// While it lives, an interruption of the run (a signal that ends it,
+/// Ctrl-C, Ctrl-Break) says on standard error which output it leaves
+/// partial, "layerstamp: top.out: left partial: interrupted", the name
+/// shown as every line there shows one.
+class partial_output_notice {
+public:
+    partial_output_notice(textio::file_system& fs, std::string_view output, bool c1_controls);
+    ~partial_output_notice() { fs_.say_if_interrupted({}); }
+    partial_output_notice(const partial_output_notice&) = delete;
+    partial_output_notice& operator=(const partial_output_notice&) = delete;
+
+private:
+    textio::file_system& fs_;
+};
+
+}  // namespace layerstamp
