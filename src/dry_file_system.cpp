@@ -20,8 +20,10 @@ using textio::prospect;
 
 constexpr io_result success{io_status::ok, 0};
 // The handle of a file that the dry run did not make (a made one's is its
-// index): its open tells which file it is.
+// index): its open tells which file it is. An existing file that it
+// remembers as written has a handle from `written_handles` on.
 constexpr std::intptr_t not_made = -2;
+constexpr std::intptr_t written_handles = std::intptr_t{1} << 20;
 
 // The id of the `index`-th file that the dry run made: no real file's.
 textio::file_id made_id(std::size_t index) { return textio::file_id::of(~std::uint64_t{0}, index); }
@@ -73,12 +75,29 @@ open_result dry_file_system::open_read(const char* name) {
     return open_as(found, false, not_made);
 }
 
+// An existing file holds what earlier pairs left in it: the run empties it
+// once it has opened it and found it to be no file that must be kept, and
+// writes it after. One that cannot be told apart, or past the table's end,
+// is as the real file system finds it.
+open_result dry_file_system::open_existing(entry found) {
+    const textio::file_id* id = found.identity.id();
+    if (id == nullptr) return open_as(found, false, not_made);
+    std::size_t index = 0;
+    while (index < written_count_ && !(written_[index].id == *id)) ++index;
+    if (index == written_count_) {
+        if (written_count_ == written_.size()) return open_as(found, false, not_made);
+        written_[written_count_++] = {*id, found.has_content};
+    }
+    found.has_content = written_[index].has_content;
+    return open_as(found, false, written_handles + static_cast<std::intptr_t>(index));
+}
+
 open_result dry_file_system::open_write(const char* name) {
     const entry found = textio::retry_interrupted([&] { return real_.look(name); });
     if (found.ok() || found.status != io_status::not_found) {
         if (!found.ok()) return failed_with<open_result>(found);
         if (!found.writing.ok()) return failed_with<open_result>(found.writing);
-        return open_as(found, false, not_made);
+        return open_existing(found);
     }
     // A file an earlier pair made, or a new one, where the platform says
     // the open would make it.
@@ -122,7 +141,15 @@ textio::identify_result dry_file_system::identify(file_handle) {
 
 io_result dry_file_system::seek(file_handle, std::uint64_t) { return success; }
 
-io_result dry_file_system::truncate(file_handle) { return success; }
+// A file that the dry run made or remembers holds no bytes once emptied.
+io_result dry_file_system::truncate(file_handle handle) {
+    if (handle.value >= written_handles) {
+        written_.at(static_cast<std::size_t>(handle.value - written_handles)).has_content = false;
+    } else if (handle.value != not_made) {
+        made_.at(static_cast<std::size_t>(handle.value)).has_content = false;
+    }
+    return success;
+}
 
 textio::transfer_result dry_file_system::read(file_handle, std::span<textio::platform::load_byte>) {
     textio::transfer_result nothing;
@@ -130,12 +157,16 @@ textio::transfer_result dry_file_system::read(file_handle, std::span<textio::pla
     return nothing;
 }
 
-// A file that the dry run made holds bytes once any are written to it.
+// A file that the dry run made or remembers holds bytes once any are
+// written to it.
 textio::transfer_result dry_file_system::write(
     file_handle handle, std::span<const textio::platform::store_byte> first,
     std::span<const textio::platform::load_byte> second) {
-    if (handle.value != not_made && first.size() + second.size() > 0)
+    if (first.size() + second.size() > 0 && handle.value >= written_handles) {
+        written_.at(static_cast<std::size_t>(handle.value - written_handles)).has_content = true;
+    } else if (first.size() + second.size() > 0 && handle.value != not_made) {
         made_.at(static_cast<std::size_t>(handle.value)).has_content = true;
+    }
     textio::transfer_result taken;
     taken.status = io_status::ok;
     taken.count = first.size() + second.size();

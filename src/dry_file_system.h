@@ -17,7 +17,9 @@ namespace layerstamp {
 /// earlier open for writing would have made is remembered by the place the
 /// platform says it would have, in a table of a fixed size; past its end,
 /// a missing input may be one that was made, and a missing output is taken
-/// as new.
+/// as new. An existing file that an earlier open for writing would have
+/// emptied, or written, is remembered by its id alike, so that a later
+/// pair finds it as the run would, with bytes or without.
 class dry_file_system final : public textio::file_system {
 public:
     explicit dry_file_system(textio::file_system& real) : real_(real) {}
@@ -50,7 +52,15 @@ private:
         bool has_content = false;
     };
 
+    /// An existing file that the dry run opened for writing: whether it
+    /// would hold bytes now.
+    struct written_file {
+        textio::file_id id;
+        bool has_content = false;
+    };
+
     std::optional<std::size_t> find_made(const textio::prospect& would_be) const;
+    textio::open_result open_existing(textio::entry found);
     textio::entry made_entry(std::optional<std::size_t> index) const;
     static textio::open_result open_as(const textio::entry& file, bool created, std::intptr_t made);
 
@@ -58,6 +68,9 @@ private:
     std::array<made_file, textio::platform::chosen.dry_run_files_made> made_{};
     std::size_t made_count_ = 0;
     bool forgot_ = false;  // more files were made than the table holds, or one had no place
+    // Half as many as are made: an id is the larger.
+    std::array<written_file, textio::platform::chosen.dry_run_files_made / 2> written_{};
+    std::size_t written_count_ = 0;
 };
 
 }  // namespace layerstamp

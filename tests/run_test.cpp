@@ -512,6 +512,48 @@ TEST(run, an_interruption_would_name_the_output_being_written) {
     EXPECT_TRUE(dry.interruption_lines.empty());
 }
 
+// A dry run warns of an emptied output where the run does, and as often:
+// an output that an earlier pair wrote holds bytes then, and one that an
+// earlier pair emptied holds none, under any name of it.
+TEST(run, a_dry_run_warns_of_emptied_outputs_as_the_run_does) {
+    const struct {
+        const char* title;
+        const char* list;
+        const char* out_bytes;
+        const char* warned;
+    } cases[] = {
+        {"emptied after an earlier pair wrote it", "L a.txt out.txt missing.txt out.txt", "",
+         "layerstamp: out.txt: emptied: its input 'missing.txt' was not found\n"},
+        {"emptied twice", "L m1.txt out.txt m2.txt out.txt", "old",
+         "layerstamp: out.txt: emptied: its input 'm1.txt' was not found\n"},
+        {"emptied twice, by a second name", "L m1.txt out.txt m2.txt link.txt", "old",
+         "layerstamp: out.txt: emptied: its input 'm1.txt' was not found\n"},
+        {"written, then emptied by a second name", "L a.txt link.txt m1.txt out.txt", "",
+         "layerstamp: out.txt: emptied: its input 'm1.txt' was not found\n"},
+        {"made, emptied, then emptied again", "L a.txt new.txt m1.txt new.txt m2.txt new.txt", "",
+         "layerstamp: new.txt: emptied: its input 'm1.txt' was not found\n"},
+        {"kept as its own input, then emptied", "L out.txt out.txt m1.txt out.txt m2.txt out.txt",
+         "old", "layerstamp: out.txt: emptied: its input 'm1.txt' was not found\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const auto world = [&] {
+            fake_file_system fs;
+            fs.add("specfil.lst", c.list);
+            fs.add("a.txt", "a\n");
+            fs.add("out.txt", c.out_bytes);
+            fs.link("link.txt", "out.txt");
+            return fs;
+        };
+        fake_file_system ran = world();
+        run(ran);
+        EXPECT_EQ(ran.standard_error_text, c.warned);
+        fake_file_system dry = world();
+        run(dry, run_mode::dry_run);
+        EXPECT_EQ(testing::as_the_run_explains(dry.standard_error_text), c.warned);
+    }
+}
+
 TEST(run, the_list_is_found_under_its_dos_name_only_when_absent) {
     // With -v, a list that is not found is named as the first name that
     // led to something, with why it could not be read, or else as the last

@@ -1,14 +1,17 @@
 // The whole run over any list, in a scratch directory of real files: a dry
-// run changes nothing; then in the run no input and not the list may
-// change, and no file may appear but one that the list names as an output.
+// run changes nothing, and says on standard error what the run says; then
+// in the run no input and not the list may change, and no file may appear
+// but one that the list names as an output.
 // A '/' in the list is made a '_', so that every name stays inside the
 // scratch directory.
 #include "plain_reading.h"
+#include "support/dry_run_lines.h"
 #include "support/scratch_files.h"
 #include "support/test_run.h"
 #include "support/text_model.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdint>
@@ -41,6 +44,27 @@ std::map<std::string, std::string> directory_contents() {
 
 fs::path scratch;
 
+// What a run writes to standard error, which is a file in memory meanwhile.
+template <class Run>
+std::string standard_error_of(Run run) {
+    const int saved = ::dup(STDERR_FILENO);
+    const int errors = ::memfd_create("errors", MFD_CLOEXEC);
+    if (saved < 0 || errors < 0) std::abort();
+    ::dup2(errors, STDERR_FILENO);
+    run();
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    std::string said;
+    ::lseek(errors, 0, SEEK_SET);
+    for (char bytes[4096];;) {
+        const ssize_t got = ::read(errors, bytes, sizeof bytes);
+        if (got <= 0) break;
+        said.append(bytes, static_cast<std::size_t>(got));
+    }
+    ::close(errors);
+    return said;
+}
+
 void remove_scratch() {
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
@@ -69,10 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int nowhere = ::open("/dev/null", O_WRONLY);
     ::dup2(nowhere, STDOUT_FILENO);
     ::close(nowhere);
-    // A dry run of any list changes nothing at all.
-    run(textio::system_file_system(), run_mode::dry_run);
+    // A dry run of any list changes nothing at all, and warns as the run does.
+    const std::string foreseen =
+        standard_error_of([] { run(textio::system_file_system(), run_mode::dry_run); });
     if (directory_contents() != before) std::abort();
-    run(textio::system_file_system());
+    const std::string said = standard_error_of([] { run(textio::system_file_system()); });
+    if (layerstamp::testing::as_the_run_explains(foreseen) != said) std::abort();
     ::dup2(saved_stdout, STDOUT_FILENO);
     ::close(saved_stdout);
 
