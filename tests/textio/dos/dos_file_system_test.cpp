@@ -432,6 +432,32 @@ TEST(dos_layer, an_interruption_writes_the_line_the_run_left_for_it) {
     EXPECT_EQ(interruption_length, 0U);
 }
 
+// Where a truncation leaves bytes (DOSBox on a FAT image), an output is
+// made anew under its name, and where DOS gives the new file another
+// handle, it is moved onto the old one's number (46h): no handle is left
+// open, however many outputs are made so, and each is whole.
+TEST(dos_layer, outputs_made_anew_under_another_handle_leave_none_open) {
+    the_dos() = scripted_dos{};
+    the_dos().truncation_leaves_bytes = true;
+    the_dos().handles_from_the_top = true;
+    std::string list = "L";
+    for (int i = 0; i < 30; ++i) {
+        const std::string out = "OUT" + std::to_string(i) + ".TXT";
+        list += " IN.TXT " + out;
+        the_dos().add(out, "old bytes, longer than the stamp");
+    }
+    the_dos().add("SPECFIL.LST", list);
+    the_dos().add("IN.TXT", "in\r\n");
+    EXPECT_EQ(run_on_dos(), 0) << the_dos().standard_output;
+    const files after = the_dos().contents();
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(after.at("OUT" + std::to_string(i) + ".TXT"), "L\r\nin\r\n") << i;
+    EXPECT_EQ(the_dos().open_handles(), 0U);
+    EXPECT_NE(std::count_if(the_dos().calls.begin(), the_dos().calls.end(),
+                            [](const std::string& call) { return call.starts_with("46h"); }),
+              0);
+}
+
 // A list longer than its 512-byte load is counted, then read again from
 // its start: a first seek (42h) to where it is finds that it can, a second
 // takes it back. Where the first fails, the list runs unchecked; where the

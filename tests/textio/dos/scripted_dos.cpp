@@ -157,6 +157,7 @@ std::optional<scripted_dos::answer> scripted_dos::failure_planned(
 
 scripted_dos::answer scripted_dos::opened(open_file_entry entry) {
     auto free = std::find(handles_.begin(), handles_.end(), nullptr);
+    if (handles_from_the_top && handles_.size() < most_handles) free = handles_.end();
     if (free == handles_.end()) {
         if (handles_.size() == most_handles) return error(too_many_open_files);
         free = handles_.insert(handles_.end(), nullptr);

@@ -46,6 +46,10 @@ public:
     std::string standard_output, standard_error;
     /// Where a write of no bytes truncates nothing, as DOSBox on a FAT image.
     bool truncation_leaves_bytes = false;
+    /// Where an open takes a handle above every one in use while there is
+    /// one, not the lowest free: a file made again under a name it was open
+    /// by then gets another number than the one just closed.
+    bool handles_from_the_top = false;
     /// Where a name with a character that no DOS name holds ("|") leads to
     /// a file all the same, as DOSBox-X's drive of a host directory does.
     bool takes_any_name = false;
