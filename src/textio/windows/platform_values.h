@@ -7,8 +7,13 @@
 
 namespace layerstamp::textio::platform {
 
-// An open file is its handle alone.
-struct open_file_state {};
+// Whether a file opened to be written was opened for no access, as another
+// holds it open without sharing its writing (cmd, for the file it
+// redirects standard output to): it is known, so that it may be kept, but
+// no truncation or write of it can be made.
+struct open_file_state {
+    bool held_unshared = false;
+};
 using load_byte = char;
 using store_byte = char;
 

@@ -55,6 +55,7 @@ constexpr io_result success{io_status::ok, 0};
 // What a read-only file or a directory met where a file was to be written.
 constexpr io_result access_denied{io_status::refused, win::access_denied};
 constexpr io_result directory_refusal{io_status::directory, win::directory_name_invalid};
+constexpr io_result sharing_refusal{io_status::refused, win::sharing_violation};
 
 // A name in the list is bytes as a DOS program wrote them, so it is read in
 // the OEM code page: the byte that named a file under DOS names it here. It
@@ -177,10 +178,16 @@ public:
             opened.created = true;
             return opened;
         }
-        const win::handle handle =
-            open_shared(wide, win::access::write, win::disposition::open_always);
-        if (handle == win::invalid_handle) return failed_with<open_result>(failure());
-        opened.handle = wrap(handle);
+        win::handle handle = open_shared(wide, win::access::write, win::disposition::open_always);
+        if (handle == win::invalid_handle) {
+            const io_result refused = failure();
+            if (refused.code != static_cast<int>(win::sharing_violation))
+                return failed_with<open_result>(refused);
+            handle = open_for_no_access(wide.c_str());
+            if (handle == win::invalid_handle) return failed_with<open_result>(refused);
+            opened.handle.state.held_unshared = true;
+        }
+        opened.handle.value = handle;
         const handle_kind kind = kind_of(handle);
         if (kind.disk_file() && has(kind.info, win::directory | win::read_only)) {
             win::close_handle(handle);
@@ -188,8 +195,10 @@ public:
                                                                            : access_denied);
         }
         opened.existing = kind.identity();
-        // A file the system says nothing of may hold bytes.
-        opened.has_content = kind.unknown() || (kind.disk_file() && kind.info.size != 0);
+        // A file the system says nothing of may hold bytes; one held
+        // unshared is taken to, so that its truncation says why it fails.
+        opened.has_content = kind.unknown() || opened.handle.state.held_unshared ||
+                             (kind.disk_file() && kind.info.size != 0);
         return opened;
     }
 
@@ -318,6 +327,7 @@ public:
     }
 
     io_result truncate(file_handle handle) override {
+        if (handle.state.held_unshared) return sharing_refusal;
         if (!win::seek_to(native(handle), 0) || !win::set_end_of_file(native(handle)))
             return failure();
         return success;

@@ -366,6 +366,54 @@ TEST(windows_layer, a_console_shows_control_bytes_escaped_by_its_code_page) {
     }
 }
 
+// A file that another holds open without sharing its writing (cmd holds
+// the one it redirects standard output to) is still known for which file it
+// is: as standard output's, it is kept with the reason the dry run gives;
+// as any other, its truncation fails for the sharing.
+TEST(windows_layer, a_file_held_unshared_is_known_as_standard_output_s_or_refused) {
+    const auto make_world = [](const char* list) {
+        the_windows() = scripted_windows{};
+        the_windows().add("SPECFIL.LST", list);
+        the_windows().add("IN.TXT", "in\r\n");
+        the_windows().add("OTHER.TXT", "other");
+        the_windows().redirect_output("LOG.TXT");
+    };
+    const struct {
+        const char* list;
+        const char* held;
+        const char* reason;
+    } cases[] = {
+        {"L in.txt log.txt", "C:\\WORK\\LOG.TXT",
+         "layerstamp: log.txt: may be the file standard output writes to, left as it was"},
+        {"L in.txt other.txt", "C:\\WORK\\OTHER.TXT",
+         "layerstamp: other.txt: The process cannot access the file because it is being used by "
+         "another process"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        make_world(c.list);
+        run_on_windows();
+        const auto& calls = the_windows().calls;
+        const auto open = std::find(calls.begin(), calls.end(),
+                                    std::string("CreateFileW/write ") + c.held);
+        ASSERT_NE(open, calls.end());
+        const std::size_t number = static_cast<std::size_t>(open - calls.begin()) + 1;
+        make_world(c.list);
+        the_windows().planned = {number, fault_kind::error, 32};
+        EXPECT_EQ(run_on_windows(), 1);
+        const std::string said = the_windows().standard_error;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(the_windows().contents().at("OTHER.TXT"), "other");
+        EXPECT_EQ(the_windows().open_handles(), 0U);
+        make_world(c.list);
+        run_on_windows(run_mode::dry_run);
+        if (std::string_view(c.held).ends_with("LOG.TXT")) {
+            EXPECT_NE(the_windows().standard_error.find(c.reason), std::string::npos)
+                << the_windows().standard_error;
+        }
+    }
+}
+
 // Ctrl-C or Ctrl-Break in the console writes the line of the output being
 // written to standard error, and ends the process with a status of its own.
 TEST(windows_layer, an_interrupted_run_names_its_partial_output_and_ends_with_3) {
