@@ -281,12 +281,19 @@ struct dos_case {
 
 // clang-format off
 const dos_case dos_cases[] = {
-    {"printers read as inputs are refused, never read",
-     "L\r\nprn a.txt\r\nlpt1.txt b.txt\r\n", {}, {}, {},
-     "prn Not Found\r\nlpt1.txt Not Found\r\n",
-     "prn Not Found\r\na.txt would be left empty\r\nlpt1.txt Not Found\r\nb.txt would be left empty\r\n",
-     {"LSTAMP: prn: Access denied\r\n", "LSTAMP: lpt1.txt: Access denied\r\n"},
-     {{"A.TXT", ""}, {"B.TXT", ""}}},
+    {"printers read as inputs are refused, never read; LPT4 is no printer",
+     "L\r\nprn a.txt\r\nlpt1.txt b.txt\r\nlpt2 c.txt\r\nlpt3 d.txt\r\nlpt3.txt e.txt\r\n"
+     "lpt4 f.txt\r\n", {}, {}, {},
+     "prn Not Found\r\nlpt1.txt Not Found\r\nlpt2 Not Found\r\nlpt3 Not Found\r\n"
+     "lpt3.txt Not Found\r\nlpt4 Not Found\r\n",
+     "prn Not Found\r\na.txt would be left empty\r\nlpt1.txt Not Found\r\nb.txt would be left empty\r\n"
+     "lpt2 Not Found\r\nc.txt would be left empty\r\nlpt3 Not Found\r\nd.txt would be left empty\r\n"
+     "lpt3.txt Not Found\r\ne.txt would be left empty\r\nlpt4 Not Found\r\n"
+     "f.txt would be left empty\r\n",
+     {"LSTAMP: prn: Access denied\r\n", "LSTAMP: lpt1.txt: Access denied\r\n",
+      "LSTAMP: lpt2: Access denied\r\n", "LSTAMP: lpt3: Access denied\r\n",
+      "LSTAMP: lpt3.txt: Access denied\r\n", "LSTAMP: lpt4: File not found\r\n"},
+     {{"A.TXT", ""}, {"B.TXT", ""}, {"C.TXT", ""}, {"D.TXT", ""}, {"E.TXT", ""}, {"F.TXT", ""}}},
     {"a read-only output is kept with its attribute",
      "L\r\nin.txt out.txt\r\n", {{"IN.TXT", "new\r\n"}, {"OUT.TXT", "kept"}}, {{"OUT.TXT", 0x01}}, {},
      "out.txt Cannot be Written\r\n", "out.txt Cannot be Written\r\n",
