@@ -280,7 +280,13 @@ public:
         full[separator + 1] = u'\0';
         const win::handle in = open_for_no_access(full.data());
         full[separator + 1] = first_of_last;
-        if (in == win::invalid_handle) return failed_with<prospect>(failure());
+        // A directory that is not there is why the name's own open found
+        // nothing, which that open says in its own words (Wine: "a:b" is
+        // no file, and A: no drive), as the run's open will.
+        if (in == win::invalid_handle) {
+            const io_result why = failure();
+            return failed_with<prospect>(why.status == io_status::not_found ? missing : why);
+        }
         const handle_kind directory = kind_of(in);
         const io_result unknown = failure();
         win::close_handle(in);
