@@ -277,6 +277,7 @@ struct dos_case {
     files after;                       // the files the run leaves
     std::vector<std::uint16_t> closed_standard_handles{};
     bool drive_takes_any_name = false;  // as DOSBox-X's drive of a host directory
+    bool finds_no_more_files = false;   // find first answers 12h for a missing name
 };
 
 // clang-format off
@@ -294,6 +295,18 @@ const dos_case dos_cases[] = {
       "LSTAMP: lpt2: Access denied\r\n", "LSTAMP: lpt3: Access denied\r\n",
       "LSTAMP: lpt3.txt: Access denied\r\n", "LSTAMP: lpt4: File not found\r\n"},
      {{"A.TXT", ""}, {"B.TXT", ""}, {"C.TXT", ""}, {"D.TXT", ""}, {"E.TXT", ""}, {"F.TXT", ""}}},
+    {"find first answering no more files for a missing name: a new file, and a missing input",
+     "L\r\nin.txt new.txt\r\nmissing.txt new2.txt\r\n", {{"IN.TXT", "in\r\n"}}, {}, {},
+     "missing.txt Not Found\r\n",
+     "in.txt -> new.txt\r\nmissing.txt Not Found\r\nnew2.txt would be left empty\r\n",
+     {"LSTAMP: missing.txt: "},
+     {{"IN.TXT", "in\r\n"}, {"NEW.TXT", "L\r\nin\r\n"}, {"NEW2.TXT", ""}}, {}, false, true},
+    {"a directory as an input, and its output read-only: both are said",
+     "L\r\nsub ro.txt\r\n", {{"RO.TXT", "kept"}}, {{"RO.TXT", 0x01}}, {"C:\\SUB"},
+     "sub Not Found\r\nro.txt Cannot be Written\r\n",
+     "sub Not Found\r\nro.txt Cannot be Written\r\n",
+     {"LSTAMP: sub: Access denied\r\n", "LSTAMP: ro.txt: Access denied\r\n"},
+     {{"RO.TXT", "kept"}}},
     {"a read-only output is kept with its attribute",
      "L\r\nin.txt out.txt\r\n", {{"IN.TXT", "new\r\n"}, {"OUT.TXT", "kept"}}, {{"OUT.TXT", 0x01}}, {},
      "out.txt Cannot be Written\r\n", "out.txt Cannot be Written\r\n",
@@ -380,6 +393,7 @@ const dos_case dos_cases[] = {
 void make(const dos_case& c) {
     the_dos() = scripted_dos{};
     the_dos().takes_any_name = c.drive_takes_any_name;
+    the_dos().finds_no_more_files = c.finds_no_more_files;
     the_dos().add("SPECFIL.LST", c.list);
     for (const auto& [name, bytes] : c.given) the_dos().add(name, bytes);
     for (const auto& [name, bits] : c.attributes)

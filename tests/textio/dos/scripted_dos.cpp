@@ -356,7 +356,7 @@ scripted_dos::answer scripted_dos::find_first(const char* pattern, std::uint16_t
         const auto size = static_cast<std::uint32_t>(it->second.bytes.size());
         std::memcpy(entry.size.data(), &size, sizeof size);
     } else {
-        return error(dos::file_not_found);
+        return error(finds_no_more_files ? dos::no_more_files : dos::file_not_found);
     }
     std::memcpy(transfer_area_, &entry, sizeof entry);
     return {};

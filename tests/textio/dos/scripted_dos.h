@@ -53,6 +53,9 @@ public:
     /// Where a name with a character that no DOS name holds ("|") leads to
     /// a file all the same, as DOSBox-X's drive of a host directory does.
     bool takes_any_name = false;
+    /// Where find first answers a name it finds nothing of with 12h (no
+    /// more files), as some DOSes do, not with 2 (file not found).
+    bool finds_no_more_files = false;
     /// Every service called, with its subject: "3Dh C:\IN.TXT", "40h output";
     /// "3Dh/write" for an open to write, "42h/end" for a seek to the end.
     std::vector<std::string> calls;
