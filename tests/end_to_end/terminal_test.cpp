@@ -44,7 +44,7 @@ on_terminal run_on_a_terminal(const fs::path& dir) {
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     on_terminal seen;
