@@ -20,11 +20,13 @@ std::size_t buffer_plan::store_bytes(std::size_t pair_size) {
 buffer_plan::buffer_plan() {
     std::size_t pair_size = textio::platform::chosen.pair_buffer_size;
     memory_.emplace(load_bytes(pair_size), store_bytes(pair_size));
-    for (std::size_t smaller = textio::platform::chosen.fallback_pair_buffer_size;
-         !memory_->taken() && smaller >= small_size; smaller /= 2) {
-        memory_.reset();
-        pair_size = smaller;
-        memory_.emplace(load_bytes(pair_size), store_bytes(pair_size));
+    if constexpr (textio::platform::chosen.fallback_pair_buffer_size != 0) {
+        for (std::size_t smaller = textio::platform::chosen.fallback_pair_buffer_size;
+             !memory_->taken() && smaller >= small_size; smaller /= 2) {
+            memory_.reset();
+            pair_size = smaller;
+            memory_.emplace(load_bytes(pair_size), store_bytes(pair_size));
+        }
     }
     if (!memory_->taken()) return;
     load_byte* const loads_at = memory_->loads().data();

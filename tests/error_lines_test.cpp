@@ -110,7 +110,10 @@ TEST(error_lines, a_name_in_a_line_is_shown_with_its_controls_escaped) {
         {"caf\xc3\xa9", true, "caf\xc3\xa9"},
         {"\xe2\x82\xac.txt", true, "\xe2\x82\xac.txt"},
         {"cut\xe2\x82", true, "cut\xe2<82>"},
-        {"\x82t\x82.txt", false, "\x82t\x82.txt"},  // é in an OEM code page
+        {"\x82t\x82.txt", false, "\x82t\x82.txt"},               // é in an OEM code page
+        {"\xf0\x9f\x98\x80.txt", true, "\xf0\x9f\x98\x80.txt"},  // four bytes, whole
+        {"\xe2(\x9b", true, "\xe2(<9B>"},                        // a sequence broken off
+        {"\xf5\x80\xc2\xa0", true, "\xf5<80>\xc2\xa0"},          // no lead; a no-break space
     };
     for (const auto& n : names) {
         SCOPED_TRACE(n.shown);

@@ -554,6 +554,25 @@ TEST(run, a_dry_run_warns_of_emptied_outputs_as_the_run_does) {
     }
 }
 
+// Past the table of existing files it would write, a dry run takes each
+// as the real file system finds it: an output that held bytes is said to
+// be emptied, as the run says of it the first time.
+TEST(run, a_dry_run_past_its_table_of_written_files_takes_them_as_found) {
+    fake_file_system fs;
+    std::string list = "L";
+    constexpr int outputs = 600;
+    for (int i = 0; i < outputs; ++i) {
+        const std::string name = "o" + std::to_string(i);
+        fs.add(name, "old");
+        list += " missing " + name;
+    }
+    fs.add("specfil.lst", list);
+    EXPECT_EQ(run(fs, run_mode::dry_run), exit_reported);
+    EXPECT_EQ(std::count(fs.standard_error_text.begin(), fs.standard_error_text.end(), '\n'),
+              outputs);
+    EXPECT_NE(fs.standard_error_text.find("layerstamp: o599: would be emptied"), std::string::npos);
+}
+
 TEST(run, the_list_is_found_under_its_dos_name_only_when_absent) {
     // With -v, a list that is not found is named as the first name that
     // led to something, with why it could not be read, or else as the last

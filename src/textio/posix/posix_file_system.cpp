@@ -16,7 +16,6 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
-#include <limits>
 #include <string_view>
 
 namespace layerstamp::textio {
@@ -106,15 +105,10 @@ static_assert(std::atomic<std::size_t>::is_always_lock_free);
 // handler returns.
 constexpr std::array<int, 3> ending_signals{SIGINT, SIGTERM, SIGHUP};
 
+// A line this short goes whole in one write, to a pipe as to a file.
 extern "C" void on_ending_signal(int signal) {
     const int saved = errno;
-    const std::size_t length = interruption_length.load();
-    for (std::size_t written = 0; written < length;) {
-        const ssize_t n =
-            ::write(STDERR_FILENO, interruption_line.data() + written, length - written);
-        if (n <= 0 && errno != EINTR) break;
-        if (n > 0) written += static_cast<std::size_t>(n);
-    }
+    static_cast<void>(::write(STDERR_FILENO, interruption_line.data(), interruption_length.load()));
     static_cast<void>(::raise(signal));
     errno = saved;
 }
@@ -276,8 +270,7 @@ public:
 
     // A pipe, a FIFO, a socket and a terminal have no place: ESPIPE.
     io_result seek(file_handle handle, std::uint64_t offset) override {
-        if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
-            return {io_status::failed, EOVERFLOW};
+        static_assert(sizeof(off_t) == sizeof offset, "an offset is any file's");
         return ::lseek(descriptor(handle), static_cast<off_t>(offset), SEEK_SET) >= 0
                    ? io_result{io_status::ok, 0}
                    : failure();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -307,6 +308,11 @@ const dos_case dos_cases[] = {
      "sub Not Found\r\nro.txt Cannot be Written\r\n",
      {"LSTAMP: sub: Access denied\r\n", "LSTAMP: ro.txt: Access denied\r\n"},
      {{"RO.TXT", "kept"}}},
+    {"a last part of dots alone names a directory, whose dots stay",
+     "L\r\nin.txt sub\\.\r\nin.txt sub\\..\r\n", {{"IN.TXT", "in\r\n"}}, {}, {"C:\\SUB"},
+     "sub\\. Cannot be Written\r\nsub\\.. Cannot be Written\r\n",
+     "sub\\. Cannot be Written\r\nsub\\.. Cannot be Written\r\n", {},
+     {{"IN.TXT", "in\r\n"}}},
     {"a read-only output is kept with its attribute",
      "L\r\nin.txt out.txt\r\n", {{"IN.TXT", "new\r\n"}, {"OUT.TXT", "kept"}}, {{"OUT.TXT", 0x01}}, {},
      "out.txt Cannot be Written\r\n", "out.txt Cannot be Written\r\n",
@@ -440,6 +446,27 @@ TEST(dos_layer, what_dos_decides_a_run_and_a_dry_run_say_alike) {
         EXPECT_EQ(dry.contents(), before);
         EXPECT_EQ(dry.open_handles(), 0U);
         for (const std::string& call : dry.calls) EXPECT_FALSE(changes_a_file(call)) << call;
+    }
+}
+
+// A file seeks; a device (the console, a serial port) has no place, which
+// DOS would move without effect.
+TEST(dos_layer, a_file_seeks_and_a_device_cannot) {
+    the_dos() = scripted_dos{};
+    the_dos().add("LIST.TXT", "abcdef");
+    textio::file_system& fs = textio::system_file_system();
+    for (const char* name : {"list.txt", "con"}) {
+        SCOPED_TRACE(name);
+        const textio::open_result opened = fs.open_read(name);
+        ASSERT_TRUE(opened.ok());
+        const bool file = std::string_view(name) == "list.txt";
+        EXPECT_EQ(fs.seek(opened.handle, 2).ok(), file);
+        if (file) {
+            std::array<char, 8> into{};
+            EXPECT_EQ(fs.read(opened.handle, into).count, 4U);
+            EXPECT_EQ(std::string(into.data(), 4), "cdef");
+        }
+        EXPECT_TRUE(fs.close(opened.handle).ok());
     }
 }
 

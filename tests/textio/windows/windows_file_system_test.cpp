@@ -394,8 +394,8 @@ TEST(windows_layer, a_file_held_unshared_is_known_as_standard_output_s_or_refuse
         make_world(c.list);
         run_on_windows();
         const auto& calls = the_windows().calls;
-        const auto open = std::find(calls.begin(), calls.end(),
-                                    std::string("CreateFileW/write ") + c.held);
+        const auto open =
+            std::find(calls.begin(), calls.end(), std::string("CreateFileW/write ") + c.held);
         ASSERT_NE(open, calls.end());
         const std::size_t number = static_cast<std::size_t>(open - calls.begin()) + 1;
         make_world(c.list);
@@ -412,6 +412,28 @@ TEST(windows_layer, a_file_held_unshared_is_known_as_standard_output_s_or_refuse
                 << the_windows().standard_error;
         }
     }
+}
+
+// A file of a disk seeks; the console, like a pipe or a device, has no
+// place to move to, and a handle the system cannot tell of fails as it says.
+TEST(windows_layer, a_file_seeks_and_the_console_cannot) {
+    the_windows() = scripted_windows{};
+    the_windows().add("LIST.TXT", "abcdef");
+    textio::file_system& fs = textio::system_file_system();
+    const textio::open_result opened = fs.open_read("list.txt");
+    ASSERT_TRUE(opened.ok());
+    std::array<char, 8> into{};
+    EXPECT_EQ(fs.read(opened.handle, into).count, 6U);
+    EXPECT_TRUE(fs.seek(opened.handle, 2).ok());
+    EXPECT_EQ(fs.read(opened.handle, into).count, 4U);
+    EXPECT_EQ(std::string(into.data(), 4), "cdef");
+    EXPECT_TRUE(fs.close(opened.handle).ok());
+
+    const textio::io_result console = fs.seek(fs.standard_output().handle, 0);
+    EXPECT_EQ(console.status, textio::io_status::failed);
+    EXPECT_EQ(console.code, 132);  // ERROR_SEEK_ON_DEVICE
+    const textio::io_result unknown = fs.seek(textio::file_handle{12345}, 0);
+    EXPECT_FALSE(unknown.ok());
 }
 
 // Ctrl-C or Ctrl-Break in the console writes the line of the output being
