@@ -414,6 +414,30 @@ TEST(windows_layer, a_file_held_unshared_is_known_as_standard_output_s_or_refuse
     }
 }
 
+// A pipe whose writer has gone ends the input, which is no read failure;
+// so does the end of a file that a read reports as an error.
+TEST(windows_layer, a_pipe_whose_writer_went_away_ends_the_input) {
+    for (const std::uint32_t error : {109U, 38U}) {  // ERROR_BROKEN_PIPE, ERROR_HANDLE_EOF
+        SCOPED_TRACE(error);
+        const auto make_world = [] {
+            the_windows() = scripted_windows{};
+            the_windows().add("SPECFIL.LST", "L in.txt out.txt");
+            the_windows().add("IN.TXT", "in\r\n");
+        };
+        make_world();
+        run_on_windows();
+        const auto& calls = the_windows().calls;
+        const auto read = std::find(calls.begin(), calls.end(), "ReadFile C:\\WORK\\IN.TXT");
+        ASSERT_NE(read, calls.end());
+        const std::size_t number = static_cast<std::size_t>(read - calls.begin()) + 1;
+        make_world();
+        the_windows().planned = {number, fault_kind::error, error};
+        EXPECT_EQ(run_on_windows(), 0) << the_windows().standard_output;
+        EXPECT_EQ(the_windows().standard_output, "");
+        EXPECT_EQ(the_windows().contents().at("OUT.TXT"), "L\r\n");
+    }
+}
+
 // A file of a disk seeks; the console, like a pipe or a device, has no
 // place to move to, and a handle the system cannot tell of fails as it says.
 TEST(windows_layer, a_file_seeks_and_the_console_cannot) {
