@@ -562,7 +562,8 @@ TEST(run, a_dry_run_past_its_table_of_written_files_takes_them_as_found) {
     std::string list = "L";
     constexpr int outputs = 600;
     for (int i = 0; i < outputs; ++i) {
-        const std::string name = "o" + std::to_string(i);
+        std::string name = "o";
+        name += std::to_string(i);
         fs.add(name, "old");
         list += " missing " + name;
     }

@@ -520,8 +520,9 @@ TEST(windows_layer, what_windows_decides_a_run_and_a_dry_run_say_alike) {
         for (const std::string& words : c.unsaid)
             EXPECT_EQ(dry.standard_error.find(words), std::string::npos) << words;
         for (const std::string& call : dry.calls) {
-            const bool to_the_console =
-                c.redirected_to != nullptr && call.ends_with("\\" + sweep::key_of(c.redirected_to));
+            std::string console_file = "\\";
+            if (c.redirected_to != nullptr) console_file += sweep::key_of(c.redirected_to);
+            const bool to_the_console = c.redirected_to != nullptr && call.ends_with(console_file);
             EXPECT_FALSE(!to_the_console && changes_a_file(call)) << call;
         }
     }
