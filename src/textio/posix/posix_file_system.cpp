@@ -108,7 +108,8 @@ constexpr std::array<int, 3> ending_signals{SIGINT, SIGTERM, SIGHUP};
 // A line this short goes whole in one write, to a pipe as to a file.
 extern "C" void on_ending_signal(int signal) {
     const int saved = errno;
-    static_cast<void>(::write(STDERR_FILENO, interruption_line.data(), interruption_length.load()));
+    [[maybe_unused]] const ssize_t written =
+        ::write(STDERR_FILENO, interruption_line.data(), interruption_length.load());
     static_cast<void>(::raise(signal));
     errno = saved;
 }
