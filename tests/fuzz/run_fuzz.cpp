@@ -44,16 +44,24 @@ std::map<std::string, std::string> directory_contents() {
 
 fs::path scratch;
 
-// What a run writes to standard error, which is a file in memory meanwhile.
+// What a run writes to standard error, which is a file in memory
+// meanwhile; its messages go nowhere. A run closes its standard output:
+// the fuzzer's are theirs again after.
 template <class Run>
 std::string standard_error_of(Run run) {
-    const int saved = ::dup(STDERR_FILENO);
+    const int saved_output = ::dup(STDOUT_FILENO);
+    const int saved_errors = ::dup(STDERR_FILENO);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const int errors = ::memfd_create("errors", MFD_CLOEXEC);
-    if (saved < 0 || errors < 0) std::abort();
+    if (saved_output < 0 || saved_errors < 0 || nowhere < 0 || errors < 0) std::abort();
+    ::dup2(nowhere, STDOUT_FILENO);
     ::dup2(errors, STDERR_FILENO);
+    ::close(nowhere);
     run();
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
+    ::dup2(saved_output, STDOUT_FILENO);
+    ::dup2(saved_errors, STDERR_FILENO);
+    ::close(saved_output);
+    ::close(saved_errors);
     std::string said;
     ::lseek(errors, 0, SEEK_SET);
     for (char bytes[4096];;) {
@@ -88,19 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [name, bytes] : inputs) layerstamp::testing::write_file(name, bytes);
     const auto before = directory_contents();
 
-    // The run's messages go nowhere; standard output is the fuzzer's again after.
-    const int saved_stdout = ::dup(STDOUT_FILENO);
-    const int nowhere = ::open("/dev/null", O_WRONLY);
-    ::dup2(nowhere, STDOUT_FILENO);
-    ::close(nowhere);
     // A dry run of any list changes nothing at all, and warns as the run does.
     const std::string foreseen =
         standard_error_of([] { run(textio::system_file_system(), run_mode::dry_run); });
     if (directory_contents() != before) std::abort();
     const std::string said = standard_error_of([] { run(textio::system_file_system()); });
     if (layerstamp::testing::as_the_run_explains(foreseen) != said) std::abort();
-    ::dup2(saved_stdout, STDOUT_FILENO);
-    ::close(saved_stdout);
 
     // The names the list gives as outputs, as a run reads them.
     std::set<std::string> outputs;
