@@ -280,6 +280,10 @@ struct windows_case {
 
 // clang-format off
 const windows_case windows_cases[] = {
+    {"a directory as an input is not found, in the dry run as in the run",
+     "L\r\nsub out.txt\r\n", {}, {}, {"C:\\WORK\\SUB"}, nullptr,
+     "sub Not Found\r\n", "sub Not Found\r\nout.txt would be left empty\r\n",
+     {"layerstamp: sub: Access is denied\r\n"}, {{"OUT.TXT", ""}}},
     {"standard output's file is kept under either spelling, and no other",
      "L\r\nin.txt log.txt\r\nin.txt LOG.TXT\r\nin.txt other.txt\r\n",
      {{"IN.TXT", "new\r\n"}, {"OTHER.TXT", "old"}}, {}, {}, "log.txt",
