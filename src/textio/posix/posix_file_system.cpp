@@ -2,6 +2,7 @@
 // involved and every translation stays in the text streams. A file's id is
 // its device and inode number, which fstat gives from an open descriptor.
 #include "textio/file_system.h"
+#include "textio/held_line.h"
 #include "textio/system_codes.h"
 
 #include <fcntl.h>
@@ -11,7 +12,6 @@
 #include <unistd.h>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -93,11 +93,8 @@ io_result access(const char* name, int mode) {
 // As many links as Linux follows in one name.
 constexpr int most_links_followed = 40;
 
-// The line an interruption writes, and how many of its bytes: none while
-// the line changes, so that a handler never writes a line half made.
-std::array<char, 256> interruption_line{};
-std::atomic<std::size_t> interruption_length{0};
-static_assert(std::atomic<std::size_t>::is_always_lock_free);
+// The line an interruption writes.
+held_line interruption_line;
 
 // The signals that end a run from outside: its line is written, and the
 // signal, its action now the default, is raised again, so that whoever
@@ -108,8 +105,8 @@ constexpr std::array<int, 3> ending_signals{SIGINT, SIGTERM, SIGHUP};
 // A line this short goes whole in one write, to a pipe as to a file.
 extern "C" void on_ending_signal(int signal) {
     const int saved = errno;
-    [[maybe_unused]] const ssize_t written =
-        ::write(STDERR_FILENO, interruption_line.data(), interruption_length.load());
+    const std::span<const char> line = interruption_line.held();
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
     static_cast<void>(::raise(signal));
     errno = saved;
 }
@@ -141,10 +138,7 @@ public:
     void say_if_interrupted(std::span<const char> line) override {
         static const bool caught = (catch_ending_signals(), true);
         static_cast<void>(caught);
-        interruption_length.store(0);
-        const std::size_t length = std::min(line.size(), interruption_line.size());
-        std::copy_n(line.data(), length, interruption_line.data());
-        interruption_length.store(length);
+        interruption_line.hold(line);
     }
 
     open_result open_read(const char* name) override {

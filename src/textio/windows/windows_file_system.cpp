@@ -2,12 +2,12 @@
 // Files are bytes: no text mode of a C runtime stands in between, and every
 // translation stays in the text streams.
 #include "textio/file_system.h"
+#include "textio/held_line.h"
 #include "textio/system_codes.h"
 #include "textio/two_part_write.h"
 #include "windows_calls.h"
 
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -73,26 +73,24 @@ private:
     std::array<win::wide_char, 1024> chars_{};
 };
 
-// What a handle is on: a file of a disk, with what the system says of it; a
-// device or a pipe; or unknown, where the system could not say, which is
-// never taken for a device: the file may be any of the run's.
-// The line that Ctrl-C or Ctrl-Break writes before the process ends, and
-// how many of its bytes: none while the line changes.
-std::array<char, 256> interruption_line{};
-std::atomic<std::uint32_t> interruption_length{0};
+// The line that Ctrl-C or Ctrl-Break writes before the process ends.
+held_line interruption_line;
 
 // The status that a run ended by Ctrl-C or Ctrl-Break ends with.
 constexpr std::uint32_t interrupted_status = 3;
 
 void on_interrupt() {
-    const std::uint32_t length = interruption_length.load();
+    const std::span<const char> line = interruption_line.held();
     const win::handle errors = win::standard_handle(win::standard::error);
     std::uint32_t written = 0;
-    if (length != 0 && errors != 0 && errors != win::invalid_handle)
-        win::write_file(errors, interruption_line.data(), length, written);
+    if (!line.empty() && errors != 0 && errors != win::invalid_handle)
+        win::write_file(errors, line.data(), static_cast<std::uint32_t>(line.size()), written);
     win::exit_process(interrupted_status);
 }
 
+// What a handle is on: a file of a disk, with what the system says of it; a
+// device or a pipe; or unknown, where the system could not say, which is
+// never taken for a device: the file may be any of the run's.
 struct handle_kind {
     win::file_type type = win::file_type::unknown;
     file_information info;
@@ -376,10 +374,7 @@ public:
     void say_if_interrupted(std::span<const char> line) override {
         static const bool caught = win::on_console_interrupt(on_interrupt);
         static_cast<void>(caught);
-        interruption_length.store(0);
-        const std::size_t length = std::min(line.size(), interruption_line.size());
-        std::copy_n(line.data(), length, interruption_line.data());
-        interruption_length.store(static_cast<std::uint32_t>(length));
+        interruption_line.hold(line);
     }
 
     standard_error_info standard_error() override {
