@@ -69,7 +69,9 @@ open_result dry_file_system::open_as(const entry& file, bool created, std::intpt
 }
 
 open_result dry_file_system::open_read(const char* name) {
-    const entry found = look(name);
+    bool taken_as_made = false;
+    const entry found = look(name, taken_as_made);
+    if (taken_as_made) ++guesses_.inputs_taken_as_made;
     if (!found.ok()) return failed_with<open_result>(found);
     if (!found.reading.ok()) return failed_with<open_result>(found.reading);
     return open_as(found, false, not_made);
@@ -108,6 +110,8 @@ open_result dry_file_system::open_write(const char* name) {
         if (!made.writing.ok()) return failed_with<open_result>(made.writing);
         return open_as(made, false, static_cast<std::intptr_t>(*index));
     }
+    // Once a file was forgotten, this one may be it.
+    if (forgot_) ++guesses_.outputs_taken_as_new;
     if (made_count_ == made_.size() || !would_be.place) {
         forgot_ = true;
         return open_as(made_entry(std::nullopt), true, not_made);
@@ -117,14 +121,20 @@ open_result dry_file_system::open_write(const char* name) {
     return open_as(made_entry(index), true, static_cast<std::intptr_t>(index));
 }
 
-// Past the table's end, any name that leads to nothing may be a file made
-// all the same.
 entry dry_file_system::look(const char* name) {
+    bool taken_as_made = false;
+    return look(name, taken_as_made);
+}
+
+// Past the table's end, any name that leads to nothing may be a file made
+// all the same: it is taken as one, and `taken_as_made` says so.
+entry dry_file_system::look(const char* name, bool& taken_as_made) {
     const entry found = textio::retry_interrupted([&] { return real_.look(name); });
     if (found.status != io_status::not_found) return found;
     const prospect would_be = foresee(name);
     if (!would_be.ok()) return found;
     const auto index = find_made(would_be);
+    taken_as_made = !index && forgot_;
     return index || forgot_ ? made_entry(index) : found;
 }
 

@@ -16,8 +16,8 @@ namespace layerstamp {
 /// own that reads as an empty file and takes every write. A file that an
 /// earlier open for writing would have made is remembered by the place the
 /// platform says it would have, in a table of a fixed size; past its end,
-/// a missing input may be one that was made, and a missing output is taken
-/// as new. An existing file that an earlier open for writing would have
+/// a missing input may be one that was made and is taken as found, and a
+/// missing output is taken as new: `guesses` counts both. An existing file that an earlier open for writing would have
 /// emptied, or written, is remembered by its id alike, so that a later
 /// pair finds it as the run would, with bytes or without.
 class dry_file_system final : public textio::file_system {
@@ -42,6 +42,14 @@ public:
     /// A dry run writes nothing that an interruption could leave partial.
     void say_if_interrupted(std::span<const char>) override {}
 
+    /// What the dry run could no longer tell, once it had made more files
+    /// than its table holds.
+    struct guesses {
+        std::size_t inputs_taken_as_made = 0;
+        std::size_t outputs_taken_as_new = 0;
+    };
+    guesses guessed() const { return guesses_; }
+
 private:
     /// A file that the dry run made, what later opens of it meet, and
     /// whether bytes were written to it.
@@ -59,6 +67,7 @@ private:
         bool has_content = false;
     };
 
+    textio::entry look(const char* name, bool& taken_as_made);
     std::optional<std::size_t> find_made(const textio::prospect& would_be) const;
     textio::open_result open_existing(textio::entry found);
     textio::entry made_entry(std::optional<std::size_t> index) const;
@@ -68,6 +77,7 @@ private:
     std::array<made_file, textio::platform::chosen.dry_run_files_made> made_{};
     std::size_t made_count_ = 0;
     bool forgot_ = false;  // more files were made than the table holds, or one had no place
+    guesses guesses_;
     // Half as many as are made: an id is the larger.
     std::array<written_file, textio::platform::chosen.dry_run_files_made / 2> written_{};
     std::size_t written_count_ = 0;

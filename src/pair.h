@@ -49,6 +49,11 @@ struct pair_outcome {
     textio::io_result output_reason{textio::io_status::ok, 0};
     kept_match kept;                 // for `kept`: which file the output may be
     bool output_held_bytes = false;  // the output held bytes, which its open truncated
+    // What a dry run past its count of new files could not tell: whether
+    // an input taken as made by an earlier pair is, and whether an output
+    // taken as new is one of those and holds bytes.
+    bool input_may_be_missing = false;
+    bool output_may_hold_bytes = false;
 };
 
 /// What every pair of a run shares: the files, the buffers, the layer name,

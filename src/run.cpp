@@ -88,8 +88,10 @@ struct list_reading {
 };
 
 // Reads the layer name, then pair after pair to the end of the list; false
-// when the list could not be read, which has then been reported.
-bool read_list(textio::file_system& pair_fs, const buffer_plan& buffers, const list_reading& list) {
+// when the list could not be read, which has then been reported. A dry
+// run's pairs meet the files of `dry`, which says what it could not tell.
+bool read_list(textio::file_system& pair_fs, const dry_file_system* dry,
+               const buffer_plan& buffers, const list_reading& list) {
     name_buffer layer_name{};
     name_buffer filename{};
     name_buffer infile{};
@@ -143,7 +145,16 @@ bool read_list(textio::file_system& pair_fs, const buffer_plan& buffers, const l
 
         const pair_names pair{input, {outfile, output_word == word_result::too_long}};
         if (stamp) {
-            out.pair(pair, stamp_pair(context, pair));
+            const dry_file_system::guesses before = dry ? dry->guessed() : dry_file_system::guesses{};
+            pair_outcome outcome = stamp_pair(context, pair);
+            if (dry) {
+                const dry_file_system::guesses after = dry->guessed();
+                outcome.input_may_be_missing =
+                    after.inputs_taken_as_made != before.inputs_taken_as_made;
+                outcome.output_may_hold_bytes =
+                    after.outputs_taken_as_new != before.outputs_taken_as_new;
+            }
+            out.pair(pair, outcome);
         } else {
             out.pair_not_run(pair);
         }
@@ -156,13 +167,13 @@ bool read_list(textio::file_system& pair_fs, const buffer_plan& buffers, const l
 [[gnu::noinline]] bool dry_run_pairs(textio::file_system& fs, const buffer_plan& buffers,
                                      const list_reading& list) {
     dry_file_system dry(fs);
-    return read_list(dry, buffers, list);
+    return read_list(dry, &dry, buffers, list);
 }
 
 bool stamp_pairs(textio::file_system& fs, const buffer_plan& buffers, const list_reading& list,
                  run_mode mode) {
     if (mode == run_mode::dry_run) return dry_run_pairs(fs, buffers, list);
-    return read_list(fs, buffers, list);
+    return read_list(fs, nullptr, buffers, list);
 }
 
 }  // namespace

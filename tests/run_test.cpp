@@ -719,21 +719,50 @@ TEST(run, a_dry_run_knows_the_files_earlier_pairs_would_make_by_identity) {
 }
 
 // The dry run remembers a fixed number of made files; past that, a missing
-// input may be one of them, so it is taken as found, and an output that
-// exists is kept, as the input's id is unknown.
-TEST(run, a_dry_run_past_its_memory_takes_a_missing_file_as_made) {
+// input may be one of them, so it is taken as found and said to be a guess,
+// an output that exists is kept, as the input's id is unknown, and an
+// output taken as new may hold what a forgotten pair wrote. The run, for
+// comparison, knows.
+TEST(run, a_dry_run_past_its_memory_takes_a_missing_file_as_made_and_says_it_may_not_be) {
+    static_assert(textio::platform::chosen.dry_run_files_made == 1024);
     std::string list = "L";
-    for (std::size_t i = 0; i <= textio::platform::chosen.dry_run_files_made; ++i)
-        list += " src.txt o" + std::to_string(i);
-    list += " missing.txt o1";
-    fake_file_system fs;
-    fs.add("specfil.lst", list);
-    fs.add("src.txt", "text\n");
-    EXPECT_EQ(run(fs, run_mode::dry_run), exit_reported);
-    EXPECT_TRUE(fs.console.ends_with("src.txt -> o1024\r\no1 Cannot be Written\r\n"))
-        << fs.console.substr(fs.console.size() - 80);
-    EXPECT_EQ(fs.console.find("Not Found"), std::string::npos);
-    EXPECT_EQ(fs.contents().size(), 2U);
+    for (std::size_t i = 0; i <= 1024; ++i) list += " src.txt o" + std::to_string(i);
+    list += " missing.txt o1 o1024 copy.txt typo.txt o1025 nodir/x o1024";
+    const struct {
+        run_mode mode;
+        const char* console_end;
+        const char* errors;
+    } rows[] = {
+        {run_mode::dry_run,
+         "src.txt -> o1024\r\n"
+         "o1 Cannot be Written\r\n"
+         "o1024 -> copy.txt\r\n"
+         "typo.txt -> o1025\r\n"
+         "nodir/x Not Found\r\no1024 would be left empty\r\n",
+         "layerstamp: missing.txt: may be Not Found: past the 1024 new files a dry run "
+         "keeps count of, it is taken as one of them\n"
+         "layerstamp: o1024: may be Not Found: past the 1024 new files a dry run "
+         "keeps count of, it is taken as one of them\n"
+         "layerstamp: typo.txt: may be Not Found: past the 1024 new files a dry run "
+         "keeps count of, it is taken as one of them\n"
+         "layerstamp: o1024: may be emptied: past the 1024 new files a dry run "
+         "keeps count of, it is taken as new\n"},
+        {run_mode::stamp,
+         "missing.txt Not Found\r\n"
+         "typo.txt Not Found\r\n"
+         "nodir/x Not Found\r\n",
+         "layerstamp: o1: emptied: its input 'missing.txt' was not found\n"
+         "layerstamp: o1024: emptied: its input 'nodir/x' was not found\n"},
+    };
+    for (const auto& row : rows) {
+        fake_file_system fs;
+        fs.add("specfil.lst", list);
+        fs.add("src.txt", "text\n");
+        EXPECT_EQ(run(fs, row.mode), exit_reported);
+        EXPECT_TRUE(fs.console.ends_with(row.console_end)) << fs.console.substr(fs.console.size() - 120);
+        EXPECT_EQ(fs.standard_error_text, row.errors);
+        if (row.mode == run_mode::dry_run) EXPECT_EQ(fs.contents().size(), 2U);
+    }
 }
 
 // An existing file that a missing input's pair empties is named on standard

@@ -546,7 +546,8 @@ TEST(dos_layer, a_list_longer_than_its_load_is_read_twice_by_a_seek) {
 }
 
 // A dry run that would make more files than its table holds (32 on DOS)
-// still says what the run does, of the files past the table too.
+// still says what the run does, of the files past the table too, and
+// that a missing input it takes as made may not be.
 TEST(dos_layer, a_dry_run_past_its_table_of_made_files_says_what_the_run_does) {
     std::string list = "L\r\n";
     std::string arrows;
@@ -562,8 +563,12 @@ TEST(dos_layer, a_dry_run_past_its_table_of_made_files_says_what_the_run_does) {
         the_dos().add("IN.TXT", "x");
         EXPECT_EQ(run_on_dos(mode), 0);
         EXPECT_EQ(the_dos().standard_output, mode == run_mode::dry_run ? arrows : "");
-        EXPECT_TRUE(the_dos().standard_error.ends_with(
-            mode == run_mode::dry_run ? "36 pairs would be stamped\r\n" : "36 pairs stamped\r\n"));
+        EXPECT_EQ(the_dos().standard_error,
+                  mode == run_mode::dry_run
+                      ? "LSTAMP: m34.txt: may be Not Found: past the 32 new files a dry run keeps "
+                        "count of, it is taken as one of them\r\n"
+                        "LSTAMP: 36 pairs would be stamped\r\n"
+                      : "LSTAMP: 36 pairs stamped\r\n");
     }
     EXPECT_EQ(the_dos().contents().at("M34.TXT"), "L\r\nL\r\nx");
 }
