@@ -17,9 +17,10 @@ namespace layerstamp {
 /// earlier open for writing would have made is remembered by the place the
 /// platform says it would have, in a table of a fixed size; past its end,
 /// a missing input may be one that was made and is taken as found, and a
-/// missing output is taken as new: `guesses` counts both. An existing file that an earlier open for writing would have
-/// emptied, or written, is remembered by its id alike, so that a later
-/// pair finds it as the run would, with bytes or without.
+/// missing output is taken as new: `guesses` counts both. An existing file
+/// that an earlier open for writing would have emptied, or written, is
+/// remembered by its id alike, so that a later pair finds it as the run
+/// would, with bytes or without.
 class dry_file_system final : public textio::file_system {
 public:
     explicit dry_file_system(textio::file_system& real) : real_(real) {}

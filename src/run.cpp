@@ -90,8 +90,8 @@ struct list_reading {
 // Reads the layer name, then pair after pair to the end of the list; false
 // when the list could not be read, which has then been reported. A dry
 // run's pairs meet the files of `dry`, which says what it could not tell.
-bool read_list(textio::file_system& pair_fs, const dry_file_system* dry,
-               const buffer_plan& buffers, const list_reading& list) {
+bool read_list(textio::file_system& pair_fs, const dry_file_system* dry, const buffer_plan& buffers,
+               const list_reading& list) {
     name_buffer layer_name{};
     name_buffer filename{};
     name_buffer infile{};
@@ -145,7 +145,8 @@ bool read_list(textio::file_system& pair_fs, const dry_file_system* dry,
 
         const pair_names pair{input, {outfile, output_word == word_result::too_long}};
         if (stamp) {
-            const dry_file_system::guesses before = dry ? dry->guessed() : dry_file_system::guesses{};
+            const dry_file_system::guesses before =
+                dry ? dry->guessed() : dry_file_system::guesses{};
             pair_outcome outcome = stamp_pair(context, pair);
             if (dry) {
                 const dry_file_system::guesses after = dry->guessed();

@@ -759,9 +759,12 @@ TEST(run, a_dry_run_past_its_memory_takes_a_missing_file_as_made_and_says_it_may
         fs.add("specfil.lst", list);
         fs.add("src.txt", "text\n");
         EXPECT_EQ(run(fs, row.mode), exit_reported);
-        EXPECT_TRUE(fs.console.ends_with(row.console_end)) << fs.console.substr(fs.console.size() - 120);
+        EXPECT_TRUE(fs.console.ends_with(row.console_end))
+            << fs.console.substr(fs.console.size() - 120);
         EXPECT_EQ(fs.standard_error_text, row.errors);
-        if (row.mode == run_mode::dry_run) EXPECT_EQ(fs.contents().size(), 2U);
+        if (row.mode == run_mode::dry_run) {
+            EXPECT_EQ(fs.contents().size(), 2U);
+        }
     }
 }
 

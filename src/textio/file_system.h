@@ -37,6 +37,28 @@ struct io_result {
     bool ok() const { return status == io_status::ok; }
 };
 
+/// Puts `bytes` into `room`, which starts as zeros: as they are where they
+/// fit; else their first bytes, and in the last 8 a digest of them all, so
+/// that two long names that begin alike stay apart. Two that the digest
+/// makes one, a chance of one in 2^64, are then taken as one file: a file
+/// is kept that need not be, and none is lost.
+[[gnu::noinline]] inline void fit_into(std::span<char> room, std::span<const char> bytes) {
+    if (bytes.size() <= room.size()) {
+        std::copy(bytes.begin(), bytes.end(), room.begin());
+        return;
+    }
+    // FNV-1a over the bytes forward, and again backward.
+    std::uint32_t digest[2] = {2166136261U, 2166136261U};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        digest[0] = (digest[0] ^ static_cast<unsigned char>(bytes[i])) * 16777619U;
+        digest[1] =
+            (digest[1] ^ static_cast<unsigned char>(bytes[bytes.size() - 1 - i])) * 16777619U;
+    }
+    const std::size_t kept = room.size() - sizeof digest;
+    std::copy_n(bytes.begin(), kept, room.begin());
+    std::memcpy(room.data() + kept, digest, sizeof digest);
+}
+
 /// Which file one is, as the platform tells files apart: equal ids are one
 /// file, whatever names, links or spellings led to it. A platform layer
 /// makes them, from what it knows of a file, and the dry run for the files
@@ -52,11 +74,10 @@ public:
         return id;
     }
     /// The id of the file that a platform knows by one name alone, its
-    /// canonical name (DOS's true name), of at most `file_id_size` bytes.
+    /// canonical name (DOS's true name), fitted into `file_id_size` bytes.
     static file_id of_name(std::string_view canonical) {
         file_id id;
-        std::memcpy(id.bytes_.data(), canonical.data(),
-                    std::min(canonical.size(), id.bytes_.size()));
+        fit_into(id.bytes_, canonical);
         return id;
     }
     friend bool operator==(const file_id&, const file_id&) = default;
@@ -162,11 +183,10 @@ struct entry : io_result {
 /// platform layer makes them.
 class file_place {
 public:
-    /// The place that `bytes` spell, or none when they do not fit.
-    static std::optional<file_place> of(std::span<const char> bytes) {
-        if (bytes.size() > platform::chosen.file_place_size) return std::nullopt;
+    /// The place that `bytes` spell, fitted into `file_place_size` bytes.
+    static file_place of(std::span<const char> bytes) {
         file_place place;
-        std::memcpy(place.bytes_.data(), bytes.data(), bytes.size());
+        fit_into(place.bytes_, bytes);
         return place;
     }
     friend bool operator==(const file_place&, const file_place&) = default;

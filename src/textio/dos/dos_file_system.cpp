@@ -157,17 +157,14 @@ std::optional<file_place> place_of(const true_name& found) {
     const dos::parse_answer parsed =
         dos::parse_file_name(found.bytes.data() + last, control_block.data());
     if (parsed.result != 0 || parsed.parsed_to != whole.data() + whole.size()) return std::nullopt;
-    std::array<char, platform::chosen.file_place_size> bytes{};
-    if (last + 11 > bytes.size()) return std::nullopt;
+    std::array<char, sizeof found.bytes + 11> bytes{};
     std::copy_n(whole.data(), last, bytes.data());
     std::copy_n(control_block.data() + 1, 11, bytes.data() + last);
-    return file_place::of(bytes);
+    return file_place::of(std::span(bytes).first(last + 11));
 }
 
-// A true name longer than an id tells no file from another that begins alike.
 file_identity identity_of(const true_name& found) {
-    if (!found.known || found.view().size() > platform::chosen.file_id_size)
-        return file_identity::unknown();
+    if (!found.known) return file_identity::unknown();
     return file_identity::of(file_id::of_name(found.view()));
 }
 

@@ -47,11 +47,11 @@ inline constexpr choices chosen{
     // Buffers begin at a paragraph; DOS has no pages.
     .page_size = 16,
     // A true name, as DOS gives it (int 21h, 60h): the drive, the
-    // directories and the 8.3 name, with case, "." and ".." resolved. A
-    // path on a local disk is at most 66 bytes of it; a longer one (a
-    // network drive's) gives no id, so that its file may be any. A file yet
-    // to be made has the directories of its true name for its place, and
-    // the 11 characters of its name as a directory holds them.
+    // directories and the 8.3 name, with case, "." and ".." resolved: up
+    // to 78 bytes on a local disk, 127 on a network drive; a longer one
+    // keeps its first bytes and a digest of the whole (`fit_into`). A file
+    // yet to be made has the directories of its true name for its place,
+    // and the 11 characters of its name as a directory holds them.
     .file_id_size = 68,
     .file_place_size = 68 + 11,
     // On the stack, in the 12 KiB that the link leaves it.

@@ -573,5 +573,63 @@ TEST(dos_layer, a_dry_run_past_its_table_of_made_files_says_what_the_run_does) {
     EXPECT_EQ(the_dos().contents().at("M34.TXT"), "L\r\nL\r\nx");
 }
 
+// The current directory that makes "C:\" and its directories, with the
+// backslash after them, `length` bytes long: parts of 8 letters.
+std::string current_directory_of(std::size_t length) {
+    std::string directories;
+    for (char letter = 'A'; directories.size() + 4 < length; ++letter) {
+        if (!directories.empty()) directories += '\\';
+        directories +=
+            std::string(std::min<std::size_t>(8, length - 4 - directories.size()), letter);
+        the_dos().directories.insert("C:\\" + directories);
+    }
+    return directories;
+}
+
+// In a current directory deep enough that true names pass the 68 bytes an
+// id holds whole (a network drive's), files that begin alike stay apart:
+// the dry run still finds what earlier pairs make, and the run overwrites
+// existing outputs that are none of the files it keeps, and keeps those.
+TEST(dos_layer, true_names_past_an_id_s_room_tell_files_apart) {
+    const std::string list =
+        "L\r\nin.txt new.txt\r\nnew.txt copy.txt\r\nin.txt old.txt\r\n"
+        "in.txt .\\in.txt\r\nin.txt specfil.lst\r\n";
+    const std::string refused = ".\\in.txt Cannot be Written\r\nspecfil.lst Cannot be Written\r\n";
+    const std::string reasons =
+        "LSTAMP: .\\in.txt: is the pair's own input, left as it was\r\n"
+        "LSTAMP: specfil.lst: is the control list, left as it was\r\n";
+    for (const std::size_t length : {60U, 68U, 69U, 100U}) {
+        for (const run_mode mode : {run_mode::dry_run, run_mode::stamp}) {
+            SCOPED_TRACE(length);
+            the_dos() = scripted_dos{};
+            const std::string here = current_directory_of(length) + "\\";
+            the_dos().current_directory = here.substr(0, here.size() - 1);
+            the_dos().add("SPECFIL.LST", list);
+            the_dos().add("IN.TXT", "x");
+            the_dos().add("OLD.TXT", "old");
+            EXPECT_EQ(run_on_dos(mode), 1);
+            if (mode == run_mode::dry_run) {
+                EXPECT_EQ(
+                    the_dos().standard_output,
+                    "in.txt -> new.txt\r\nnew.txt -> copy.txt\r\nin.txt -> old.txt\r\n" + refused);
+                EXPECT_EQ(the_dos().standard_error,
+                          reasons + "LSTAMP: 3 pairs would be stamped, 2 outputs not written\r\n");
+                EXPECT_EQ(the_dos().contents().size(), 3U);
+            } else {
+                EXPECT_EQ(the_dos().standard_output, refused);
+                EXPECT_EQ(the_dos().standard_error,
+                          reasons + "LSTAMP: 3 pairs stamped, 2 outputs not written\r\n");
+                const std::map<std::string, std::string> expected{
+                    {here + "SPECFIL.LST", list},
+                    {here + "IN.TXT", "x"},
+                    {here + "NEW.TXT", "L\r\nx"},
+                    {here + "COPY.TXT", "L\r\nL\r\nx"},
+                    {here + "OLD.TXT", "L\r\nx"}};
+                EXPECT_EQ(the_dos().contents(), expected);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace layerstamp

@@ -103,6 +103,8 @@ scripted_dos::resolved scripted_dos::resolve(const char* name) const {
         if (path[0] != 'C') return {{}, 15};
         path.erase(0, 2);
     }
+    if (!path.starts_with('\\') && !current_directory.empty())
+        path = '\\' + current_directory + '\\' + path;
     std::vector<std::string> parts;
     std::size_t from = path.starts_with('\\') ? 1 : 0;
     while (from <= path.size()) {

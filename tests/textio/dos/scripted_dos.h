@@ -53,6 +53,9 @@ public:
     /// Where a name with a character that no DOS name holds ("|") leads to
     /// a file all the same, as DOSBox-X's drive of a host directory does.
     bool takes_any_name = false;
+    /// The current directory, as "SUB\DEEP", that a name not begun at the
+    /// root is in: none, the root. Each of its directories must be added.
+    std::string current_directory;
     /// Where find first answers a name it finds nothing of with 12h (no
     /// more files), as some DOSes do, not with 2 (file not found).
     bool finds_no_more_files = false;
