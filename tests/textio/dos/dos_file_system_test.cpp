@@ -60,10 +60,10 @@ sweep::outcome outcome_of(int status, const scripted_dos& dos) {
 // What DOS's manuals call each error.
 std::string words_of(std::uint16_t code) {
     static const std::map<std::uint16_t, std::string> words = {
-        {2, "File not found"},     {3, "Path not found"}, {4, "Too many open files"},
-        {5, "Access denied"},      {6, "Invalid handle"}, {19, "Disk is write-protected"},
-        {21, "Drive not ready"},   {29, "Write fault"},   {30, "Read fault"},
-        {32, "Sharing violation"}, {39, "Disk full"},
+        {2, "File not found"},   {3, "Path not found"},     {4, "Too many open files"},
+        {5, "Access denied"},    {6, "Invalid handle"},     {19, "Disk is write-protected"},
+        {21, "Drive not ready"}, {23, "Data error"},        {29, "Write fault"},
+        {30, "Read fault"},      {32, "Sharing violation"}, {39, "Disk full"},
     };
     return words.at(code);
 }
@@ -89,7 +89,9 @@ std::vector<fault_case> faults_of(std::string_view service) {
                 not_ready,
                 error("write-protected (critical error)", 83, 19)};
     }
-    if (service == "3Fh") return {error("read fault", 30), not_ready, short_transfer};
+    if (service == "3Fh")
+        return {error("read fault", 30), error("data error (a bad sector)", 23), not_ready,
+                short_transfer};
     if (service == "40h") {
         return {error("write fault", 29),
                 error("write-protected (critical error)", 83, 19),
