@@ -202,9 +202,12 @@ public:
 
     // Opened for no access at all, a file that may not be read still shows
     // which file it is; a directory too, which an open for reading or for
-    // writing refuses as access denied.
+    // writing refuses as access denied. Whether a file of a disk may be
+    // read (its access list, another program's open without sharing) only
+    // an open for reading tells, which reads nothing.
     entry look(const char* name) override {
-        const win::handle handle = open_for_no_access(wide_name(name).c_str());
+        const wide_name wide(name);
+        const win::handle handle = open_for_no_access(wide.c_str());
         if (handle == win::invalid_handle) return looked_past_a_file(name, failure());
         const handle_kind kind = kind_of(handle);
         win::close_handle(handle);
@@ -218,8 +221,17 @@ public:
             if (found.kind == entry_kind::directory) found.reading = access_denied;
             found.has_content = found.kind == entry_kind::file && info.size != 0;
             if (has(info, win::directory | win::read_only)) found.writing = access_denied;
+            if (found.kind == entry_kind::file) found.reading = readable(wide);
         }
         return found;
+    }
+
+    static io_result readable(const wide_name& wide) {
+        const win::handle reader =
+            open_shared(wide, win::access::read, win::disposition::open_existing);
+        if (reader == win::invalid_handle) return failure();
+        win::close_handle(reader);
+        return success;
     }
 
     // A name that goes on past a file as if it were a directory

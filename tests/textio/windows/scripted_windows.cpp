@@ -194,7 +194,9 @@ win::handle scripted_windows::create_file(const win::wide_char* name, win::acces
         return refuse(win::path_not_found);
     } else if (const auto it = files.find(path); it != files.end()) {
         if (how == win::disposition::create_new) return refuse(win::file_exists);
-        if (mode == win::access::write && (it->second.attributes & win::read_only) != 0)
+        if (mode != win::access::none && it->second.unreadable) return refuse(win::access_denied);
+        if (mode == win::access::write && (it->second.attributes & win::read_only) != 0 &&
+            !writes_read_only_files)
             return refuse(win::access_denied);
     } else if (how == win::disposition::open_existing) {
         return refuse(win::file_not_found);

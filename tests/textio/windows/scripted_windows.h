@@ -22,6 +22,9 @@ public:
         std::string bytes;
         std::uint32_t attributes = 0;
         std::uint64_t index = 0;
+        // Its access list grants neither reading nor writing: only an open
+        // for no access at all succeeds.
+        bool unreadable = false;
     };
 
     enum class fault_kind { error, short_transfer, no_transfer };
@@ -42,6 +45,9 @@ public:
     std::map<std::string, stored_file> files;
     std::set<std::string> directories{"C:\\", "C:\\WORK"};
     std::string standard_output, standard_error;
+    /// Whether the process may open a read-only file for writing, as Wine
+    /// lets root do.
+    bool writes_read_only_files = false;
     /// The code page the console shows bytes in (GetConsoleOutputCP).
     std::uint32_t console_code_page = 437;
     /// The console's Ctrl-C handler, once one is set in the process, and

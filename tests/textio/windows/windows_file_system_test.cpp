@@ -274,8 +274,10 @@ struct windows_case {
     const char* dry_output;
     std::vector<std::string> reasons;  // lines standard error holds in both
     files after;
-    std::vector<std::string> unsaid{};  // what standard error never holds
-    bool errors_closed = false;         // the process has no standard error
+    std::vector<std::string> unsaid{};      // what standard error never holds
+    bool errors_closed = false;             // the process has no standard error
+    std::vector<std::string> unreadable{};  // files whose access list grants no reading
+    bool writes_read_only_files = false;    // as Wine lets root
 };
 
 // clang-format off
@@ -326,6 +328,20 @@ const windows_case windows_cases[] = {
      "com9 Cannot be Written\r\n", "com9 Cannot be Written\r\n",
      {"layerstamp: com9: The system cannot find the file specified\r\n"},
      {{"IN.TXT", "new\r\n"}}},
+    {"a file that may not be read is still known by a look, and keeps only itself",
+     "L\r\nsecret.txt secret.txt\r\nsecret.txt other.txt\r\n",
+     {{"SECRET.TXT", "s"}, {"OTHER.TXT", "old"}}, {}, {}, nullptr,
+     "secret.txt Not Found\r\nsecret.txt Cannot be Written\r\nsecret.txt Not Found\r\n",
+     "secret.txt Not Found\r\nsecret.txt Cannot be Written\r\nsecret.txt Not Found\r\n"
+     "other.txt would be left empty\r\n",
+     {"layerstamp: secret.txt: Access is denied\r\n",
+      "emptied: its input 'secret.txt' was not found\r\n"},
+     {{"SECRET.TXT", "s"}, {"OTHER.TXT", ""}}, {"may be"}, false, {"SECRET.TXT"}},
+    {"a read-only output is not written where the system would let it be",
+     "L\r\nin.txt ro.txt\r\n", {{"IN.TXT", "new\r\n"}, {"RO.TXT", "kept"}}, {"RO.TXT"}, {},
+     nullptr, "ro.txt Cannot be Written\r\n", "ro.txt Cannot be Written\r\n",
+     {"layerstamp: ro.txt: Access is denied\r\n"},
+     {{"IN.TXT", "new\r\n"}, {"RO.TXT", "kept"}}, {}, false, {}, true},
 };
 // clang-format on
 
@@ -335,6 +351,9 @@ void make(const windows_case& c) {
     for (const auto& [name, bytes] : c.given) the_windows().add(name, bytes);
     for (const std::string& name : c.read_only)
         the_windows().files.at("C:\\WORK\\" + name).attributes = textio::win::read_only;
+    for (const std::string& name : c.unreadable)
+        the_windows().files.at("C:\\WORK\\" + name).unreadable = true;
+    the_windows().writes_read_only_files = c.writes_read_only_files;
     for (const std::string& dir : c.directories) the_windows().directories.insert(dir);
     if (c.redirected_to != nullptr) the_windows().redirect_output(c.redirected_to);
     if (c.errors_closed) the_windows().close_standard(textio::win::standard::error);
