@@ -178,7 +178,7 @@ def one_setting(lstamp, helpers, rounds, cycles, sizes, medium):
 
 def room_in_segment(lstamp):
     """The build's own account of LSTAMP.COM's size and its segment's room,
-    from the link map beside it (src/textio/dos/segment_room.cmake)."""
+    from the link map beside it (src/platform/dos/segment_room.cmake)."""
     script = os.path.join(os.path.dirname(__file__), "..", "src", "textio", "dos",
                           "segment_room.cmake")
     said = subprocess.run(["cmake", f"-DCOM={lstamp}",

@@ -10,7 +10,7 @@ set(CMAKE_CXX_COMPILER_TARGET i686-linux-gnu)
 set(CMAKE_ASM_COMPILER_TARGET i686-linux-gnu)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # No library of the host is linked, nor any start-up file: the program
-# brings its own (src/textio/dos/runtime).
+# brings its own (src/platform/dos/runtime).
 # Arguments go in registers (-mregparm=3): in 16-bit code, where each
 # 32-bit push and load has a prefix, that takes 15 % off the program. The
 # whole program is compiled so, its C library too; strchr stays a call of

@@ -97,7 +97,7 @@ coverage() {
     local gcovr_options=(--root . --exclude-throw-branches --exclude-unreachable-branches --txt --print-summary)
     gcovr "${gcovr_options[@]}" --filter 'src/' --exclude-directories '.*layerstamp_core_on_scripted_.*' \
         --fail-under-line 95 --fail-under-branch 90 build/coverage >"$report" || { cat "$report"; return 1; }
-    gcovr "${gcovr_options[@]}" --filter 'src/textio/(dos|windows)/.*_file_system\.cpp' \
+    gcovr "${gcovr_options[@]}" --filter 'src/platform/(dos|windows)/.*_file_system\.cpp' \
         --fail-under-line 95 --fail-under-branch 85 build/coverage >"$layers" || { cat "$layers"; return 1; }
     cat "$report" "$layers"
     echo "==> coverage: $(grep -o '^lines: [0-9.]*%' "$report"), $(grep -o '^branches: [0-9.]*%' "$report")" \
@@ -111,14 +111,14 @@ analyse() {
     # over their scripted Windows: only windows_calls.cpp needs the Windows
     # headers, which the -Werror cross-build and cppcheck check.
     local sources
-    sources=$(ls src/*.cpp src/textio/*.cpp src/textio/posix/*.cpp src/textio/kernels/*/*.cpp \
-                 src/textio/windows/windows_file_system.cpp)
+    sources=$(ls src/*.cpp src/textio/*.cpp src/platform/*.cpp src/platform/posix/*.cpp src/textio/kernels/*/*.cpp \
+                 src/platform/windows/windows_file_system.cpp)
     # shellcheck disable=SC2086
     clang-tidy -p build/coverage --quiet $sources 2>/dev/null
     # The MS-DOS layer and runtime, in the DOS build's own commands.
     cmake --preset dos -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
     # shellcheck disable=SC2046
-    clang-tidy -p build/dos --quiet $(ls src/textio/dos/*.cpp src/textio/dos/runtime/*.cpp) 2>/dev/null
+    clang-tidy -p build/dos --quiet $(ls src/platform/dos/*.cpp src/platform/dos/runtime/*.cpp) 2>/dev/null
     cppcheck --std=c++20 --enable=warning,style,performance,portability --inline-suppr \
         --error-exitcode=1 --quiet -I src src
     # shellcheck disable=SC2046

@@ -27,7 +27,7 @@ cmake --preset dos >/dev/null
 cmake --build --preset dos >/dev/null
 com=$root/build/dos/LSTAMP.COM
 # The build's own account of the segment (segment_room.cmake).
-said=$(cmake -DCOM="$com" -DMAP=build/dos/LSTAMP.MAP -P src/textio/dos/segment_room.cmake 2>&1)
+said=$(cmake -DCOM="$com" -DMAP=build/dos/LSTAMP.MAP -P src/platform/dos/segment_room.cmake 2>&1)
 room=$(echo "$said" | sed -n 's/.*; \([0-9]*\) bytes of room.*/\1/p')
 echo "dos: $said"
 if ((room < 4096)); then

@@ -3,9 +3,9 @@
 namespace layerstamp {
 namespace {
 
-constexpr std::size_t small_size = textio::platform::chosen.small_buffer_size;
-using loads = textio::stream_buffers<textio::platform::load_byte>;
-using stores = textio::stream_buffers<textio::platform::store_byte>;
+constexpr std::size_t small_size = platform::chosen.small_buffer_size;
+using loads = textio::stream_buffers<platform::load_byte>;
+using stores = textio::stream_buffers<platform::store_byte>;
 
 }  // namespace
 
@@ -18,10 +18,10 @@ std::size_t buffer_plan::store_bytes(std::size_t pair_size) {
 }
 
 buffer_plan::buffer_plan() {
-    std::size_t pair_size = textio::platform::chosen.pair_buffer_size;
+    std::size_t pair_size = platform::chosen.pair_buffer_size;
     memory_.emplace(load_bytes(pair_size), store_bytes(pair_size));
-    if constexpr (textio::platform::chosen.fallback_pair_buffer_size != 0) {
-        for (std::size_t smaller = textio::platform::chosen.fallback_pair_buffer_size;
+    if constexpr (platform::chosen.fallback_pair_buffer_size != 0) {
+        for (std::size_t smaller = platform::chosen.fallback_pair_buffer_size;
              !memory_->taken() && smaller >= small_size; smaller /= 2) {
             memory_.reset();
             pair_size = smaller;

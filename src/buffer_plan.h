@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textio/buffer_memory.h"
+#include "platform/buffer_memory.h"
 #include "textio/stream_buffer.h"
 
 #include <array>
@@ -15,8 +15,8 @@ namespace layerstamp {
 /// the memory for its loads, in its smaller ones, if it has any.
 class buffer_plan {
 public:
-    using load_byte = textio::platform::load_byte;
-    using store_byte = textio::platform::store_byte;
+    using load_byte = platform::load_byte;
+    using store_byte = platform::store_byte;
 
     buffer_plan();
 
@@ -44,23 +44,23 @@ private:
     static constexpr std::size_t input_spare_index = 0;
     static constexpr std::size_t input_load_index = 1;
     static constexpr std::size_t pair_load_count = 2;
-    static constexpr std::size_t staggered = textio::platform::chosen.stagger_input_load
+    static constexpr std::size_t staggered = platform::chosen.stagger_input_load
                                                  ? input_load_index
                                                  : textio::stream_buffers<load_byte>::none;
     static constexpr std::size_t console_index = 0;
     static constexpr std::size_t output_index = 0;
-    static constexpr std::size_t spares = textio::platform::chosen.output_slots - 1;
+    static constexpr std::size_t spares = platform::chosen.output_slots - 1;
     // The small buffers come first in each memory; the pair's follow them.
     static constexpr std::size_t small_loads_bytes = textio::stream_buffers<load_byte>::bytes_for(
-        small_load_count, textio::platform::chosen.small_buffer_size,
+        small_load_count, platform::chosen.small_buffer_size,
         textio::stream_buffers<load_byte>::none);
     static constexpr std::size_t small_stores_bytes = textio::stream_buffers<store_byte>::bytes_for(
-        1, textio::platform::chosen.small_buffer_size, textio::stream_buffers<store_byte>::none);
+        1, platform::chosen.small_buffer_size, textio::stream_buffers<store_byte>::none);
 
     static std::size_t load_bytes(std::size_t pair_size);
     static std::size_t store_bytes(std::size_t pair_size);
 
-    std::optional<textio::buffer_memory> memory_;
+    std::optional<platform::buffer_memory> memory_;
     std::span<store_byte> console_;
     std::span<load_byte> list_load_;
     std::span<load_byte> list_spare_;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/platform_config.h"
 #include "run_options.h"
-#include "textio/platform_config.h"
 
 #include <array>
 #include <cstddef>
@@ -50,7 +50,7 @@ const option_row& row_of(option which);
 enum class option_style { gnu, gnu_and_dos };
 
 inline constexpr option_style platform_option_style =
-    textio::platform::chosen.dos_option_spellings ? option_style::gnu_and_dos : option_style::gnu;
+    platform::chosen.dos_option_spellings ? option_style::gnu_and_dos : option_style::gnu;
 
 /// Why the command line cannot be followed.
 enum class refusal {

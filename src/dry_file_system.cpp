@@ -1,6 +1,6 @@
 #include "dry_file_system.h"
 
-#include "textio/owned_handle.h"
+#include "platform/owned_handle.h"
 
 #include <cstdint>
 #include <optional>
@@ -8,15 +8,15 @@
 namespace layerstamp {
 namespace {
 
-using textio::entry;
-using textio::entry_kind;
-using textio::failed_with;
-using textio::file_handle;
-using textio::file_identity;
-using textio::io_result;
-using textio::io_status;
-using textio::open_result;
-using textio::prospect;
+using platform::entry;
+using platform::entry_kind;
+using platform::failed_with;
+using platform::file_handle;
+using platform::file_identity;
+using platform::io_result;
+using platform::io_status;
+using platform::open_result;
+using platform::prospect;
 
 constexpr io_result success{io_status::ok, 0};
 // The handle of a file that the dry run did not make (a made one's is its
@@ -26,7 +26,9 @@ constexpr std::intptr_t not_made = -2;
 constexpr std::intptr_t written_handles = std::intptr_t{1} << 20;
 
 // The id of the `index`-th file that the dry run made: no real file's.
-textio::file_id made_id(std::size_t index) { return textio::file_id::of(~std::uint64_t{0}, index); }
+platform::file_id made_id(std::size_t index) {
+    return platform::file_id::of(~std::uint64_t{0}, index);
+}
 
 }  // namespace
 
@@ -82,7 +84,7 @@ open_result dry_file_system::open_read(const char* name) {
 // writes it after. One that cannot be told apart, or past the table's end,
 // is as the real file system finds it.
 open_result dry_file_system::open_existing(entry found) {
-    const textio::file_id* id = found.identity.id();
+    const platform::file_id* id = found.identity.id();
     if (id == nullptr) return open_as(found, false, not_made);
     std::size_t index = 0;
     while (index < written_count_ && !(written_[index].id == *id)) ++index;
@@ -95,7 +97,7 @@ open_result dry_file_system::open_existing(entry found) {
 }
 
 open_result dry_file_system::open_write(const char* name) {
-    const entry found = textio::retry_interrupted([&] { return real_.look(name); });
+    const entry found = platform::retry_interrupted([&] { return real_.look(name); });
     if (found.ok() || found.status != io_status::not_found) {
         if (!found.ok()) return failed_with<open_result>(found);
         if (!found.writing.ok()) return failed_with<open_result>(found.writing);
@@ -129,7 +131,7 @@ entry dry_file_system::look(const char* name) {
 // Past the table's end, any name that leads to nothing may be a file made
 // all the same: it is taken as one, and `taken_as_made` says so.
 entry dry_file_system::look(const char* name, bool& taken_as_made) {
-    const entry found = textio::retry_interrupted([&] { return real_.look(name); });
+    const entry found = platform::retry_interrupted([&] { return real_.look(name); });
     if (found.status != io_status::not_found) return found;
     const prospect would_be = foresee(name);
     if (!would_be.ok()) return found;
@@ -139,12 +141,12 @@ entry dry_file_system::look(const char* name, bool& taken_as_made) {
 }
 
 prospect dry_file_system::foresee(const char* name) {
-    return textio::retry_interrupted([&] { return real_.foresee(name); });
+    return platform::retry_interrupted([&] { return real_.foresee(name); });
 }
 
 // Never asked: every open is identified.
-textio::identify_result dry_file_system::identify(file_handle) {
-    textio::identify_result found;
+platform::identify_result dry_file_system::identify(file_handle) {
+    platform::identify_result found;
     found.status = io_status::ok;
     return found;
 }
@@ -161,23 +163,23 @@ io_result dry_file_system::truncate(file_handle handle) {
     return success;
 }
 
-textio::transfer_result dry_file_system::read(file_handle, std::span<textio::platform::load_byte>) {
-    textio::transfer_result nothing;
+platform::transfer_result dry_file_system::read(file_handle, std::span<platform::load_byte>) {
+    platform::transfer_result nothing;
     nothing.status = io_status::ok;
     return nothing;
 }
 
 // A file that the dry run made or remembers holds bytes once any are
 // written to it.
-textio::transfer_result dry_file_system::write(
-    file_handle handle, std::span<const textio::platform::store_byte> first,
-    std::span<const textio::platform::load_byte> second) {
+platform::transfer_result dry_file_system::write(file_handle handle,
+                                                 std::span<const platform::store_byte> first,
+                                                 std::span<const platform::load_byte> second) {
     if (first.size() + second.size() > 0 && handle.value >= written_handles) {
         written_.at(static_cast<std::size_t>(handle.value - written_handles)).has_content = true;
     } else if (first.size() + second.size() > 0 && handle.value != not_made) {
         made_.at(static_cast<std::size_t>(handle.value)).has_content = true;
     }
-    textio::transfer_result taken;
+    platform::transfer_result taken;
     taken.status = io_status::ok;
     taken.count = first.size() + second.size();
     return taken;

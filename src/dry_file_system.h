@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 
 #include <array>
 #include <cstddef>
@@ -21,25 +21,25 @@ namespace layerstamp {
 /// that an earlier open for writing would have emptied, or written, is
 /// remembered by its id alike, so that a later pair finds it as the run
 /// would, with bytes or without.
-class dry_file_system final : public textio::file_system {
+class dry_file_system final : public platform::file_system {
 public:
-    explicit dry_file_system(textio::file_system& real) : real_(real) {}
+    explicit dry_file_system(platform::file_system& real) : real_(real) {}
 
-    textio::open_result open_read(const char* name) override;
-    textio::open_result open_write(const char* name) override;
-    textio::entry look(const char* name) override;
-    textio::prospect foresee(const char* name) override;
-    textio::identify_result identify(textio::file_handle handle) override;
-    textio::io_result seek(textio::file_handle handle, std::uint64_t offset) override;
-    textio::io_result truncate(textio::file_handle handle) override;
-    textio::transfer_result read(textio::file_handle handle,
-                                 std::span<textio::platform::load_byte> into) override;
-    textio::transfer_result write(textio::file_handle handle,
-                                  std::span<const textio::platform::store_byte> first,
-                                  std::span<const textio::platform::load_byte> second) override;
-    textio::io_result close(textio::file_handle handle) override;
-    textio::standard_output_info standard_output() override { return real_.standard_output(); }
-    textio::standard_error_info standard_error() override { return real_.standard_error(); }
+    platform::open_result open_read(const char* name) override;
+    platform::open_result open_write(const char* name) override;
+    platform::entry look(const char* name) override;
+    platform::prospect foresee(const char* name) override;
+    platform::identify_result identify(platform::file_handle handle) override;
+    platform::io_result seek(platform::file_handle handle, std::uint64_t offset) override;
+    platform::io_result truncate(platform::file_handle handle) override;
+    platform::transfer_result read(platform::file_handle handle,
+                                   std::span<platform::load_byte> into) override;
+    platform::transfer_result write(platform::file_handle handle,
+                                    std::span<const platform::store_byte> first,
+                                    std::span<const platform::load_byte> second) override;
+    platform::io_result close(platform::file_handle handle) override;
+    platform::standard_output_info standard_output() override { return real_.standard_output(); }
+    platform::standard_error_info standard_error() override { return real_.standard_error(); }
     /// A dry run writes nothing that an interruption could leave partial.
     void say_if_interrupted(std::span<const char>) override {}
 
@@ -55,32 +55,33 @@ private:
     /// A file that the dry run made, what later opens of it meet, and
     /// whether bytes were written to it.
     struct made_file {
-        textio::file_place place;
-        textio::io_result reading;
-        textio::io_result writing;
+        platform::file_place place;
+        platform::io_result reading;
+        platform::io_result writing;
         bool has_content = false;
     };
 
     /// An existing file that the dry run opened for writing: whether it
     /// would hold bytes now.
     struct written_file {
-        textio::file_id id;
+        platform::file_id id;
         bool has_content = false;
     };
 
-    textio::entry look(const char* name, bool& taken_as_made);
-    std::optional<std::size_t> find_made(const textio::prospect& would_be) const;
-    textio::open_result open_existing(textio::entry found);
-    textio::entry made_entry(std::optional<std::size_t> index) const;
-    static textio::open_result open_as(const textio::entry& file, bool created, std::intptr_t made);
+    platform::entry look(const char* name, bool& taken_as_made);
+    std::optional<std::size_t> find_made(const platform::prospect& would_be) const;
+    platform::open_result open_existing(platform::entry found);
+    platform::entry made_entry(std::optional<std::size_t> index) const;
+    static platform::open_result open_as(const platform::entry& file, bool created,
+                                         std::intptr_t made);
 
-    textio::file_system& real_;
-    std::array<made_file, textio::platform::chosen.dry_run_files_made> made_{};
+    platform::file_system& real_;
+    std::array<made_file, platform::chosen.dry_run_files_made> made_{};
     std::size_t made_count_ = 0;
     bool forgot_ = false;  // more files were made than the table holds, or one had no place
     guesses guesses_;
     // Half as many as are made: an id is the larger.
-    std::array<written_file, textio::platform::chosen.dry_run_files_made / 2> written_{};
+    std::array<written_file, platform::chosen.dry_run_files_made / 2> written_{};
     std::size_t written_count_ = 0;
 };
 

@@ -1,24 +1,23 @@
 #include "error_lines.h"
 
+#include "platform/buffer_memory.h"
 #include "shown_name.h"
-#include "textio/buffer_memory.h"
 
 #include <algorithm>
 
 namespace layerstamp {
 
 bool write_native(textio::text_writer& out, std::string_view text) {
-    return textio::platform::chosen.native_line_ends_are_cr_lf ? out.write(text)
-                                                               : out.write_stored(text);
+    return platform::chosen.native_line_ends_are_cr_lf ? out.write(text) : out.write_stored(text);
 }
 
 // A pipe or a FIFO that nobody reads is said so after the system's words,
 // which name only what the call met ("No such device or address").
-std::string_view reason_words(textio::io_result why, std::span<char> room) {
+std::string_view reason_words(platform::io_result why, std::span<char> room) {
     constexpr std::string_view unread = ": nobody reads the pipe";
     if (why.code != 0) {
-        const std::string_view words = textio::system_words(why.code, room);
-        if (why.status == textio::io_status::no_reader && !words.empty() &&
+        const std::string_view words = platform::system_words(why.code, room);
+        if (why.status == platform::io_status::no_reader && !words.empty() &&
             words.size() + unread.size() <= room.size()) {
             std::copy(unread.begin(), unread.end(),
                       room.begin() + static_cast<std::ptrdiff_t>(words.size()));
@@ -27,22 +26,22 @@ std::string_view reason_words(textio::io_result why, std::span<char> room) {
         if (!words.empty()) return words;
     }
     switch (why.status) {
-    case textio::io_status::ok: return "no error";
-    case textio::io_status::not_found: return "no such file or directory";
-    case textio::io_status::refused: return "permission denied";
-    case textio::io_status::directory: return "is a directory";
-    case textio::io_status::no_space: return "no space left";
-    case textio::io_status::no_reader: return "nobody reads the pipe";
-    case textio::io_status::interrupted: return "interrupted";
-    case textio::io_status::failed: break;
+    case platform::io_status::ok: return "no error";
+    case platform::io_status::not_found: return "no such file or directory";
+    case platform::io_status::refused: return "permission denied";
+    case platform::io_status::directory: return "is a directory";
+    case platform::io_status::no_space: return "no space left";
+    case platform::io_status::no_reader: return "nobody reads the pipe";
+    case platform::io_status::interrupted: return "interrupted";
+    case platform::io_status::failed: break;
     }
     return "the system gave no reason";
 }
 
-error_lines::error_lines(textio::file_system& fs) : error_lines(fs, fs.standard_error()) {}
+error_lines::error_lines(platform::file_system& fs) : error_lines(fs, fs.standard_error()) {}
 
-error_lines::error_lines(textio::file_system& fs, textio::standard_error_info found)
-    : out_(textio::owned_handle::borrowed(fs, found.handle), textio::error_line_buffer()),
+error_lines::error_lines(platform::file_system& fs, platform::standard_error_info found)
+    : out_(platform::owned_handle::borrowed(fs, found.handle), platform::error_line_buffer()),
       c1_controls_(found.c1_controls) {}
 
 void error_lines::line(std::initializer_list<line_part> parts) {
@@ -58,7 +57,7 @@ void error_lines::line(std::initializer_list<line_part> parts) {
 }
 
 void error_lines::begin_line() {
-    add(textio::platform::chosen.command_name);
+    add(platform::chosen.command_name);
     add(": ");
 }
 

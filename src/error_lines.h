@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 #include "textio/text_writer.h"
 
 #include <array>
@@ -17,7 +17,7 @@ bool write_native(textio::text_writer& out, std::string_view text);
 
 /// Why a call failed, in the system's words where it has some, else in the
 /// tool's own; `room` holds them.
-std::string_view reason_words(textio::io_result why, std::span<char> room);
+std::string_view reason_words(platform::io_result why, std::span<char> room);
 
 /// A part of a line on standard error: the tool's own words, or a name or
 /// a word of the list, which is shown as `write_shown` shows it, so that
@@ -41,7 +41,7 @@ struct line_part {
 /// parts, written at once. Without a standard error they go nowhere.
 class error_lines {
 public:
-    explicit error_lines(textio::file_system& fs);
+    explicit error_lines(platform::file_system& fs);
 
     void line(std::initializer_list<line_part> parts);
 
@@ -61,7 +61,7 @@ public:
     bool c1_controls() const { return c1_controls_; }
 
 private:
-    error_lines(textio::file_system& fs, textio::standard_error_info found);
+    error_lines(platform::file_system& fs, platform::standard_error_info found);
 
     textio::text_writer out_;
     bool c1_controls_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 
 #include <array>
 #include <cstddef>
@@ -23,16 +23,16 @@ struct kept_match {
 /// learnt may be any file, so then every existing output is kept.
 class kept_files {
 public:
-    void add(kept_file which, textio::file_identity identity);
+    void add(kept_file which, platform::file_identity identity);
     /// Which kept file an existing output may be, or `none`. An output
     /// that is no file (a device, a pipe) is none of them; one whose id is
     /// unknown may be any of them.
-    kept_match which_may_be(const textio::file_identity& output) const;
+    kept_match which_may_be(const platform::file_identity& output) const;
 
 private:
     struct kept {
         kept_file which = kept_file::none;
-        textio::file_identity identity = textio::file_identity::unknown();
+        platform::file_identity identity = platform::file_identity::unknown();
     };
     std::array<kept, 3> kept_{};
     std::size_t count_ = 0;

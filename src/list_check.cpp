@@ -23,7 +23,7 @@ list_check check_list(textio::text_reader& list) {
         check.last_too_long = read == word_result::too_long;
         ++words;
     }
-    const textio::io_result again = list.start_over();
+    const platform::io_result again = list.start_over();
     if (!again.ok()) {
         check.found = list_check::shape::unreadable;
         check.why = again;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "name_buffer.h"
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 #include "textio/text_reader.h"
 
 namespace layerstamp {
@@ -19,7 +19,7 @@ struct list_check {
     shape found = shape::pairs_up;
     name_buffer last_word{};
     bool last_too_long = false;
-    textio::io_result why{textio::io_status::ok, 0};
+    platform::io_result why{platform::io_status::ok, 0};
 };
 
 /// Reads the whole list, whose first load is held, with the run's own word

@@ -5,5 +5,5 @@
 int main(int argc, char** argv) {
     const std::span<const char* const> words(argv, static_cast<std::size_t>(argc));
     return layerstamp::start(words.subspan(words.empty() ? 0 : 1),
-                             layerstamp::textio::system_file_system());
+                             layerstamp::platform::system_file_system());
 }

@@ -2,7 +2,7 @@
 
 #include "partial_output.h"
 
-#include "textio/owned_handle.h"
+#include "platform/owned_handle.h"
 #include "textio/text_writer.h"
 
 #include <optional>
@@ -12,9 +12,9 @@
 namespace layerstamp {
 namespace {
 
-using textio::file_identity;
-using textio::io_result;
-using textio::io_status;
+using platform::file_identity;
+using platform::io_result;
+using platform::io_status;
 using textio::text_reader;
 using textio::text_writer;
 
@@ -26,15 +26,15 @@ constexpr std::string_view line_end = "\n";
 // for a FIFO's writer nor, by opening and closing it, lets a writer go on
 // into a pipe that nobody reads.
 struct met_input {
-    textio::entry looked;
+    platform::entry looked;
     textio::opened_reader opened;
     bool opens_late = false;
 };
 
 met_input meet_input(const pair_context& run, const pair_names& pair) {
     const char* name = pair.infile.name.data();
-    const textio::entry looked = textio::retry_interrupted([&] { return run.fs.glance(name); });
-    if (looked.ok() && looked.kind == textio::entry_kind::other)
+    const platform::entry looked = platform::retry_interrupted([&] { return run.fs.glance(name); });
+    if (looked.ok() && looked.kind == platform::entry_kind::other)
         return {looked, {{io_status::ok, 0}, std::nullopt}, true};
     return {
         looked,
@@ -82,8 +82,9 @@ decided_output open_output(const pair_context& run, const pair_names& pair, met_
     // pair's own input is refused unopened, as an open to write would let a
     // reader waiting on it go on, to the end of its data.
     if (input.opens_late && input.looked.identity.names_a_file()) {
-        const textio::entry looked = textio::retry_interrupted([&] { return run.fs.glance(name); });
-        if (looked.ok() && looked.kind == textio::entry_kind::other) {
+        const platform::entry looked =
+            platform::retry_interrupted([&] { return run.fs.glance(name); });
+        if (looked.ok() && looked.kind == platform::entry_kind::other) {
             outcome.kept = files_to_keep(run, input).which_may_be(looked.identity);
             if (outcome.kept.which != kept_file::none)
                 return refused(output_fate::kept, {io_status::ok, 0});
@@ -131,7 +132,7 @@ pair_outcome stamp_pair(const pair_context& run, const pair_names& pair) {
     if (input.stream) {
         const io_result readable = output.stream ? input.stream->take_first_load()
                                    : input.stream->is_directory()
-                                       ? textio::system_failure(io_status::directory)
+                                       ? platform::system_failure(io_status::directory)
                                        : io_result{io_status::ok, 0};
         if (!readable.ok()) {
             input.stream.reset();

@@ -4,7 +4,7 @@
 #include "content_copy.h"
 #include "keep_rule.h"
 #include "name_buffer.h"
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 #include "textio/text_reader.h"
 
 namespace layerstamp {
@@ -44,9 +44,9 @@ enum class output_fate {
 /// run, so that a path that forgets to say its fate reports no success.
 struct pair_outcome {
     input_fate input = input_fate::not_tried;
-    textio::io_result input_reason{textio::io_status::ok, 0};
+    platform::io_result input_reason{platform::io_status::ok, 0};
     output_fate output = output_fate::not_tried;
-    textio::io_result output_reason{textio::io_status::ok, 0};
+    platform::io_result output_reason{platform::io_status::ok, 0};
     kept_match kept;                 // for `kept`: which file the output may be
     bool output_held_bytes = false;  // the output held bytes, which its open truncated
     // What a dry run past its count of new files could not tell: whether
@@ -60,11 +60,11 @@ struct pair_outcome {
 /// the list (which no output may be), the file standard output writes to
 /// (nor that), and the copy.
 struct pair_context {
-    textio::file_system& fs;
+    platform::file_system& fs;
     const buffer_plan& buffers;
     const name_buffer& layer_name;
     textio::text_reader& files;
-    textio::file_identity standard_output;
+    platform::file_identity standard_output;
     content_copy& copy;
     bool errors_take_c1 = false;  // standard error's terminal may take C1 controls
 };

@@ -1,19 +1,19 @@
 #include "partial_output.h"
 
+#include "platform/platform_config.h"
 #include "shown_name.h"
-#include "textio/platform_config.h"
 
 #include <algorithm>
 #include <array>
 
 namespace layerstamp {
 
-partial_output_notice::partial_output_notice(textio::file_system& fs, std::string_view output,
+partial_output_notice::partial_output_notice(platform::file_system& fs, std::string_view output,
                                              bool c1_controls)
     : fs_(fs) {
     constexpr std::string_view left_partial = ": left partial: interrupted";
     constexpr std::string_view line_end =
-        textio::platform::chosen.native_line_ends_are_cr_lf ? "\r\n" : "\n";
+        platform::chosen.native_line_ends_are_cr_lf ? "\r\n" : "\n";
     // A name of 31 bytes, each shown as 4, fits with the rest.
     std::array<char, 200> line{};
     std::span<char> free = line;
@@ -21,7 +21,7 @@ partial_output_notice::partial_output_notice(textio::file_system& fs, std::strin
         std::copy(part.begin(), part.end(), free.begin());
         free = free.subspan(part.size());
     };
-    append(textio::platform::chosen.command_name);
+    append(platform::chosen.command_name);
     append(": ");
     free = free.subspan(put_shown(free.first(free.size() - left_partial.size() - line_end.size()),
                                   output, c1_controls));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 
 #include <string_view>
 
@@ -12,13 +12,13 @@ namespace layerstamp {
 /// shown as every line there shows one.
 class partial_output_notice {
 public:
-    partial_output_notice(textio::file_system& fs, std::string_view output, bool c1_controls);
+    partial_output_notice(platform::file_system& fs, std::string_view output, bool c1_controls);
     ~partial_output_notice() { fs_.say_if_interrupted({}); }
     partial_output_notice(const partial_output_notice&) = delete;
     partial_output_notice& operator=(const partial_output_notice&) = delete;
 
 private:
-    textio::file_system& fs_;
+    platform::file_system& fs_;
 };
 
 }  // namespace layerstamp

@@ -11,9 +11,9 @@
 namespace layerstamp {
 namespace {
 
-using textio::io_result;
-using textio::io_status;
-using textio::owned_handle;
+using platform::io_result;
+using platform::io_status;
+using platform::owned_handle;
 
 // Waits on `changed`, letting go of `held` meanwhile, until `done` holds:
 // as a wait until a time that does not come, as the untimed wait of
@@ -34,17 +34,16 @@ void wait_until_done(std::condition_variable& changed, std::unique_lock<std::mut
 // dropped, as a writer on one thread writes nothing after a failure.
 class slot_ring final : public textio::load_sink {
 public:
-    explicit slot_ring(std::span<const std::span<textio::platform::store_byte>> spare_slots) {
-        for (const std::span<textio::platform::store_byte> slot : spare_slots)
-            free_[free_count_++] = slot;
+    explicit slot_ring(std::span<const std::span<platform::store_byte>> spare_slots) {
+        for (const std::span<platform::store_byte> slot : spare_slots) free_[free_count_++] = slot;
     }
     slot_ring(const slot_ring&) = delete;
     slot_ring& operator=(const slot_ring&) = delete;
     ~slot_ring() override { finish(); }
 
-    std::span<textio::platform::store_byte> hand_over(
-        const owned_handle& file, std::span<textio::platform::store_byte> buffer,
-        std::size_t used) override {
+    std::span<platform::store_byte> hand_over(const owned_handle& file,
+                                              std::span<platform::store_byte> buffer,
+                                              std::size_t used) override {
         std::unique_lock<std::mutex> held(lock_);
         if (!writer_.joinable() && !alone_) start(file);
         if (alone_) {
@@ -78,10 +77,10 @@ public:
 
 private:
     struct load {
-        std::span<textio::platform::store_byte> buffer;
+        std::span<platform::store_byte> buffer;
         std::size_t used = 0;
     };
-    static constexpr std::size_t most_slots = textio::platform::chosen.output_slots;
+    static constexpr std::size_t most_slots = platform::chosen.output_slots;
 
     void start(const owned_handle& file) {
         try {
@@ -122,7 +121,7 @@ private:
     std::array<load, most_slots> waiting_{};
     std::size_t first_waiting_ = 0;
     std::size_t waiting_count_ = 0;
-    std::array<std::span<textio::platform::store_byte>, most_slots> free_{};
+    std::array<std::span<platform::store_byte>, most_slots> free_{};
     std::size_t free_count_ = 0;
     bool finishing_ = false;
     bool alone_ = false;
@@ -133,7 +132,7 @@ private:
 
 }  // namespace
 
-pipelined_copy::pipelined_copy(std::span<const std::span<textio::platform::store_byte>> spare_slots,
+pipelined_copy::pipelined_copy(std::span<const std::span<platform::store_byte>> spare_slots,
                                std::size_t loads_alone)
     : spare_slots_(spare_slots), loads_alone_(loads_alone) {}
 

@@ -18,12 +18,12 @@ public:
     /// `spare_slots` are buffers of the output buffer's size, which the
     /// ring takes besides the output's own; `loads_alone` is how many loads
     /// go before a second thread starts.
-    pipelined_copy(std::span<const std::span<textio::platform::store_byte>> spare_slots,
+    pipelined_copy(std::span<const std::span<platform::store_byte>> spare_slots,
                    std::size_t loads_alone);
     void copy(textio::text_reader& input_file, textio::text_writer& output_file) override;
 
 private:
-    std::span<const std::span<textio::platform::store_byte>> spare_slots_;
+    std::span<const std::span<platform::store_byte>> spare_slots_;
     std::size_t loads_alone_;
 };
 

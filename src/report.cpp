@@ -45,7 +45,7 @@ constexpr std::string_view pair_was_not_run = ", and may name another file: the 
 constexpr std::string_view byte_order_mark_warning =
     "begins with a byte order mark, kept in the layer name";
 // The likely slips and the ways on, for a list whose names do not pair up.
-constexpr bool dos_spellings = textio::platform::chosen.dos_option_spellings;
+constexpr bool dos_spellings = platform::chosen.dos_option_spellings;
 constexpr std::string_view unpaired_reason =
     dos_spellings
         ? ": its names do not pair up, so no pair was run. A space in the layer name or a "
@@ -62,7 +62,7 @@ constexpr std::string_view unchecked_reason =
 constexpr std::string_view may_be_not_found = ": may be Not Found: past the ";
 constexpr std::string_view may_be_emptied = ": may be emptied: past the ";
 constexpr std::string_view past_the_count = " new files a dry run keeps count of, ";
-constexpr std::size_t files_kept = textio::platform::chosen.dry_run_files_made;
+constexpr std::size_t files_kept = platform::chosen.dry_run_files_made;
 constexpr std::size_t digits_of(std::size_t n) { return n < 10 ? 1 : 1 + digits_of(n / 10); }
 constexpr std::array<char, digits_of(files_kept)> files_kept_digits = [] {
     std::array<char, digits_of(files_kept)> text{};
@@ -89,19 +89,19 @@ std::string_view counted(std::size_t count, std::string_view noun, std::span<cha
 
 }  // namespace
 
-report::report(textio::file_system& fs, std::span<textio::platform::store_byte> buffer,
+report::report(platform::file_system& fs, std::span<platform::store_byte> buffer,
                error_lines& errors, const run_options& options)
     : out_(textio::open_console(fs, buffer)),
       errors_(errors),
       options_(options),
       status_(exit_ok) {}
 
-void report::list_not_found(const char* name, textio::io_result why) {
+void report::list_not_found(const char* name, platform::io_result why) {
     say(list_missing, exit_no_run);
     explain_list(name, why);
 }
 
-void report::list_unreadable(const char* name, textio::io_result why) {
+void report::list_unreadable(const char* name, platform::io_result why) {
     say(list_cannot_be_read, exit_reported);
     explain_list(name, why);
 }
@@ -197,7 +197,7 @@ void report::pair(const pair_names& pair, const pair_outcome& outcome) {
 }
 
 int report::finish() {
-    if (out_.terminal && textio::platform::chosen.terminal_needs_final_line_end && line_open_)
+    if (out_.terminal && platform::chosen.terminal_needs_final_line_end && line_open_)
         out_.stream.write(line_end);
     if (!out_.stream.close().ok()) raise(exit_reported);
     if (options_.verbose) summarise();
@@ -238,13 +238,13 @@ void report::explain(list_word name, std::string_view why, std::string_view more
             {line_part::name(name_of(name.name)), name.too_long ? elision : "", ": ", why, more});
 }
 
-void report::explain(list_word name, textio::io_result why) {
+void report::explain(list_word name, platform::io_result why) {
     if (!options_.verbose) return;
     std::array<char, 256> room{};
     explain(name, reason_words(why, room));
 }
 
-void report::explain_list(const char* name, textio::io_result why) {
+void report::explain_list(const char* name, platform::io_result why) {
     if (!options_.verbose) return;
     std::array<char, 256> room{};
     explain({name, ": ", reason_words(why, room)});
@@ -285,7 +285,7 @@ void report::summarise() {
         {counts_.read_failures, "read failure", ""},
         {counts_.names_too_long, "name", " too long"},
     };
-    const std::size_t prefix = textio::platform::chosen.command_name.size() + 2;
+    const std::size_t prefix = platform::chosen.command_name.size() + 2;
     std::size_t column = prefix;
     // A part that more parts follow leaves room for the comma that ends its
     // line, should the next part not fit after it.

@@ -2,8 +2,8 @@
 
 #include "error_lines.h"
 #include "pair.h"
+#include "platform/file_system.h"
 #include "run.h"
-#include "textio/file_system.h"
 #include "textio/text_writer.h"
 
 #include <cstddef>
@@ -17,16 +17,16 @@ namespace layerstamp {
 /// is followed by its reason on standard error, and the run by a summary.
 class report {
 public:
-    report(textio::file_system& fs, std::span<textio::platform::store_byte> buffer,
-           error_lines& errors, const run_options& options);
+    report(platform::file_system& fs, std::span<platform::store_byte> buffer, error_lines& errors,
+           const run_options& options);
 
     /// The file that standard output writes to, if a file.
-    const textio::file_identity& file() const { return out_.file; }
+    const platform::file_identity& file() const { return out_.file; }
     /// The lines on standard error, which a pair's interruption adds to.
     const error_lines& errors() const { return errors_; }
 
-    void list_not_found(const char* name, textio::io_result why);
-    void list_unreadable(const char* name, textio::io_result why);
+    void list_not_found(const char* name, platform::io_result why);
+    void list_unreadable(const char* name, platform::io_result why);
     void layer_name_too_long(list_word layer_name);
     /// Warns, on standard error, that the list begins with the byte order
     /// mark an editor may have saved: its three bytes stay in the layer name.
@@ -58,8 +58,8 @@ private:
     void raise(int status);
     void explain(std::initializer_list<line_part> line);
     void explain(list_word name, std::string_view why, std::string_view more = {});
-    void explain(list_word name, textio::io_result why);
-    void explain_list(const char* name, textio::io_result why);
+    void explain(list_word name, platform::io_result why);
+    void explain_list(const char* name, platform::io_result why);
     void explain_kept(list_word outfile, kept_match kept);
     void explain_guess(list_word name, std::string_view what, std::string_view taken);
     void summarise();

@@ -30,21 +30,21 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 struct opened_list {
     std::optional<text_reader> files;
     const char* name = list_name;
-    textio::io_result why{textio::io_status::not_found, 0};
+    platform::io_result why{platform::io_status::not_found, 0};
 };
 
 // The list under its own name, or else under its name on a DOS disk: a
 // name that leads to no file that can be read, be it a directory or a link
 // that loops, is no list.
-opened_list open_list(textio::file_system& fs, const buffer_plan& buffers) {
+opened_list open_list(platform::file_system& fs, const buffer_plan& buffers) {
     opened_list list;
     for (const char* name : {list_name, list_name_on_dos_disk}) {
         textio::opened_reader opened =
             textio::open_text_reader(fs, name, buffers.list_load(), buffers.list_spare());
-        const textio::io_result why =
+        const platform::io_result why =
             opened.stream ? opened.stream->hold_first_load() : opened.result;
         if (why.ok()) return {std::move(opened.stream), name, why};
-        if (list.why.status == textio::io_status::not_found) {
+        if (list.why.status == platform::io_status::not_found) {
             list.name = name;
             list.why = why;
         }
@@ -55,17 +55,17 @@ opened_list open_list(textio::file_system& fs, const buffer_plan& buffers) {
 // Whether standard output writes to the list (as `layerstamp >> specfil.lst`
 // does): the run would read its own messages as pairs.
 bool writes_to_the_list(const report& out, text_reader& files) {
-    const textio::file_identity& output = out.file();
+    const platform::file_identity& output = out.file();
     return output.names_a_file() && files.identity().may_be(output);
 }
 
 // The platform's copy: where it has threads, a large input is copied on
 // two. Only the one chosen is built, so that a platform without threads
 // links no code of them.
-template <bool two_threads = textio::platform::copies_on_two_threads>
+template <bool two_threads = platform::copies_on_two_threads>
 struct platform_copy {
     explicit platform_copy(const buffer_plan& buffers)
-        : copy(buffers.spare_output_slots(), textio::platform::chosen.loads_before_second_thread) {}
+        : copy(buffers.spare_output_slots(), platform::chosen.loads_before_second_thread) {}
     pipelined_copy copy;
 };
 
@@ -90,8 +90,8 @@ struct list_reading {
 // Reads the layer name, then pair after pair to the end of the list; false
 // when the list could not be read, which has then been reported. A dry
 // run's pairs meet the files of `dry`, which says what it could not tell.
-bool read_list(textio::file_system& pair_fs, const dry_file_system* dry, const buffer_plan& buffers,
-               const list_reading& list) {
+bool read_list(platform::file_system& pair_fs, const dry_file_system* dry,
+               const buffer_plan& buffers, const list_reading& list) {
     name_buffer layer_name{};
     name_buffer filename{};
     name_buffer infile{};
@@ -165,13 +165,13 @@ bool read_list(textio::file_system& pair_fs, const dry_file_system* dry, const b
 // A dry run reads the list and writes its messages as a run does; its pairs
 // meet files that are only looked at. Its file system lives in a frame of
 // its own, so that a run's frame holds none of it.
-[[gnu::noinline]] bool dry_run_pairs(textio::file_system& fs, const buffer_plan& buffers,
+[[gnu::noinline]] bool dry_run_pairs(platform::file_system& fs, const buffer_plan& buffers,
                                      const list_reading& list) {
     dry_file_system dry(fs);
     return read_list(dry, &dry, buffers, list);
 }
 
-bool stamp_pairs(textio::file_system& fs, const buffer_plan& buffers, const list_reading& list,
+bool stamp_pairs(platform::file_system& fs, const buffer_plan& buffers, const list_reading& list,
                  run_mode mode) {
     if (mode == run_mode::dry_run) return dry_run_pairs(fs, buffers, list);
     return read_list(fs, nullptr, buffers, list);
@@ -179,7 +179,7 @@ bool stamp_pairs(textio::file_system& fs, const buffer_plan& buffers, const list
 
 }  // namespace
 
-int run(textio::file_system& fs, error_lines& errors, run_options options) {
+int run(platform::file_system& fs, error_lines& errors, run_options options) {
     const buffer_plan buffers;
     if (!buffers.taken()) return report_no_memory(errors);
     report out(fs, buffers.console(), errors, options);
@@ -205,7 +205,7 @@ int run(textio::file_system& fs, error_lines& errors, run_options options) {
     }
     const bool read_to_its_end = stamp_pairs(fs, buffers, reading, options.mode);
     if (read_to_its_end) {
-        const textio::io_result closed = list.files->close();
+        const platform::io_result closed = list.files->close();
         if (!closed.ok()) out.list_unreadable(list.name, closed);
     }
     return out.finish();

@@ -1,6 +1,6 @@
 #include "shown_name.h"
 
-#include "textio/platform_config.h"
+#include "platform/platform_config.h"
 
 #include <algorithm>
 #include <array>
@@ -31,7 +31,7 @@ std::size_t utf8_length(std::string_view rest) {
 shown_bytes next_shown(std::string_view rest, bool c1) {
     const unsigned byte = byte_at(rest, 0);
     if (byte < 0x20 || byte == 0x7F) return {1, true};
-    if (!textio::platform::chosen.c1_may_be_controls || !c1 || byte < 0x80) return {1, false};
+    if (!platform::chosen.c1_may_be_controls || !c1 || byte < 0x80) return {1, false};
     const std::size_t length = utf8_length(rest);
     if (length == 2 && byte == 0xC2 && byte_at(rest, 1) < 0xA0) return {2, true};
     if (length == 0) return {1, byte < 0xA0};

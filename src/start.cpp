@@ -55,7 +55,7 @@ constexpr std::string_view version =
 constexpr std::string_view try_help = "; try '";
 // As the platform's users ask for help.
 constexpr std::string_view help_option =
-    textio::platform::chosen.dos_option_spellings ? " /?'" : " --help'";
+    platform::chosen.dos_option_spellings ? " /?'" : " --help'";
 
 // An option's lines of the help: its spellings (and, on a platform that
 // has them, its DOS one), then its words, each further line under the first.
@@ -66,7 +66,7 @@ void write_option(textio::text_writer& out, const option_row& row) {
     const char gnu[] = {'-', row.short_name, ',', ' ', '-', '-'};
     std::copy(std::begin(gnu), std::end(gnu), spellings.begin() + 2);
     std::copy(row.long_name.begin(), row.long_name.end(), spellings.begin() + 2 + sizeof gnu);
-    if (textio::platform::chosen.dos_option_spellings) {
+    if (platform::chosen.dos_option_spellings) {
         spellings[help_column - 4] = '/';
         spellings[help_column - 3] = row.dos_letter;
     }
@@ -83,11 +83,11 @@ void write_option(textio::text_writer& out, const option_row& row) {
 
 void write_help(textio::text_writer& out) {
     for (const std::string_view part :
-         {std::string_view("Usage: "), textio::platform::chosen.command_name, about})
+         {std::string_view("Usage: "), platform::chosen.command_name, about})
         write_native(out, part);
     for (const option_row& row : options) write_option(out, row);
     for (const std::string_view part :
-         {after_options, textio::platform::chosen.manual, std::string_view("\n")})
+         {after_options, platform::chosen.manual, std::string_view("\n")})
         write_native(out, part);
 }
 
@@ -95,12 +95,12 @@ void write_version(textio::text_writer& out) { write_native(out, version); }
 
 // Writes the help or the version to standard output; a failure to write it
 // is said on standard error, as a run's failure on standard output is not.
-int show(textio::file_system& fs, error_lines& errors, void (*write)(textio::text_writer&)) {
+int show(platform::file_system& fs, error_lines& errors, void (*write)(textio::text_writer&)) {
     const buffer_plan buffers;
     if (!buffers.taken()) return report_no_memory(errors);
     textio::text_writer out = textio::open_console(fs, buffers.console()).stream;
     write(out);
-    const textio::io_result written = out.close();
+    const platform::io_result written = out.close();
     if (written.ok()) return exit_ok;
     std::array<char, 256> room{};
     errors.line({"write error: ", reason_words(written, room)});
@@ -116,7 +116,7 @@ int refuse(error_lines& errors, const argument& refused) {
                                                          : "unknown option ");
         errors.add_quoted(refused.text);
         errors.add(try_help);
-        errors.add(textio::platform::chosen.command_name);
+        errors.add(platform::chosen.command_name);
         errors.add(help_option);
         errors.end_line();
         break;
@@ -135,7 +135,7 @@ int refuse(error_lines& errors, const argument& refused) {
         break;
     case refusal::takes_no_value:
         errors.line({"option '--", row_of(refused.which).long_name, "' takes no value", try_help,
-                     textio::platform::chosen.command_name, help_option});
+                     platform::chosen.command_name, help_option});
         break;
     }
     return exit_no_run;
@@ -156,7 +156,7 @@ void warn_of_ignored_words(std::span<const char* const> args, error_lines& error
 
 }  // namespace
 
-int start(std::span<const char* const> args, textio::file_system& fs) {
+int start(std::span<const char* const> args, platform::file_system& fs) {
     const command_line asked = parse_command_line(args);
     error_lines errors(fs);
     switch (asked.act) {

@@ -13,7 +13,7 @@
 namespace layerstamp {
 namespace {
 
-using textio::io_status;
+using platform::io_status;
 
 // A failure foreseen by a dry run reads as the run would give it: in the
 // system's words for the code the system gives for a failure of its kind,
@@ -36,7 +36,7 @@ TEST(error_lines, every_kind_of_failure_has_words) {
         SCOPED_TRACE(kind.own_words);
         std::array<char, 256> room{};
         EXPECT_EQ(reason_words({kind.status, 0}, room), kind.own_words);
-        const textio::io_result foreseen = textio::system_failure(kind.status);
+        const platform::io_result foreseen = platform::system_failure(kind.status);
         EXPECT_EQ(foreseen.status, kind.status);
         std::string expected = foreseen.code != 0 ? std::strerror(foreseen.code) : kind.own_words;
         if (foreseen.code != 0 && kind.status == io_status::no_reader)

@@ -20,8 +20,8 @@
 namespace layerstamp {
 namespace {
 
+using platform::io_status;
 using testing::fake_file_system;
-using textio::io_status;
 using files = std::map<std::string, std::string>;
 
 constexpr int pair_count = 6;

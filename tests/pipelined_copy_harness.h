@@ -52,8 +52,8 @@ private:
 
 struct copied {
     std::string output;
-    textio::io_result read;
-    textio::io_result written;
+    platform::io_result read;
+    platform::io_result written;
 };
 
 enum class copy_kind { two_threads, one_thread };
@@ -73,9 +73,9 @@ inline copied copy_pair(fake_file_system& fs, const copy_sizes& sizes,
     content_copy& copy =
         kind == copy_kind::two_threads ? static_cast<content_copy&>(two_threads) : one_thread;
     copy.copy(*input.stream, *output);
-    const textio::io_result read =
+    const platform::io_result read =
         input.stream->failed() ? input.stream->read_error() : input.stream->close();
-    const textio::io_result written = output->close();
+    const platform::io_result written = output->close();
     const testing::fake_file* out = fs.find("out");
     return {out != nullptr ? out->bytes : "<absent>", read, written};
 }

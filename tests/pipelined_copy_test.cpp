@@ -22,11 +22,11 @@
 namespace layerstamp {
 namespace {
 
+using platform::io_status;
 using testing::copied;
 using testing::copy_pair;
 using testing::copy_sizes;
 using testing::fake_file_system;
-using textio::io_status;
 
 std::vector<copy_sizes> every_small_size() {
     std::vector<copy_sizes> all;

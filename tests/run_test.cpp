@@ -17,8 +17,8 @@
 namespace layerstamp {
 namespace {
 
+using platform::io_status;
 using testing::fake_file_system;
-using textio::io_status;
 
 bool was_called(const fake_file_system& fs, const std::string& call) {
     return std::find(fs.calls.begin(), fs.calls.end(), call) != fs.calls.end();
@@ -724,7 +724,7 @@ TEST(run, a_dry_run_knows_the_files_earlier_pairs_would_make_by_identity) {
 // output taken as new may hold what a forgotten pair wrote. The run, for
 // comparison, knows.
 TEST(run, a_dry_run_past_its_memory_takes_a_missing_file_as_made_and_says_it_may_not_be) {
-    static_assert(textio::platform::chosen.dry_run_files_made == 1024);
+    static_assert(platform::chosen.dry_run_files_made == 1024);
     std::string list = "L";
     for (std::size_t i = 0; i <= 1024; ++i) list += " src.txt o" + std::to_string(i);
     list += " missing.txt o1 o1024 copy.txt typo.txt o1025 nodir/x o1024";

@@ -4,7 +4,7 @@
 // their types (platform_values.h), and the same code calls either.
 #pragma once
 
-#include "textio/platform_config.h"
+#include "platform/platform_config.h"
 
 #include <cstddef>
 #include <cstring>

@@ -11,14 +11,15 @@ const text_kernels& best_text_kernels() {
     return best;
 }
 
-std::size_t copy_to_line_end(const load_byte* from, store_byte* to, std::size_t most) {
+std::size_t copy_to_line_end(const platform::load_byte* from, platform::store_byte* to,
+                             std::size_t most) {
     const std::size_t run = before_first(from, most, line_feed);
     copy_bytes(to, from, run);
     return run;
 }
 
-std::span<const load_byte> drop_carriage_returns(std::span<const load_byte> load,
-                                                 load_byte* spare) {
+std::span<const platform::load_byte> drop_carriage_returns(
+    std::span<const platform::load_byte> load, platform::load_byte* spare) {
     const std::size_t clean = before_first(load.data(), load.size(), carriage_return);
     if (clean == load.size()) return load;
     copy_bytes(spare, load.data(), clean);
@@ -33,7 +34,7 @@ namespace {
 // them, and the fastest translations take them; elsewhere the translation
 // a line at a time does, from plain memory.
 template <class Load>
-expanded expand_own(std::span<const char> text, std::span<store_byte> out) {
+expanded expand_own(std::span<const char> text, std::span<platform::store_byte> out) {
     if constexpr (std::is_same_v<Load, char>) {
         return expand_line_ends(std::span<const Load>(text), out);
     } else {
@@ -43,8 +44,8 @@ expanded expand_own(std::span<const char> text, std::span<store_byte> out) {
 
 }  // namespace
 
-expanded expand_own_line_ends(std::span<const char> text, std::span<store_byte> out) {
-    return expand_own<load_byte>(text, out);
+expanded expand_own_line_ends(std::span<const char> text, std::span<platform::store_byte> out) {
+    return expand_own<platform::load_byte>(text, out);
 }
 
 }  // namespace layerstamp::textio

@@ -4,8 +4,8 @@
 // chosen when the program starts.
 #pragma once
 
+#include "platform/platform_config.h"
 #include "textio/byte_runs.h"
-#include "textio/platform_config.h"
 
 #include <cstddef>
 #include <span>
@@ -28,7 +28,8 @@ inline constexpr std::size_t long_line = 256;
 /// Copies bytes up to the first LF, or `most` bytes if none comes first;
 /// returns how many it copied. Kept out of line, so that the block loops
 /// around it keep their counters in registers.
-std::size_t copy_to_line_end(const load_byte* from, store_byte* to, std::size_t most);
+std::size_t copy_to_line_end(const platform::load_byte* from, platform::store_byte* to,
+                             std::size_t most);
 
 struct expanded {
     std::size_t consumed;  // bytes of text taken
@@ -40,28 +41,30 @@ struct expanded {
 struct text_kernels {
     /// Copies text to `out` without its CR bytes; returns how many bytes
     /// are stored. `out` has room for all of the text.
-    std::size_t (*drop_carriage_returns_of)(const load_byte* text, std::size_t size,
-                                            load_byte* out);
+    std::size_t (*drop_carriage_returns_of)(const platform::load_byte* text, std::size_t size,
+                                            platform::load_byte* out);
     /// Copies text to `out` with every LF written as CR LF, for as long as
     /// the next byte fits: a CR LF is never split.
-    expanded (*expand_line_ends_of)(const load_byte* text, std::size_t size, store_byte* out,
-                                    std::size_t room);
+    expanded (*expand_line_ends_of)(const platform::load_byte* text, std::size_t size,
+                                    platform::store_byte* out, std::size_t room);
     /// Whether bytes are DOS text as it is stored: every CR is followed by
     /// an LF and every LF follows a CR.
-    bool (*is_stored_text_of)(const load_byte* bytes, std::size_t size);
+    bool (*is_stored_text_of)(const platform::load_byte* bytes, std::size_t size);
     /// Where the first CR or Ctrl-Z is, or the size if there is neither.
-    std::size_t (*find_cr_or_ctrl_z_of)(const load_byte* bytes, std::size_t size);
+    std::size_t (*find_cr_or_ctrl_z_of)(const platform::load_byte* bytes, std::size_t size);
 
-    std::size_t drop_carriage_returns(std::span<const load_byte> text, load_byte* out) const {
+    std::size_t drop_carriage_returns(std::span<const platform::load_byte> text,
+                                      platform::load_byte* out) const {
         return drop_carriage_returns_of(text.data(), text.size(), out);
     }
-    expanded expand_line_ends(std::span<const load_byte> text, std::span<store_byte> out) const {
+    expanded expand_line_ends(std::span<const platform::load_byte> text,
+                              std::span<platform::store_byte> out) const {
         return expand_line_ends_of(text.data(), text.size(), out.data(), out.size());
     }
-    bool is_stored_text(std::span<const load_byte> bytes) const {
+    bool is_stored_text(std::span<const platform::load_byte> bytes) const {
         return is_stored_text_of(bytes.data(), bytes.size());
     }
-    std::size_t find_cr_or_ctrl_z(std::span<const load_byte> bytes) const {
+    std::size_t find_cr_or_ctrl_z(std::span<const platform::load_byte> bytes) const {
         return find_cr_or_ctrl_z_of(bytes.data(), bytes.size());
     }
 };
@@ -79,31 +82,33 @@ std::span<const named_text_kernels> runnable_text_kernels();
 const text_kernels& best_text_kernels();
 
 /// How many bytes of a load come before its first Ctrl-Z, if it has one.
-inline std::size_t before_ctrl_z(std::span<const load_byte> load) {
+inline std::size_t before_ctrl_z(std::span<const platform::load_byte> load) {
     return before_first(load.data(), load.size(), ctrl_z);
 }
 
 /// The text of bytes as stored, every CR dropped; `spare` has room for them
 /// all. The text is the bytes themselves when they hold no CR.
-std::span<const load_byte> drop_carriage_returns(std::span<const load_byte> load, load_byte* spare);
+std::span<const platform::load_byte> drop_carriage_returns(
+    std::span<const platform::load_byte> load, platform::load_byte* spare);
 
 /// Whether bytes are stored text, with the fastest translations.
-inline bool is_stored_text(std::span<const load_byte> bytes) {
+inline bool is_stored_text(std::span<const platform::load_byte> bytes) {
     return best_text_kernels().is_stored_text(bytes);
 }
 
 /// Finds the first CR or Ctrl-Z with the fastest search.
-inline std::size_t find_cr_or_ctrl_z(std::span<const load_byte> bytes) {
+inline std::size_t find_cr_or_ctrl_z(std::span<const platform::load_byte> bytes) {
     return best_text_kernels().find_cr_or_ctrl_z(bytes);
 }
 
 /// Expands line ends of a reader's text with the fastest translations.
-inline expanded expand_line_ends(std::span<const load_byte> text, std::span<store_byte> out) {
+inline expanded expand_line_ends(std::span<const platform::load_byte> text,
+                                 std::span<platform::store_byte> out) {
     return best_text_kernels().expand_line_ends(text, out);
 }
 
 /// Expands line ends of text in the program's own memory (a message, a
 /// header line): the same translation, from plain memory.
-expanded expand_own_line_ends(std::span<const char> text, std::span<store_byte> out);
+expanded expand_own_line_ends(std::span<const char> text, std::span<platform::store_byte> out);
 
 }  // namespace layerstamp::textio

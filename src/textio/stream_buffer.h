@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textio/platform_config.h"
+#include "platform/platform_config.h"
 
 #include <cstddef>
 #include <span>

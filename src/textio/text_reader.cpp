@@ -7,9 +7,9 @@
 
 namespace layerstamp::textio {
 
-text_reader::text_reader(owned_handle handle, std::span<platform::load_byte> load,
+text_reader::text_reader(platform::owned_handle handle, std::span<platform::load_byte> load,
                          std::span<platform::load_byte> spare,
-                         std::optional<textio::identify_result> known)
+                         std::optional<platform::identify_result> known)
     : handle_(std::move(handle)), looked_up_(known), load_(load), spare_(spare) {
     assert(!load.empty() && spare.size() >= load.size());
 }
@@ -42,7 +42,7 @@ text_piece text_reader::take() {
 // CRs delivers nothing, so it does not end the data: the next load follows.
 bool text_reader::fetch() {
     while (!exhausted_) {
-        const transfer_result loaded = read_into(load_);
+        const platform::transfer_result loaded = read_into(load_);
         if (!loaded.ok()) {
             read_error_ = loaded;
             exhausted_ = true;
@@ -84,42 +84,42 @@ bool text_reader::deliver(std::size_t count) {
 }
 
 // One that cannot be learnt now is asked for again next time.
-const textio::identify_result* text_reader::look_up() {
+const platform::identify_result* text_reader::look_up() {
     if (!looked_up_) {
-        const textio::identify_result found =
-            retry_interrupted([&] { return handle_.fs().identify(handle_.get()); });
+        const platform::identify_result found =
+            platform::retry_interrupted([&] { return handle_.fs().identify(handle_.get()); });
         if (found.ok()) looked_up_ = found;
     }
     return looked_up_ ? &*looked_up_ : nullptr;
 }
 
-file_identity text_reader::identity() {
-    const textio::identify_result* found = look_up();
-    return found != nullptr ? found->identity : file_identity::unknown();
+platform::file_identity text_reader::identity() {
+    const platform::identify_result* found = look_up();
+    return found != nullptr ? found->identity : platform::file_identity::unknown();
 }
 
 bool text_reader::is_directory() {
-    const textio::identify_result* found = look_up();
+    const platform::identify_result* found = look_up();
     return found != nullptr && found->directory;
 }
 
-io_result text_reader::take_first_load() {
-    if (!fetch() && read_error_.status == io_status::directory) return read_error_;
-    return {io_status::ok, 0};
+platform::io_result text_reader::take_first_load() {
+    if (!fetch() && read_error_.status == platform::io_status::directory) return read_error_;
+    return {platform::io_status::ok, 0};
 }
 
-transfer_result text_reader::read_into(std::span<platform::load_byte> into) {
-    return retry_interrupted([&] { return handle_.fs().read(handle_.get(), into); });
+platform::transfer_result text_reader::read_into(std::span<platform::load_byte> into) {
+    return platform::retry_interrupted([&] { return handle_.fs().read(handle_.get(), into); });
 }
 
 // A pipe gives what its writer has written so far, so reads go on until
 // the load is full or the data ends. A text not held whole can be read
 // again only where its file can seek: it is asked by a seek to where the
 // file is, which moves nothing.
-io_result text_reader::hold_first_load() {
+platform::io_result text_reader::hold_first_load() {
     std::size_t count = 0;
     while (count < load_.size()) {
-        const transfer_result loaded = read_into(load_.subspan(count));
+        const platform::transfer_result loaded = read_into(load_.subspan(count));
         if (!loaded.ok()) read_error_ = loaded;
         if (!loaded.ok() || loaded.count == 0) {
             exhausted_ = true;
@@ -131,41 +131,43 @@ io_result text_reader::hold_first_load() {
     const bool delivered = count > 0 && deliver(count);
     held_whole_ = exhausted_ && !failed();
     can_start_over_ = held_whole_ || seek_to(count).ok();
-    if (!delivered && read_error_.status == io_status::directory) return read_error_;
-    return {io_status::ok, 0};
+    if (!delivered && read_error_.status == platform::io_status::directory) return read_error_;
+    return {platform::io_status::ok, 0};
 }
 
-io_result text_reader::seek_to(std::uint64_t offset) {
-    return retry_interrupted([&] { return handle_.fs().seek(handle_.get(), offset); });
+platform::io_result text_reader::seek_to(std::uint64_t offset) {
+    return platform::retry_interrupted([&] { return handle_.fs().seek(handle_.get(), offset); });
 }
 
-io_result text_reader::start_over() {
+platform::io_result text_reader::start_over() {
     if (!held_whole_) {
-        const io_result moved = seek_to(0);
+        const platform::io_result moved = seek_to(0);
         if (!moved.ok()) return moved;
     }
     pos_ = len_ = 0;
     stored_ = exhausted_ = eof_ = false;
-    read_error_ = {io_status::ok, 0};
+    read_error_ = {platform::io_status::ok, 0};
     if (held_whole_) {
         deliver(held_);
         exhausted_ = true;
     }
-    return {io_status::ok, 0};
+    return {platform::io_status::ok, 0};
 }
 
-opened_reader open_text_reader(file_system& fs, const char* name,
+opened_reader open_text_reader(platform::file_system& fs, const char* name,
                                std::span<platform::load_byte> load,
                                std::span<platform::load_byte> spare) {
-    const open_result opened = retry_interrupted([&] { return fs.open_read(name); });
+    const platform::open_result opened =
+        platform::retry_interrupted([&] { return fs.open_read(name); });
     if (!opened.ok()) return {opened, std::nullopt};
-    std::optional<textio::identify_result> known;
+    std::optional<platform::identify_result> known;
     if (opened.identified) {
         known.emplace();
-        known->status = io_status::ok;
+        known->status = platform::io_status::ok;
         known->identity = opened.existing;
     }
-    return {{io_status::ok, 0}, text_reader(owned_handle(fs, opened.handle), load, spare, known)};
+    return {{platform::io_status::ok, 0},
+            text_reader(platform::owned_handle(fs, opened.handle), load, spare, known)};
 }
 
 }  // namespace layerstamp::textio

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "textio/file_system.h"
-#include "textio/owned_handle.h"
+#include "platform/file_system.h"
+#include "platform/owned_handle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,9 +31,9 @@ public:
     /// Reads the file of `handle` in loads of `load.size()` bytes; `spare`
     /// is as large or larger. `known` is which file it is, where its open
     /// said; else the file system is asked, when that is wanted.
-    text_reader(owned_handle handle, std::span<platform::load_byte> load,
+    text_reader(platform::owned_handle handle, std::span<platform::load_byte> load,
                 std::span<platform::load_byte> spare,
-                std::optional<textio::identify_result> known = std::nullopt);
+                std::optional<platform::identify_result> known = std::nullopt);
 
     /// The next byte (0 to 255), or `end`; the end of the data raises `eof`.
     int get();
@@ -45,42 +45,42 @@ public:
     /// read: where a directory opens for reading, only a read (or a look at
     /// the handle) tells it from a file. Any other read error stays with
     /// the stream, to be met as it is read.
-    io_result take_first_load();
+    platform::io_result take_first_load();
     /// Takes the first load as `take_first_load` does, but reads on until
     /// the load is full or the data ends, so that a text that fits in one
     /// load is held whole, and can be read again without the file.
-    io_result hold_first_load();
+    platform::io_result hold_first_load();
     /// Whether `start_over` can read the text again, as `hold_first_load`
     /// found: it is held whole, or its file can seek.
     bool can_start_over() const { return can_start_over_; }
     /// Reads the text again from its start: from the load where it is held
     /// whole, else from its file, which is moved back to its start.
-    io_result start_over();
+    platform::io_result start_over();
 
     /// Whether a read has found the end of the data.
     bool eof() const { return eof_; }
     /// Whether the file reported a read error; a failed stream delivers nothing more.
     bool failed() const { return !read_error_.ok(); }
     /// The read error, if the file reported one.
-    io_result read_error() const { return read_error_; }
+    platform::io_result read_error() const { return read_error_; }
     /// Which file the stream reads, looked up the first time it is asked for.
-    file_identity identity();
+    platform::file_identity identity();
     /// Whether the stream was opened on a directory, looked up likewise.
     bool is_directory();
     /// Closes the file, and says how that went.
-    io_result close() { return handle_.close(); }
+    platform::io_result close() { return handle_.close(); }
 
 private:
     bool fetch();
     bool deliver(std::size_t count);
-    transfer_result read_into(std::span<platform::load_byte> into);
-    io_result seek_to(std::uint64_t offset);
-    const textio::identify_result* look_up();
+    platform::transfer_result read_into(std::span<platform::load_byte> into);
+    platform::io_result seek_to(std::uint64_t offset);
+    const platform::identify_result* look_up();
 
-    owned_handle handle_;
-    std::optional<textio::identify_result> looked_up_;  // once learnt
-    std::span<platform::load_byte> load_;               // the file's bytes, as read
-    std::span<platform::load_byte> spare_;              // their text, when it differs from them
+    platform::owned_handle handle_;
+    std::optional<platform::identify_result> looked_up_;  // once learnt
+    std::span<platform::load_byte> load_;                 // the file's bytes, as read
+    std::span<platform::load_byte> spare_;                // their text, when it differs from them
     const platform::load_byte* ready_ = nullptr;  // what is being delivered: in `load_` or `spare_`
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
@@ -90,19 +90,19 @@ private:
     std::size_t held_ = 0;     // the bytes of the first load, where it was held
     bool held_whole_ = false;  // they are the whole data
     bool can_start_over_ = false;
-    io_result read_error_{io_status::ok, 0};
+    platform::io_result read_error_{platform::io_status::ok, 0};
 };
 
 /// The outcome of an open for reading: the stream, or why there is none.
 struct opened_reader {
-    io_result result;
+    platform::io_result result;
     std::optional<text_reader> stream;
 };
 
 /// Opens an existing file or device for reading as DOS text, in the buffers
 /// given, and reads nothing yet: whoever opens an input for an output opens
 /// the output first, and a refused output leaves its input unread.
-opened_reader open_text_reader(file_system& fs, const char* name,
+opened_reader open_text_reader(platform::file_system& fs, const char* name,
                                std::span<platform::load_byte> load,
                                std::span<platform::load_byte> spare);
 

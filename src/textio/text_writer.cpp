@@ -9,7 +9,7 @@
 
 namespace layerstamp::textio {
 
-text_writer::text_writer(owned_handle handle, std::span<platform::store_byte> buffer,
+text_writer::text_writer(platform::owned_handle handle, std::span<platform::store_byte> buffer,
                          bool immediate)
     : handle_(std::move(handle)), buffer_(buffer), immediate_(immediate) {
     assert(!buffer.empty());
@@ -111,48 +111,50 @@ void text_writer::hand_loads_to(load_sink* sink) {
 
 // A short write is no failure: the rest follows in the next call. Where
 // there is no handle (standard error closed) nothing is asked of the system.
-io_result write_all(const owned_handle& file, std::span<const platform::store_byte> first,
-                    std::span<const platform::load_byte> second) {
-    if (file.get() == file_handle{}) return {io_status::failed, 0};
+platform::io_result write_all(const platform::owned_handle& file,
+                              std::span<const platform::store_byte> first,
+                              std::span<const platform::load_byte> second) {
+    if (file.get() == platform::file_handle{}) return {platform::io_status::failed, 0};
     while (!first.empty() || !second.empty()) {
         const auto written =
-            retry_interrupted([&] { return file.fs().write(file.get(), first, second); });
+            platform::retry_interrupted([&] { return file.fs().write(file.get(), first, second); });
         if (!written.ok()) return written;
         if (written.count == 0)
-            return {io_status::failed, 0};  // the system took nothing, nor said why
+            return {platform::io_status::failed, 0};  // the system took nothing, nor said why
         const std::size_t from_first = std::min(written.count, first.size());
         first = first.subspan(from_first);
         second = second.subspan(std::min(written.count - from_first, second.size()));
     }
-    return {io_status::ok, 0};
+    return {platform::io_status::ok, 0};
 }
 
-io_result text_writer::close() {
+platform::io_result text_writer::close() {
     flush();
-    const io_result closed = handle_.close();
+    const platform::io_result closed = handle_.close();
     return failed() ? write_error_ : closed;
 }
 
-writable_file open_for_writing(file_system& fs, const char* name) {
-    const open_result opened = retry_interrupted([&] { return fs.open_write(name); });
-    if (!opened.ok()) return {opened, owned_handle(fs, {})};
-    return {opened, owned_handle(fs, opened.handle), opened.created, opened.existing,
+writable_file open_for_writing(platform::file_system& fs, const char* name) {
+    const platform::open_result opened =
+        platform::retry_interrupted([&] { return fs.open_write(name); });
+    if (!opened.ok()) return {opened, platform::owned_handle(fs, {})};
+    return {opened, platform::owned_handle(fs, opened.handle), opened.created, opened.existing,
             opened.has_content};
 }
 
 opened_writer start_text_writer(writable_file file, std::span<platform::store_byte> buffer) {
     if (file.has_content) {
-        const io_result truncated =
-            retry_interrupted([&] { return file.handle.fs().truncate(file.handle.get()); });
+        const platform::io_result truncated = platform::retry_interrupted(
+            [&] { return file.handle.fs().truncate(file.handle.get()); });
         if (!truncated.ok()) return {truncated, std::nullopt};
     }
-    return {{io_status::ok, 0}, text_writer(std::move(file.handle), buffer)};
+    return {{platform::io_status::ok, 0}, text_writer(std::move(file.handle), buffer)};
 }
 
-console_stream open_console(file_system& fs, std::span<platform::store_byte> buffer) {
-    const standard_output_info out = fs.standard_output();
-    return {text_writer(owned_handle(fs, out.handle), buffer, out.terminal), out.file, out.terminal,
-            out.c1_controls};
+console_stream open_console(platform::file_system& fs, std::span<platform::store_byte> buffer) {
+    const platform::standard_output_info out = fs.standard_output();
+    return {text_writer(platform::owned_handle(fs, out.handle), buffer, out.terminal), out.file,
+            out.terminal, out.c1_controls};
 }
 
 }  // namespace layerstamp::textio

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "textio/file_system.h"
-#include "textio/owned_handle.h"
+#include "platform/file_system.h"
+#include "platform/owned_handle.h"
 #include "textio/text_reader.h"
 
 #include <cstddef>
@@ -12,8 +12,9 @@ namespace layerstamp::textio {
 
 /// Writes `first` and then `second` to a file, all of them, however few
 /// bytes each call takes; the first failure ends it.
-io_result write_all(const owned_handle& file, std::span<const platform::store_byte> first,
-                    std::span<const platform::load_byte> second = {});
+platform::io_result write_all(const platform::owned_handle& file,
+                              std::span<const platform::store_byte> first,
+                              std::span<const platform::load_byte> second = {});
 
 /// Where a writer's full loads go, while it is lent one, instead of being
 /// written by the writer itself: to another thread that writes them in order.
@@ -22,11 +23,11 @@ public:
     virtual ~load_sink() = default;
     /// Takes a buffer whose first `used` bytes are a load of `file` to be
     /// written, and gives back an empty buffer of the same size to fill next.
-    virtual std::span<platform::store_byte> hand_over(const owned_handle& file,
+    virtual std::span<platform::store_byte> hand_over(const platform::owned_handle& file,
                                                       std::span<platform::store_byte> buffer,
                                                       std::size_t used) = 0;
     /// The first failure of a write that the sink made; `ok` while none.
-    virtual io_result failure() const = 0;
+    virtual platform::io_result failure() const = 0;
 };
 
 /// A DOS text file open for writing: every LF reaches the file as CR LF.
@@ -34,7 +35,7 @@ public:
 /// written out at the end of every `write`.
 class text_writer {
 public:
-    text_writer(owned_handle handle, std::span<platform::store_byte> buffer,
+    text_writer(platform::owned_handle handle, std::span<platform::store_byte> buffer,
                 bool immediate = false);
 
     /// Writes text of the program's own; false once any write to the file
@@ -52,7 +53,7 @@ public:
     bool flush();
     /// Flushes and closes the file, and says how that went: the first
     /// failure of a write, the flush or the close.
-    io_result close();
+    platform::io_result close();
 
     /// Whether a write to the file has failed.
     bool failed() const { return !write_error_.ok(); }
@@ -65,11 +66,11 @@ public:
     void hand_loads_to(load_sink* sink);
 
 private:
-    owned_handle handle_;
+    platform::owned_handle handle_;
     std::span<platform::store_byte> buffer_;
     bool immediate_;
     std::size_t used_ = 0;
-    io_result write_error_{io_status::ok, 0};
+    platform::io_result write_error_{platform::io_status::ok, 0};
     load_sink* sink_ = nullptr;
 
     template <class Byte>
@@ -82,19 +83,19 @@ private:
 /// A file opened for writing and not truncated yet: which file it is, so that
 /// the opener can still leave it as it was.
 struct writable_file {
-    io_result result;
-    owned_handle handle;
+    platform::io_result result;
+    platform::owned_handle handle;
     bool created = false;  // the open made it: it is no other file of the run
-    file_identity existing = file_identity::unknown();
+    platform::file_identity existing = platform::file_identity::unknown();
     bool has_content = false;
 };
 
 /// Opens a file for writing, or creates it, without truncating it.
-writable_file open_for_writing(file_system& fs, const char* name);
+writable_file open_for_writing(platform::file_system& fs, const char* name);
 
 /// The outcome of making a text stream: the stream, or why there is none.
 struct opened_writer {
-    io_result result;
+    platform::io_result result;
     std::optional<text_writer> stream;
 };
 
@@ -105,13 +106,13 @@ opened_writer start_text_writer(writable_file file, std::span<platform::store_by
 /// Standard output as DOS text, and the file it writes to, if a file.
 struct console_stream {
     text_writer stream;
-    file_identity file;
+    platform::file_identity file;
     bool terminal = false;
     bool c1_controls = false;
 };
 
 /// Standard output as DOS text: written at once on a terminal, else buffered.
 /// Without a standard output, every write to it fails.
-console_stream open_console(file_system& fs, std::span<platform::store_byte> buffer);
+console_stream open_console(platform::file_system& fs, std::span<platform::store_byte> buffer);
 
 }  // namespace layerstamp::textio

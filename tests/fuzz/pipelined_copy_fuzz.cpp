@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs.add("in", text);
     if (fails != 0)
         fs.fail_at({fails % 2 == 1 ? "write out" : "read in", (fails + 1) / 2},
-                   textio::io_status::failed);
+                   platform::io_status::failed);
     const testing::copied done = testing::copy_pair(fs, sizes);
     const std::string whole = "H\r\n" + testing::stored_form(testing::text_of(text));
     if (done.read.ok() && done.written.ok() && done.output != whole) std::abort();

@@ -98,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A dry run of any list changes nothing at all, and warns as the run does.
     const std::string foreseen =
-        standard_error_of([] { run(textio::system_file_system(), run_mode::dry_run); });
+        standard_error_of([] { run(platform::system_file_system(), run_mode::dry_run); });
     if (directory_contents() != before) std::abort();
-    const std::string said = standard_error_of([] { run(textio::system_file_system()); });
+    const std::string said = standard_error_of([] { run(platform::system_file_system()); });
     if (layerstamp::testing::as_the_run_explains(foreseen) != said) std::abort();
 
     // The names the list gives as outputs, as a run reads them.

@@ -5,13 +5,13 @@
 
 namespace layerstamp::testing {
 
-using textio::failed_with;
-using textio::file_handle;
-using textio::file_identity;
-using textio::io_result;
-using textio::io_status;
-using textio::open_result;
-using textio::transfer_result;
+using platform::failed_with;
+using platform::file_handle;
+using platform::file_identity;
+using platform::io_result;
+using platform::io_status;
+using platform::open_result;
+using platform::transfer_result;
 
 namespace {
 
@@ -54,7 +54,7 @@ std::string path_of(const std::string& name) {
     return path.empty() && !name.empty() ? "." : path;
 }
 
-textio::file_id id_of(const fake_file& file) { return textio::file_id::of(0, file.id); }
+platform::file_id id_of(const fake_file& file) { return platform::file_id::of(0, file.id); }
 
 }  // namespace
 
@@ -180,12 +180,12 @@ open_result fake_file_system::opened(const std::string& name,
     return result;
 }
 
-textio::identify_result fake_file_system::identify(file_handle handle) {
+platform::identify_result fake_file_system::identify(file_handle handle) {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure("identify " + name_of(handle)))
-        return failed_with<textio::identify_result>(*failure);
+        return failed_with<platform::identify_result>(*failure);
     const fake_file& file = *handles_.at(handle.value).file;
-    textio::identify_result found;
+    platform::identify_result found;
     found.status = io_status::ok;
     found.identity = file_identity::of(id_of(file));
     found.directory = file.directory;
@@ -224,17 +224,17 @@ open_result fake_file_system::open_write(const char* name) {
     return result;
 }
 
-textio::entry fake_file_system::look(const char* name) {
+platform::entry fake_file_system::look(const char* name) {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure(std::string("look ") + name))
-        return failed_with<textio::entry>(*failure);
+        return failed_with<platform::entry>(*failure);
     const std::shared_ptr<fake_file> file = found(name);
-    if (!file) return failed_with<textio::entry>(absent);
-    textio::entry entry;
+    if (!file) return failed_with<platform::entry>(absent);
+    platform::entry entry;
     entry.status = io_status::ok;
-    entry.kind = file->directory ? textio::entry_kind::directory
-                 : file->device  ? textio::entry_kind::other
-                                 : textio::entry_kind::file;
+    entry.kind = file->directory ? platform::entry_kind::directory
+                 : file->device  ? platform::entry_kind::other
+                                 : platform::entry_kind::file;
     entry.identity = file_identity::of(id_of(*file));
     entry.has_content = !file->directory && !file->device && !file->bytes.empty();
     if (file->directory) entry.reading = a_directory;
@@ -246,16 +246,16 @@ textio::entry fake_file_system::look(const char* name) {
 
 // A file is made where its path says, in a directory that exists; its
 // place is that path, when it fits in one.
-textio::prospect fake_file_system::foresee(const char* name) {
+platform::prospect fake_file_system::foresee(const char* name) {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure(std::string("foresee ") + name))
-        return failed_with<textio::prospect>(*failure);
+        return failed_with<platform::prospect>(*failure);
     const std::string path = path_of(name);
-    if (found(name)) return failed_with<textio::prospect>({io_status::failed, EEXIST});
-    if (!directory_takes(path)) return failed_with<textio::prospect>(absent);
-    textio::prospect made;
+    if (found(name)) return failed_with<platform::prospect>({io_status::failed, EEXIST});
+    if (!directory_takes(path)) return failed_with<platform::prospect>(absent);
+    platform::prospect made;
     made.status = io_status::ok;
-    made.place = textio::file_place::of(path);
+    made.place = platform::file_place::of(path);
     return made;
 }
 
@@ -339,11 +339,11 @@ io_result fake_file_system::close(file_handle handle) {
     return failure.value_or(success);
 }
 
-textio::standard_output_info fake_file_system::standard_output() {
+platform::standard_output_info fake_file_system::standard_output() {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     if (console_closed) return {};
-    textio::standard_output_info info{console_handle, console_is_terminal,
-                                      file_identity::not_a_file(), true};
+    platform::standard_output_info info{console_handle, console_is_terminal,
+                                        file_identity::not_a_file(), true};
     if (const fake_file* file = find(console_file)) info.file = file_identity::of(id_of(*file));
     return info;
 }

@@ -4,7 +4,7 @@
 // made in a directory that exists.
 #pragma once
 
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 
 #include <cstddef>
 #include <map>
@@ -31,7 +31,7 @@ struct fake_file {
     std::uint64_t id = 0;
 };
 
-class fake_file_system final : public textio::file_system {
+class fake_file_system final : public platform::file_system {
 public:
     /// Adds a file, or replaces the one of that name.
     fake_file& add(const std::string& name, std::string bytes = {});
@@ -45,7 +45,7 @@ public:
     std::map<std::string, std::string> contents() const;
 
     /// The `number`-th call from now on (1 is the next) returns `status`.
-    void fail_call(std::size_t number, textio::io_status status);
+    void fail_call(std::size_t number, platform::io_status status);
 
     /// A call as its place in the run tells it, whatever the order of the
     /// calls of two threads: the `ordinal`-th call logged as `call` (1 is
@@ -57,7 +57,7 @@ public:
     /// The place of the `number`-th call (1 is the first) of `calls`.
     static call_point point_of(const std::vector<std::string>& calls, std::size_t number);
     /// The call at `point` returns `status`, or moves `most` bytes at most.
-    void fail_at(const call_point& point, textio::io_status status);
+    void fail_at(const call_point& point, platform::io_status status);
     void shorten_at(const call_point& point, std::size_t most = 1);
     /// Which call `call` was in `calls` (1 is the first), or 0 if none was.
     static std::size_t number_of(const std::vector<std::string>& calls, const std::string& call);
@@ -92,19 +92,19 @@ public:
     /// Handles open now, standard output not counted.
     std::size_t open_handles() const { return handles_.size(); }
 
-    textio::open_result open_read(const char* name) override;
-    textio::open_result open_write(const char* name) override;
-    textio::entry look(const char* name) override;
-    textio::prospect foresee(const char* name) override;
-    textio::identify_result identify(textio::file_handle handle) override;
-    textio::io_result seek(textio::file_handle handle, std::uint64_t offset) override;
-    textio::io_result truncate(textio::file_handle handle) override;
-    textio::transfer_result read(textio::file_handle handle, std::span<char> into) override;
-    textio::transfer_result write(textio::file_handle handle, std::span<const char> first,
-                                  std::span<const char> second) override;
-    textio::io_result close(textio::file_handle handle) override;
-    textio::standard_output_info standard_output() override;
-    textio::standard_error_info standard_error() override { return {error_handle, true}; }
+    platform::open_result open_read(const char* name) override;
+    platform::open_result open_write(const char* name) override;
+    platform::entry look(const char* name) override;
+    platform::prospect foresee(const char* name) override;
+    platform::identify_result identify(platform::file_handle handle) override;
+    platform::io_result seek(platform::file_handle handle, std::uint64_t offset) override;
+    platform::io_result truncate(platform::file_handle handle) override;
+    platform::transfer_result read(platform::file_handle handle, std::span<char> into) override;
+    platform::transfer_result write(platform::file_handle handle, std::span<const char> first,
+                                    std::span<const char> second) override;
+    platform::io_result close(platform::file_handle handle) override;
+    platform::standard_output_info standard_output() override;
+    platform::standard_error_info standard_error() override { return {error_handle, true}; }
     /// What an interruption would write now, and every line it was given.
     void say_if_interrupted(std::span<const char> line) override {
         interruption_line.assign(line.data(), line.size());
@@ -114,26 +114,26 @@ public:
     std::vector<std::string> interruption_lines;
 
 private:
-    static constexpr textio::file_handle console_handle{1};
-    static constexpr textio::file_handle error_handle{2};
+    static constexpr platform::file_handle console_handle{1};
+    static constexpr platform::file_handle error_handle{2};
     struct open_file {
         std::string name;
         std::shared_ptr<fake_file> file;
         std::size_t position = 0;
     };
 
-    std::optional<textio::io_result> injected_failure(std::string call);
-    std::string name_of(textio::file_handle handle) const;
+    std::optional<platform::io_result> injected_failure(std::string call);
+    std::string name_of(platform::file_handle handle) const;
     std::size_t most_this_call(std::size_t asked) const;
-    textio::open_result opened(const std::string& name, const std::shared_ptr<fake_file>& file);
+    platform::open_result opened(const std::string& name, const std::shared_ptr<fake_file>& file);
     std::shared_ptr<fake_file> found(const char* name) const;
     bool directory_takes(const std::string& path) const;
 
     std::map<std::string, std::shared_ptr<fake_file>> files_;
     std::map<std::intptr_t, open_file> handles_;
-    std::map<std::size_t, textio::io_status> failures_;
+    std::map<std::size_t, platform::io_status> failures_;
     std::map<std::size_t, std::size_t> shortened_;
-    std::map<std::pair<std::string, std::size_t>, textio::io_status> point_failures_;
+    std::map<std::pair<std::string, std::size_t>, platform::io_status> point_failures_;
     std::map<std::pair<std::string, std::size_t>, std::size_t> point_shortened_;
     std::map<std::string, std::size_t> made_;  // how many calls of each kind so far
     std::set<std::thread::id> threads_;

@@ -11,20 +11,20 @@
 namespace layerstamp::testing {
 namespace {
 
-using textio::io_status;
+using platform::io_status;
 
 TEST(fake_file_system, names_are_paths_and_files_are_made_only_in_directories) {
     fake_file_system fs;
     fs.add("a.txt", "a");
     fs.add_directory("sub");
     for (const char* same : {"a.txt", "./a.txt", "sub/../a.txt", "sub/./../a.txt"}) {
-        const textio::open_result opened = fs.open_read(same);
+        const platform::open_result opened = fs.open_read(same);
         ASSERT_TRUE(opened.ok()) << same;
         EXPECT_TRUE(fs.close(opened.handle).ok());
     }
     EXPECT_EQ(fs.open_read("b.txt").status, io_status::not_found);
     EXPECT_EQ(fs.open_write("nodir/b.txt").status, io_status::not_found);
-    const textio::open_result made = fs.open_write("sub/b.txt");
+    const platform::open_result made = fs.open_write("sub/b.txt");
     ASSERT_TRUE(made.ok());
     EXPECT_TRUE(made.created);
     EXPECT_TRUE(fs.close(made.handle).ok());
@@ -46,8 +46,8 @@ TEST(fake_file_system, a_fault_strikes_the_call_of_its_place_whatever_comes_befo
     fs.add("a.txt", "abcdef");
     fs.add("b.txt", "b");
     fs.fail_at(point, io_status::failed);
-    const textio::file_handle a = fs.open_read("a.txt").handle;
-    const textio::file_handle b = fs.open_read("b.txt").handle;
+    const platform::file_handle a = fs.open_read("a.txt").handle;
+    const platform::file_handle b = fs.open_read("b.txt").handle;
     std::array<char, 2> room{};
     EXPECT_TRUE(fs.read(b, room).ok());
     EXPECT_TRUE(fs.read(a, room).ok());
@@ -58,7 +58,7 @@ TEST(fake_file_system, a_fault_strikes_the_call_of_its_place_whatever_comes_befo
     fake_file_system shortened;
     shortened.add("a.txt", "abcdef");
     shortened.shorten_at({"read a.txt", 1}, 1);
-    const textio::file_handle s = shortened.open_read("a.txt").handle;
+    const platform::file_handle s = shortened.open_read("a.txt").handle;
     std::array<char, 4> four{};
     EXPECT_EQ(shortened.read(s, four).count, 1U);
     EXPECT_EQ(shortened.read(s, four).count, 4U);

@@ -4,7 +4,7 @@
 // call must do, and the judgement of a run against it, in literal messages.
 #pragma once
 
-#include "textio/file_system.h"
+#include "platform/file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -24,54 +24,54 @@ using files = std::map<std::string, std::string>;
 // Says to a scripted system, before each call of the file system, which
 // call its own calls are made for ("truncate#12"), through `tell`.
 template <class Tell>
-class told_file_system final : public textio::file_system {
+class told_file_system final : public platform::file_system {
 public:
-    told_file_system(textio::file_system& system, Tell tell) : system_(system), tell_(tell) {}
+    told_file_system(platform::file_system& system, Tell tell) : system_(system), tell_(tell) {}
 
-    textio::open_result open_read(const char* name) override {
+    platform::open_result open_read(const char* name) override {
         return told("open_read").open_read(name);
     }
-    textio::open_result open_write(const char* name) override {
+    platform::open_result open_write(const char* name) override {
         return told("open_write").open_write(name);
     }
-    textio::entry look(const char* name) override { return told("look").look(name); }
-    textio::entry glance(const char* name) override { return told("glance").glance(name); }
-    textio::prospect foresee(const char* name) override { return told("foresee").foresee(name); }
-    textio::identify_result identify(textio::file_handle handle) override {
+    platform::entry look(const char* name) override { return told("look").look(name); }
+    platform::entry glance(const char* name) override { return told("glance").glance(name); }
+    platform::prospect foresee(const char* name) override { return told("foresee").foresee(name); }
+    platform::identify_result identify(platform::file_handle handle) override {
         return told("identify").identify(handle);
     }
-    textio::io_result seek(textio::file_handle handle, std::uint64_t offset) override {
+    platform::io_result seek(platform::file_handle handle, std::uint64_t offset) override {
         return told("seek").seek(handle, offset);
     }
-    textio::io_result truncate(textio::file_handle handle) override {
+    platform::io_result truncate(platform::file_handle handle) override {
         return told("truncate").truncate(handle);
     }
-    textio::transfer_result read(textio::file_handle handle, std::span<char> into) override {
+    platform::transfer_result read(platform::file_handle handle, std::span<char> into) override {
         return told("read").read(handle, into);
     }
-    textio::transfer_result write(textio::file_handle handle, std::span<const char> first,
-                                  std::span<const char> second) override {
+    platform::transfer_result write(platform::file_handle handle, std::span<const char> first,
+                                    std::span<const char> second) override {
         return told("write").write(handle, first, second);
     }
-    textio::io_result close(textio::file_handle handle) override {
+    platform::io_result close(platform::file_handle handle) override {
         return told("close").close(handle);
     }
-    textio::standard_output_info standard_output() override {
+    platform::standard_output_info standard_output() override {
         return told("standard_output").standard_output();
     }
     void say_if_interrupted(std::span<const char> line) override {
         told("say_if_interrupted").say_if_interrupted(line);
     }
-    textio::standard_error_info standard_error() override {
+    platform::standard_error_info standard_error() override {
         return told("standard_error").standard_error();
     }
 
 private:
-    textio::file_system& told(const char* call) {
+    platform::file_system& told(const char* call) {
         tell_(std::string(call) + "#" + std::to_string(++calls_));
         return system_;
     }
-    textio::file_system& system_;
+    platform::file_system& system_;
     Tell tell_;
     int calls_ = 0;
 };

@@ -6,12 +6,12 @@
 
 namespace layerstamp {
 
-inline int run(textio::file_system& fs, run_options options) {
+inline int run(platform::file_system& fs, run_options options) {
     error_lines errors(fs);
     return run(fs, errors, options);
 }
 
-inline int run(textio::file_system& fs, run_mode mode = run_mode::stamp, bool verbose = false) {
+inline int run(platform::file_system& fs, run_mode mode = run_mode::stamp, bool verbose = false) {
     return run(fs, {mode, verbose});
 }
 

@@ -10,7 +10,7 @@
 
 namespace layerstamp::testing {
 
-inline std::optional<textio::text_writer> open_text_writer(textio::file_system& fs,
+inline std::optional<textio::text_writer> open_text_writer(platform::file_system& fs,
                                                            const char* name,
                                                            std::span<char> buffer) {
     return std::move(textio::start_text_writer(textio::open_for_writing(fs, name), buffer).stream);

@@ -187,8 +187,8 @@ TEST_P(text_reader_at_load_size, short_and_interrupted_reads_lose_nothing) {
     fs.most_per_transfer = 2;
     test_reader reader_file(fs, GetParam());
     text_reader& reader = reader_file.reader;
-    fs.fail_call(1, io_status::interrupted);
-    fs.fail_call(3, io_status::interrupted);
+    fs.fail_call(1, platform::io_status::interrupted);
+    fs.fail_call(3, platform::io_status::interrupted);
     EXPECT_EQ(read_by_take(reader), "one\ntwo\nthree");
     EXPECT_FALSE(reader.failed());
 }
@@ -287,7 +287,8 @@ TEST(text_reader, a_read_interrupted_again_and_again_is_made_again) {
     fake_file_system fs;
     fs.add("in.txt", "text\r\n");
     test_reader reader_file(fs, 64);
-    for (std::size_t call = 1; call <= 3; ++call) fs.fail_call(call, io_status::interrupted);
+    for (std::size_t call = 1; call <= 3; ++call)
+        fs.fail_call(call, platform::io_status::interrupted);
     EXPECT_EQ(read_by_take(reader_file.reader), "text\n");
     EXPECT_FALSE(reader_file.reader.failed());
 }
@@ -300,19 +301,20 @@ TEST(text_reader, open_reads_nothing_and_the_first_load_tells_a_directory) {
     fs.add("in.txt", "text").read_error_at = 0;
     std::vector<char> load(8);
     std::vector<char> spare(8);
-    EXPECT_EQ(open_text_reader(fs, "absent", load, spare).result.status, io_status::not_found);
+    EXPECT_EQ(open_text_reader(fs, "absent", load, spare).result.status,
+              platform::io_status::not_found);
     opened_reader dir = open_text_reader(fs, "dir", load, spare);
     ASSERT_TRUE(dir.stream.has_value());
     EXPECT_FALSE(was_read(fs));
     EXPECT_TRUE(dir.stream->is_directory());
-    EXPECT_EQ(dir.stream->take_first_load().status, io_status::directory);
+    EXPECT_EQ(dir.stream->take_first_load().status, platform::io_status::directory);
 
     opened_reader bad = open_text_reader(fs, "in.txt", load, spare);
     ASSERT_TRUE(bad.stream.has_value());
     EXPECT_FALSE(bad.stream->is_directory());
     EXPECT_TRUE(bad.stream->take_first_load().ok());
     EXPECT_TRUE(bad.stream->failed());
-    EXPECT_EQ(bad.stream->read_error().status, io_status::failed);
+    EXPECT_EQ(bad.stream->read_error().status, platform::io_status::failed);
 }
 
 TEST(text_reader, closes_its_file_when_it_goes_away) {

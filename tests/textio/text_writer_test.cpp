@@ -67,7 +67,7 @@ TEST_P(text_writer_at_buffer_size, short_and_interrupted_writes_lose_nothing) {
     test_writer writer_file(fs, GetParam());
     text_writer& writer = writer_file.writer;
     fs.most_per_transfer = 3;
-    fs.fail_call(1, io_status::interrupted);
+    fs.fail_call(1, platform::io_status::interrupted);
     EXPECT_TRUE(writer.write(std::string_view("line one\nline two\n")));
     EXPECT_TRUE(writer.close().ok());
     EXPECT_EQ(fs.find("out.txt")->bytes, "line one\r\nline two\r\n");
@@ -125,7 +125,8 @@ TEST(text_writer, a_write_interrupted_again_and_again_is_made_again) {
     fake_file_system fs;
     test_writer writer_file(fs, 64);
     EXPECT_TRUE(writer_file.writer.write(std::string_view("text\n")));
-    for (std::size_t call = 1; call <= 3; ++call) fs.fail_call(call, io_status::interrupted);
+    for (std::size_t call = 1; call <= 3; ++call)
+        fs.fail_call(call, platform::io_status::interrupted);
     EXPECT_TRUE(writer_file.writer.close().ok());
     EXPECT_EQ(fs.find("out.txt")->bytes, "text\r\n");
 }
@@ -146,7 +147,7 @@ TEST(text_writer, a_failed_close_is_reported) {
     test_writer writer_file(fs, 64);
     text_writer& writer = writer_file.writer;
     EXPECT_TRUE(writer.write(std::string_view("text")));
-    fs.fail_call(2, io_status::failed);  // the write succeeds, the close fails
+    fs.fail_call(2, platform::io_status::failed);  // the write succeeds, the close fails
     EXPECT_FALSE(writer.close().ok());
     EXPECT_EQ(fs.find("out.txt")->bytes, "text");
 }
@@ -170,11 +171,11 @@ TEST(text_writer, open_refuses_without_changing_anything_and_says_why) {
     fs.add("truncate-fails.txt", "keep me too");
     const struct {
         const char* name;
-        io_status status;
+        platform::io_status status;
     } cases[] = {
-        {"read-only.txt", io_status::refused},
-        {"dir", io_status::directory},
-        {"nodir/new.txt", io_status::not_found},
+        {"read-only.txt", platform::io_status::refused},
+        {"dir", platform::io_status::directory},
+        {"nodir/new.txt", platform::io_status::not_found},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,11 +187,11 @@ TEST(text_writer, open_refuses_without_changing_anything_and_says_why) {
     writable_file opened = open_for_writing(fs, "truncate-fails.txt");
     ASSERT_TRUE(opened.result.ok());
     EXPECT_FALSE(opened.created);
-    EXPECT_EQ(opened.existing,
-              file_identity::of(file_id::of(0, fs.find("truncate-fails.txt")->id)));
-    fs.fail_call(1, io_status::no_space);
+    EXPECT_EQ(opened.existing, platform::file_identity::of(
+                                   platform::file_id::of(0, fs.find("truncate-fails.txt")->id)));
+    fs.fail_call(1, platform::io_status::no_space);
     const opened_writer started = start_text_writer(std::move(opened), some_buffer);
-    EXPECT_EQ(started.result.status, io_status::no_space);
+    EXPECT_EQ(started.result.status, platform::io_status::no_space);
     EXPECT_FALSE(started.stream.has_value());
 
     EXPECT_EQ(fs.find("read-only.txt")->bytes, "keep");

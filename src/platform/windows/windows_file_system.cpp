@@ -1,0 +1,427 @@
+// The file system of Windows, over the Win32 calls of windows_calls.h.
+// Files are bytes: no text mode of a C runtime stands in between, and every
+// translation stays in the text streams.
+#include "platform/file_system.h"
+#include "platform/held_line.h"
+#include "platform/system_codes.h"
+#include "platform/two_part_write.h"
+#include "windows_calls.h"
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace layerstamp::platform {
+namespace {
+
+using win::file_information;
+
+win::handle native(file_handle handle) { return handle.value; }
+
+file_handle wrap(win::handle handle) { return file_handle{handle}; }
+
+// How each error that the layer tells apart is taken; any other is a
+// failure of no kind of its own. The first code of each kind is the one
+// that a foreseen failure of that kind carries.
+// clang-format off
+constexpr system_code codes[] = {
+    {win::file_not_found, io_status::not_found},
+    {win::path_not_found, io_status::not_found},
+    {win::invalid_name, io_status::not_found},
+    {win::bad_netpath, io_status::not_found},
+    {win::access_denied, io_status::refused},
+    {win::sharing_violation, io_status::refused},
+    {win::lock_violation, io_status::refused},
+    {win::write_protect, io_status::refused},
+    {win::directory_name_invalid, io_status::directory},
+    {win::disk_full, io_status::no_space},
+    {win::handle_disk_full, io_status::no_space},
+    {win::file_too_large, io_status::no_space},
+    {win::broken_pipe, io_status::no_reader},
+    {win::no_data, io_status::no_reader},
+};
+// clang-format on
+
+io_status kind_of(std::uint32_t error) { return kind_of_code(codes, static_cast<int>(error)); }
+
+// The kind and the code of the failure that the last error holds.
+io_result failure() {
+    const std::uint32_t error = win::last_error();
+    return {kind_of(error), static_cast<int>(error)};
+}
+
+constexpr io_result success{io_status::ok, 0};
+// What a read-only file or a directory met where a file was to be written.
+constexpr io_result access_denied{io_status::refused, win::access_denied};
+constexpr io_result directory_refusal{io_status::directory, win::directory_name_invalid};
+constexpr io_result sharing_refusal{io_status::refused, win::sharing_violation};
+
+// A name in the list is bytes as a DOS program wrote them, so it is read in
+// the OEM code page: the byte that named a file under DOS names it here. It
+// is turned in a buffer of a fixed size, so that no name can make the
+// program ask for memory; a longer one names no file (empty).
+class wide_name {
+public:
+    explicit wide_name(const char* name) {
+        if (win::oem_to_wide(name, chars_.data(), static_cast<int>(chars_.size())) <= 0)
+            chars_[0] = u'\0';
+    }
+    const win::wide_char* c_str() const { return chars_.data(); }
+
+private:
+    std::array<win::wide_char, 1024> chars_{};
+};
+
+// The line that Ctrl-C or Ctrl-Break writes before the process ends.
+held_line interruption_line;
+
+// The status that a run ended by Ctrl-C or Ctrl-Break ends with.
+constexpr std::uint32_t interrupted_status = 3;
+
+void on_interrupt() {
+    const std::span<const char> line = interruption_line.held();
+    const win::handle errors = win::standard_handle(win::standard::error);
+    std::uint32_t written = 0;
+    if (!line.empty() && errors != 0 && errors != win::invalid_handle)
+        win::write_file(errors, line.data(), static_cast<std::uint32_t>(line.size()), written);
+    win::exit_process(interrupted_status);
+}
+
+// What a handle is on: a file of a disk, with what the system says of it; a
+// device or a pipe; or unknown, where the system could not say, which is
+// never taken for a device: the file may be any of the run's.
+struct handle_kind {
+    win::file_type type = win::file_type::unknown;
+    file_information info;
+    bool disk_file() const { return type == win::file_type::disk; }
+    bool unknown() const { return type == win::file_type::unknown; }
+    file_identity identity() const {
+        if (unknown()) return file_identity::unknown();
+        return disk_file() ? file_identity::of(file_id::of(info.volume, info.index))
+                           : file_identity::not_a_file();
+    }
+};
+
+handle_kind kind_of(win::handle handle) {
+    handle_kind kind;
+    kind.type = win::type_of(handle);
+    if (kind.disk_file() && !win::file_information_of(handle, kind.info))
+        kind.type = win::file_type::unknown;
+    return kind;
+}
+
+bool has(const file_information& info, std::uint32_t attributes) {
+    return (info.attributes & attributes) != 0;
+}
+
+// A name's file or directory opened for no access at all: it shows which
+// file it is, and none may be refused it.
+win::handle open_for_no_access(const win::wide_char* name) {
+    return win::create_file(name, win::access::none, win::disposition::open_existing, true);
+}
+
+// Others may read, write and delete a file while it is open here, as under
+// DOS; a read-only file refuses an open for writing by itself, and a
+// directory refuses an open without FILE_FLAG_BACKUP_SEMANTICS.
+win::handle open_shared(const wide_name& wide, win::access mode, win::disposition how) {
+    return win::create_file(wide.c_str(), mode, how, false);
+}
+
+transfer_result moved(std::uint32_t count) {
+    transfer_result result;
+    result.status = io_status::ok;
+    result.count = count;
+    return result;
+}
+
+// One call moves at most this much, which a DWORD holds.
+constexpr std::size_t most_per_call = std::size_t{1} << 30;
+
+std::uint32_t asked_of(std::size_t size) {
+    return static_cast<std::uint32_t>(size < most_per_call ? size : most_per_call);
+}
+
+transfer_result write_one(file_handle handle, std::span<const char> bytes) {
+    std::uint32_t count = 0;
+    if (!win::write_file(native(handle), bytes.data(), asked_of(bytes.size()), count))
+        return failed_with<transfer_result>(failure());
+    return moved(count);
+}
+
+class windows_file_system final : public file_system {
+public:
+    open_result open_read(const char* name) override {
+        const win::handle handle =
+            open_shared(wide_name(name), win::access::read, win::disposition::open_existing);
+        if (handle == win::invalid_handle) return failed_with<open_result>(failure());
+        open_result opened;
+        opened.status = io_status::ok;
+        opened.handle = wrap(handle);
+        return opened;
+    }
+
+    // A new file is made in one call; only one that exists already (or a
+    // device, which refuses CREATE_NEW) needs looking at, and may have to be
+    // truncated. A read-only file is not written even where the system would let
+    // it (as Wine does for root).
+    open_result open_write(const char* name) override {
+        const wide_name wide(name);
+        open_result opened;
+        opened.status = io_status::ok;
+        const win::handle made =
+            open_shared(wide, win::access::write, win::disposition::create_new);
+        if (made != win::invalid_handle) {
+            opened.handle = wrap(made);
+            opened.created = true;
+            return opened;
+        }
+        win::handle handle = open_shared(wide, win::access::write, win::disposition::open_always);
+        if (handle == win::invalid_handle) {
+            const io_result refused = failure();
+            if (refused.code != static_cast<int>(win::sharing_violation))
+                return failed_with<open_result>(refused);
+            handle = open_for_no_access(wide.c_str());
+            if (handle == win::invalid_handle) return failed_with<open_result>(refused);
+            opened.handle.state.held_unshared = true;
+        }
+        opened.handle.value = handle;
+        const handle_kind kind = kind_of(handle);
+        if (kind.disk_file() && has(kind.info, win::directory | win::read_only)) {
+            win::close_handle(handle);
+            return failed_with<open_result>(has(kind.info, win::directory) ? directory_refusal
+                                                                           : access_denied);
+        }
+        opened.existing = kind.identity();
+        // A file the system says nothing of may hold bytes; one held
+        // unshared is taken to, so that its truncation says why it fails.
+        opened.has_content = kind.unknown() || opened.handle.state.held_unshared ||
+                             (kind.disk_file() && kind.info.size != 0);
+        return opened;
+    }
+
+    // Opened for no access at all, a file that may not be read still shows
+    // which file it is; a directory too, which an open for reading or for
+    // writing refuses as access denied. Whether a file of a disk may be
+    // read (its access list, another program's open without sharing) only
+    // an open for reading tells, which reads nothing.
+    entry look(const char* name) override {
+        const wide_name wide(name);
+        const win::handle handle = open_for_no_access(wide.c_str());
+        if (handle == win::invalid_handle) return looked_past_a_file(name, failure());
+        const handle_kind kind = kind_of(handle);
+        win::close_handle(handle);
+        entry found;
+        found.status = io_status::ok;
+        found.identity = kind.identity();
+        found.has_content = kind.unknown();
+        if (kind.disk_file()) {
+            const file_information& info = kind.info;
+            found.kind = has(info, win::directory) ? entry_kind::directory : entry_kind::file;
+            if (found.kind == entry_kind::directory) found.reading = access_denied;
+            found.has_content = found.kind == entry_kind::file && info.size != 0;
+            if (has(info, win::directory | win::read_only)) found.writing = access_denied;
+            if (found.kind == entry_kind::file) found.reading = readable(wide);
+        }
+        return found;
+    }
+
+    static io_result readable(const wide_name& wide) {
+        const win::handle reader =
+            open_shared(wide, win::access::read, win::disposition::open_existing);
+        if (reader == win::invalid_handle) return failure();
+        win::close_handle(reader);
+        return success;
+    }
+
+    // A name that goes on past a file as if it were a directory
+    // ("in.txt\\", "in.txt/"), which the system calls an invalid name, is
+    // taken for that file: to the eye it names it, and an output of that
+    // file must be kept from the pair whose input it spells. What opens
+    // meet is still the name's own failure.
+    static entry looked_past_a_file(const char* name, io_result missing) {
+        std::array<char, 1024> path{};
+        std::size_t length = std::strlen(name);
+        if (missing.code != win::invalid_name || length >= path.size())
+            return failed_with<entry>(missing);
+        std::memcpy(path.data(), name, length);
+        while (length > 1 && (path[length - 1] == '\\' || path[length - 1] == '/')) --length;
+        path[length] = '\0';
+        const win::handle handle = open_for_no_access(wide_name(path.data()).c_str());
+        if (handle == win::invalid_handle) return failed_with<entry>(missing);
+        const handle_kind kind = kind_of(handle);
+        win::close_handle(handle);
+        if (!kind.disk_file() || has(kind.info, win::directory)) return failed_with<entry>(missing);
+        entry found;
+        found.status = io_status::ok;
+        found.kind = entry_kind::file;
+        found.identity = kind.identity();
+        found.reading = missing;
+        found.writing = missing;
+        return found;
+    }
+
+    // Only a name that the system finds no file of, in a directory that
+    // exists, can be made: an invalid name, a missing directory or an absent
+    // device fails here as the open for writing would. The place is the
+    // directory's id and the last name of the full path name that the system
+    // forms (streams, trailing dots and devices as it resolves them), in
+    // capitals as it compares names.
+    prospect foresee(const char* name) override {
+        const wide_name wide(name);
+        const win::handle existing = open_for_no_access(wide.c_str());
+        if (existing != win::invalid_handle) {
+            win::close_handle(existing);
+            return failed_with<prospect>({io_status::failed, win::file_exists});
+        }
+        const io_result missing = failure();
+        if (missing.code != win::file_not_found) return failed_with<prospect>(missing);
+        std::array<win::wide_char, 1024> full{};
+        const std::uint32_t length =
+            win::full_path_name(wide.c_str(), full.data(), static_cast<std::uint32_t>(full.size()));
+        if (length == 0 || length >= full.size()) return failed_with<prospect>(missing);
+        const std::u16string_view whole(full.data(), length);
+        // \\.\COM9: a device that the open did not find.
+        if (whole.starts_with(u"\\\\.\\")) return failed_with<prospect>(missing);
+        const std::size_t separator = whole.rfind(u'\\');
+        if (separator == std::u16string_view::npos) return failed_with<prospect>(missing);
+        // The directory's name ends after the separator, for as long as it is opened.
+        const win::wide_char first_of_last = full[separator + 1];
+        full[separator + 1] = u'\0';
+        const win::handle in = open_for_no_access(full.data());
+        full[separator + 1] = first_of_last;
+        // A directory that is not there is why the name's own open found
+        // nothing, which that open says in its own words (Wine: "a:b" is
+        // no file, and A: no drive), as the run's open will.
+        if (in == win::invalid_handle) {
+            const io_result why = failure();
+            return failed_with<prospect>(why.status == io_status::not_found ? missing : why);
+        }
+        const handle_kind directory = kind_of(in);
+        const io_result unknown = failure();
+        win::close_handle(in);
+        if (directory.unknown()) return failed_with<prospect>(unknown);
+        if (!directory.disk_file() || !has(directory.info, win::directory))
+            return failed_with<prospect>({io_status::not_found, win::path_not_found});
+
+        prospect made;
+        made.status = io_status::ok;
+        win::wide_char* const last = full.data() + separator + 1;
+        const std::size_t last_length = length - (separator + 1);
+        win::to_upper(last, static_cast<std::uint32_t>(last_length));
+        const std::uint64_t volume = directory.info.volume;
+        const std::uint64_t index = directory.info.index;
+        std::array<char, platform::chosen.file_place_size> bytes{};
+        constexpr std::size_t id_size = sizeof volume + sizeof index;
+        const std::size_t name_size = last_length * sizeof(win::wide_char);
+        if (id_size + name_size <= bytes.size()) {
+            std::memcpy(bytes.data(), &volume, sizeof volume);
+            std::memcpy(bytes.data() + sizeof volume, &index, sizeof index);
+            std::memcpy(bytes.data() + id_size, last, name_size);
+            made.place = file_place::of(bytes);
+        }
+        return made;
+    }
+
+    // A device or a pipe is no file that another name could lead to.
+    identify_result identify(file_handle handle) override {
+        const handle_kind kind = kind_of(native(handle));
+        identify_result found;
+        found.status = io_status::ok;
+        found.identity = kind.identity();
+        found.directory = kind.disk_file() && has(kind.info, win::directory);
+        return found;
+    }
+
+    // Windows moves a pipe's or a device's pointer without effect: only a
+    // file of a disk has a place to move to.
+    io_result seek(file_handle handle, std::uint64_t offset) override {
+        const win::file_type type = win::type_of(native(handle));
+        if (type == win::file_type::unknown) return failure();
+        if (type == win::file_type::other) return {io_status::failed, win::seek_on_device};
+        return win::seek_to(native(handle), offset) ? success : failure();
+    }
+
+    io_result truncate(file_handle handle) override {
+        if (handle.state.held_unshared) return sharing_refusal;
+        if (!win::seek_to(native(handle), 0) || !win::set_end_of_file(native(handle)))
+            return failure();
+        return success;
+    }
+
+    transfer_result read(file_handle handle, std::span<char> into) override {
+        std::uint32_t count = 0;
+        if (win::read_file(native(handle), into.data(), asked_of(into.size()), count))
+            return moved(count);
+        // A pipe whose writer has gone has ended, which is no error.
+        const io_result why = failure();
+        if (why.code == win::broken_pipe || why.code == win::handle_eof) return moved(0);
+        return failed_with<transfer_result>(why);
+    }
+
+    transfer_result write(file_handle handle, std::span<const char> first,
+                          std::span<const char> second) override {
+        return write_in_two([&](std::span<const char> bytes) { return write_one(handle, bytes); },
+                            first, second);
+    }
+
+    io_result close(file_handle handle) override {
+        return win::close_handle(native(handle)) ? success : failure();
+    }
+
+    standard_output_info standard_output() override {
+        const win::handle handle = win::standard_handle(win::standard::output);
+        if (handle == 0 || handle == win::invalid_handle) return {};  // started without one
+        const bool console = win::is_console(handle);
+        const handle_kind kind = kind_of(handle);
+        // Wine tells of a standard output redirected to a file only its
+        // number: it may then be any file of that number.
+        std::uint64_t number = 0;
+        if (kind.unknown() && win::file_number_of(handle, number))
+            return {wrap(handle), console, file_identity::of_number(number),
+                    c1_controls(handle, console)};
+        return {wrap(handle), console, kind.identity(), c1_controls(handle, console)};
+    }
+
+    void say_if_interrupted(std::span<const char> line) override {
+        static const bool caught = win::on_console_interrupt(on_interrupt);
+        static_cast<void>(caught);
+        interruption_line.hold(line);
+    }
+
+    standard_error_info standard_error() override {
+        const win::handle handle = win::standard_handle(win::standard::error);
+        if (handle == 0 || handle == win::invalid_handle) return {};
+        return {wrap(handle), c1_controls(handle, win::is_console(handle))};
+    }
+
+private:
+    // A console takes bytes 0x80 to 0x9F as controls only as UTF-8, under
+    // code page 65001; in an OEM code page they are letters (0x82 is é).
+    static bool c1_controls(win::handle handle, bool console) {
+        return console && win::console_output_code_page(handle) == win::utf8_code_page;
+    }
+};
+
+}  // namespace
+
+// The system's message for an error, without the line end and the full
+// stop that end it.
+std::string_view system_words(int code, std::span<char> room) {
+    const std::uint32_t length = win::message_of(static_cast<std::uint32_t>(code), room.data(),
+                                                 static_cast<std::uint32_t>(room.size()));
+    std::string_view words(room.data(), length);
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.' ||
+                              words.back() == ' '))
+        words.remove_suffix(1);
+    return words;
+}
+
+io_result system_failure(io_status status) { return foreseen_failure(codes, status); }
+
+file_system& system_file_system() {
+    static windows_file_system instance;
+    return instance;
+}
+
+}  // namespace layerstamp::platform

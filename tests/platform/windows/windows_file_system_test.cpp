@@ -1,0 +1,555 @@
+// The Windows file system over a scripted Windows: every Win32 call that a
+// run makes failed in turn, with the errors Windows gives, and what each
+// failure must leave, in literal messages and files, from one table of fates.
+#include "run.h"
+#include "scripted_windows.h"
+#include "support/layer_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace layerstamp {
+namespace {
+
+using sweep::fate;
+using sweep::fate_row;
+using sweep::files;
+using sweep::role;
+using sweep::world;
+using testing::scripted_windows;
+using testing::the_windows;
+using fault_kind = scripted_windows::fault_kind;
+
+int run_on_windows(run_mode mode = run_mode::stamp) {
+    const auto tell = [](const std::string& call) { the_windows().doing = call; };
+    sweep::told_file_system fs(platform::system_file_system(), tell);
+    error_lines errors(fs);
+    return run(fs, errors, {mode, true});
+}
+
+void make(const world& w) {
+    the_windows() = scripted_windows{};
+    the_windows().add("SPECFIL.LST", sweep::list_of(w));
+    for (const auto& [name, bytes] : sweep::files_of_world()) the_windows().add(name, bytes);
+}
+
+const sweep::spelling windows_names{
+    "C:\\WORK\\SPECFIL.LST", "\\\\.\\NUL",
+    [](std::string_view listed) { return "C:\\WORK\\" + sweep::key_of(listed); }, "layerstamp"};
+
+sweep::outcome outcome_of(int status, const scripted_windows& windows) {
+    return {status, windows.standard_output, windows.standard_error, windows.contents()};
+}
+
+// What Windows says of each error, as the run gives it: without the full
+// stop and the line end.
+std::string words_of(std::uint32_t code) {
+    static const std::map<std::uint32_t, std::string> words = {
+        {2, "The system cannot find the file specified"},
+        {3, "The system cannot find the path specified"},
+        {5, "Access is denied"},
+        {6, "The handle is invalid"},
+        {23, "Data error (cyclic redundancy check)"},
+        {32, "The process cannot access the file because it is being used by another process"},
+        {112, "There is not enough space on the disk"},
+        {123, "The filename, directory name, or volume label syntax is incorrect"},
+        {1117, "The request could not be performed because of an I/O device error"},
+    };
+    return words.at(code);
+}
+
+struct fault_case {
+    const char* kind;
+    scripted_windows::fault fault;
+    std::uint32_t reported;  // the error whose words the run gives; 0: none
+};
+
+std::string words_given(const fault_case& f) {
+    return f.reported != 0 ? words_of(f.reported) : "the system gave no reason";
+}
+
+std::vector<fault_case> faults_of(std::string_view call) {
+    const auto error = [](const char* kind, std::uint32_t code) {
+        return fault_case{kind, {0, fault_kind::error, code}, code};
+    };
+    const fault_case device_error = error("an I/O device error", 1117);
+    const fault_case short_transfer{"short", {0, fault_kind::short_transfer}, 0};
+    if (call.starts_with("CreateFileW")) {
+        return {error("file not found", 2),    error("path not found", 3),
+                error("access denied", 5),     error("sharing violation", 32),
+                error("an invalid name", 123), device_error};
+    }
+    if (call == "ReadFile") return {error("data error", 23), device_error, short_transfer};
+    if (call == "WriteFile") {
+        return {error("disk full", 112),
+                error("access denied", 5),
+                device_error,
+                short_transfer,
+                {"nothing written", {0, fault_kind::no_transfer}, 0}};
+    }
+    if (call == "CloseHandle") return {error("invalid handle", 6), device_error};
+    if (call == "GetFileInformationByHandle") return {error("invalid handle", 6), device_error};
+    if (call == "GetFileType" || call == "SetFilePointerEx" || call == "GetStdHandle" ||
+        call == "GetConsoleMode" || call == "GetConsoleOutputCP")
+        return {error("invalid handle", 6)};
+    if (call == "SetEndOfFile") return {error("access denied", 5), error("disk full", 112)};
+    // A name that cannot be turned is no name, which no file has.
+    if (call == "MultiByteToWideChar") return {{"no room", {0, fault_kind::error, 122}, 3}};
+    if (call == "GetFullPathNameW") return {error("path not found", 3)};
+    return {};
+}
+
+// clang-format off
+constexpr fate_row fates[] = {
+    {role::errors, "standard_error", "GetStdHandle", 0, fate::refused},
+    // What a console takes as controls: without its code page, no C1.
+    {role::errors, "standard_error", "GetConsoleMode", 0, fate::harmless},
+    {role::errors, "standard_error", "GetConsoleOutputCP", 0, fate::harmless},
+    {role::console, "standard_output", "GetConsoleOutputCP", 0, fate::harmless},
+    {role::console, "standard_output", "GetStdHandle", 0, fate::refused},
+    {role::console, "standard_output", "GetConsoleMode", 0, fate::harmless},
+    {role::console, "standard_output", "", 0, fate::unknown_file},
+    // The list is opened again under its name in capitals.
+    {role::list, "open_read", "", 0, fate::harmless},
+    {role::list, "read", "ReadFile", 0, fate::broken},
+    {role::list, "close", "CloseHandle", 0, fate::broken},
+    {role::list, "identify", "", 0, fate::unknown_file},
+    // An input is looked at before it is opened: a look that cannot tell
+    // which file it is leaves the input's output unknown.
+    {role::input, "glance", "CloseHandle", 0, fate::harmless},
+    {role::input, "glance", "GetFileType", 0, fate::unknown_file},
+    {role::input, "glance", "GetFileInformationByHandle", 0, fate::unknown_file},
+    {role::input, "glance", "", 0, fate::harmless},
+    {role::input, "open_read", "", 0, fate::refused},
+    {role::input, "identify", "", 0, fate::unknown_file},
+    {role::input, "read", "ReadFile", 0, fate::broken},
+    {role::input, "close", "CloseHandle", 0, fate::broken},
+    // A new file is made in one call; where that fails, the open that
+    // finds an existing file or makes one decides.
+    {role::output, "open_write", "CreateFileW/new", 0, fate::harmless},
+    {role::output, "open_write", "MultiByteToWideChar", 0, fate::refused},
+    {role::output, "open_write", "CreateFileW/write", 0, fate::refused},
+    {role::output, "open_write", "", 0, fate::unknown_file},
+    {role::output, "truncate", "", 0, fate::refused},
+    {role::output, "write", "WriteFile", 2, fate::harmless},
+    {role::output, "write", "WriteFile", 0, fate::broken},
+    {role::output, "close", "CloseHandle", 0, fate::broken},
+    {role::console, "write", "WriteFile", 2, fate::harmless},
+    {role::console, "write", "WriteFile", 0, fate::broken},
+    {role::console, "close", "CloseHandle", 0, fate::broken},
+    {role::errors, "write", "WriteFile", 2, fate::harmless},
+    {role::errors, "write", "WriteFile", 0, fate::broken},
+};
+// clang-format on
+
+TEST(windows_layer, every_call_of_a_run_fails_with_every_error_windows_gives) {
+    std::size_t points = 0;
+    for (const world w : {world{false}, world{true}}) {
+        make(w);
+        const files before = the_windows().contents();
+        const int clean_status = run_on_windows();
+        const scripted_windows clean = the_windows();
+        const sweep::outcome clean_run = outcome_of(clean_status, clean);
+        ASSERT_EQ(clean_run.status, w.with_message ? 1 : 0) << clean_run.output;
+        ASSERT_EQ(clean_run.after.at("OUT2.TXT"), "LAYER\r\n" + sweep::many_lines());
+
+        const sweep::call_log log{clean.calls, clean.done_for};
+        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
+            const std::string& made = clean.calls[call];
+            const std::optional<sweep::subject> hit = sweep::subject_of(log, call, windows_names);
+            for (const fault_case& f : faults_of(log.service(call))) {
+                SCOPED_TRACE(made + " in " + clean.done_for[call] + ": " + f.kind +
+                             (w.with_message ? ", with a message" : ""));
+                ASSERT_TRUE(hit) << "a call on no file of the run";
+                const std::optional<fate> expected = sweep::fate_of(fates, log, call, hit->is);
+                ASSERT_TRUE(expected) << "no fate for this call in the table";
+                ++points;
+                make(w);
+                the_windows().planned = f.fault;
+                the_windows().planned.call = call + 1;
+                const int status = run_on_windows();
+                const scripted_windows& ran = the_windows();
+                EXPECT_EQ(ran.open_handles(), 0U);
+
+                // A short transfer is taken up again; an error already
+                // met the same way changes nothing.
+                const bool same_as_clean =
+                    f.fault.kind == fault_kind::short_transfer ||
+                    (hit->pair == sweep::missing_pair && hit->is == role::input && f.reported == 2);
+                // A missing input that cannot be looked at may be its
+                // output for all the run knows.
+                const bool unknown_missing = hit->is == role::input &&
+                                             hit->pair == sweep::missing_pair &&
+                                             log.call(call) == "glance" && f.reported != 2 &&
+                                             f.reported != 3 && f.reported != 123;
+                const fate effect = same_as_clean     ? fate::harmless
+                                    : unknown_missing ? fate::unknown_file
+                                                      : *expected;
+                const std::size_t pairs_run =
+                    hit->is == role::list && effect == fate::broken
+                        ? sweep::pairs_run_before(log, call, windows_names)
+                        : w.pair_count();
+                if (hit->is == role::output && effect != fate::harmless) {
+                    EXPECT_FALSE(sweep::read_input_after({ran.calls, ran.done_for}, call, hit->pair,
+                                                         "ReadFile", windows_names))
+                        << "its input was read after its output failed";
+                }
+                sweep::judge(w, before, clean_run, outcome_of(status, ran), *hit, effect,
+                             words_given(f), pairs_run, windows_names);
+            }
+        }
+    }
+    std::printf("Windows fault points run: %zu\n", points);
+}
+
+bool changes_a_file(const std::string& call) {
+    return call.starts_with("CreateFileW/new") || call.starts_with("CreateFileW/write") ||
+           call.starts_with("SetEndOfFile") ||
+           (call.starts_with("WriteFile") && !call.ends_with(" output") &&
+            !call.ends_with(" errors"));
+}
+
+// A dry run under every fault of every call it makes changes no file,
+// makes no call that could, and leaves no handle open.
+TEST(windows_layer, a_dry_run_under_every_fault_changes_nothing) {
+    std::size_t points = 0;
+    for (const world w : {world{false}, world{true}}) {
+        make(w);
+        const files before = the_windows().contents();
+        run_on_windows(run_mode::dry_run);
+        const scripted_windows clean = the_windows();
+        const sweep::call_log log{clean.calls, clean.done_for};
+        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
+            for (const fault_case& f : faults_of(log.service(call))) {
+                SCOPED_TRACE(clean.calls[call] + " in " + clean.done_for[call] + ": " + f.kind);
+                ++points;
+                make(w);
+                the_windows().planned = f.fault;
+                the_windows().planned.call = call + 1;
+                const int status = run_on_windows(run_mode::dry_run);
+                const scripted_windows& dry = the_windows();
+                EXPECT_EQ(dry.contents(), before);
+                EXPECT_EQ(dry.open_handles(), 0U);
+                for (const std::string& made : dry.calls)
+                    EXPECT_FALSE(changes_a_file(made)) << made;
+                if (dry.standard_output != clean.standard_output) {
+                    EXPECT_EQ(status, 1);
+                }
+                // Where a new output would be that cannot be learnt, it is
+                // said that it cannot be written, as the open would fail.
+                if (log.call(call) != "foresee" || log.service(call) == "CloseHandle" ||
+                    f.reported == 2)
+                    continue;
+                std::size_t first = call;
+                while (first > 0 && clean.done_for[first - 1] == clean.done_for[call]) --first;
+                const std::optional<sweep::subject> foreseen =
+                    sweep::subject_of(log, first, windows_names);
+                ASSERT_TRUE(foreseen);
+                if (foreseen->is != role::output) continue;  // a missing input stays missing
+                EXPECT_NE(dry.standard_output.find(std::string(sweep::pairs[foreseen->pair].out) +
+                                                   " Cannot be Written\r\n"),
+                          std::string::npos)
+                    << dry.standard_output;
+            }
+        }
+    }
+    std::printf("Windows dry-run fault points run: %zu\n", points);
+}
+
+// What Windows itself decides, run on the scripted Windows and dry run
+// there: the messages, their reasons, and the files left.
+struct windows_case {
+    const char* title;
+    const char* list;
+    files given;
+    std::vector<std::string> read_only;
+    std::vector<std::string> directories;
+    const char* redirected_to;  // standard output's file, if any
+    const char* output;         // standard output of the run, on the console or in its file
+    const char* dry_output;
+    std::vector<std::string> reasons;  // lines standard error holds in both
+    files after;
+    std::vector<std::string> unsaid{};      // what standard error never holds
+    bool errors_closed = false;             // the process has no standard error
+    std::vector<std::string> unreadable{};  // files whose access list grants no reading
+    bool writes_read_only_files = false;    // as Wine lets root
+};
+
+// clang-format off
+const windows_case windows_cases[] = {
+    {"a directory as an input is not found, in the dry run as in the run",
+     "L\r\nsub out.txt\r\n", {}, {}, {"C:\\WORK\\SUB"}, nullptr,
+     "sub Not Found\r\n", "sub Not Found\r\nout.txt would be left empty\r\n",
+     {"layerstamp: sub: Access is denied\r\n"}, {{"OUT.TXT", ""}}},
+    {"standard output's file is kept under either spelling, and no other",
+     "L\r\nin.txt log.txt\r\nin.txt LOG.TXT\r\nin.txt other.txt\r\n",
+     {{"IN.TXT", "new\r\n"}, {"OTHER.TXT", "old"}}, {}, {}, "log.txt",
+     "log.txt Cannot be Written\r\nLOG.TXT Cannot be Written\r\n",
+     "log.txt Cannot be Written\r\nLOG.TXT Cannot be Written\r\nin.txt -> other.txt\r\n",
+     {"layerstamp: log.txt: may be the file standard output writes to, left as it was\r\n",
+      "layerstamp: LOG.TXT: may be the file standard output writes to, left as it was\r\n"},
+     {{"IN.TXT", "new\r\n"}, {"OTHER.TXT", "L\r\nnew\r\n"},
+      {"LOG.TXT", "log.txt Cannot be Written\r\nLOG.TXT Cannot be Written\r\n"}}},
+    {"a read-only output and a directory are not written",
+     "L\r\nin.txt ro.txt\r\nin.txt sub\r\n", {{"IN.TXT", "new\r\n"}, {"RO.TXT", "kept"}},
+     {"RO.TXT"}, {"C:\\WORK\\SUB"}, nullptr,
+     "ro.txt Cannot be Written\r\nsub Cannot be Written\r\n",
+     "ro.txt Cannot be Written\r\nsub Cannot be Written\r\n",
+     {"layerstamp: ro.txt: Access is denied\r\n"},
+     {{"IN.TXT", "new\r\n"}, {"RO.TXT", "kept"}}},
+    {"a missing directory takes no output",
+     "L\r\nin.txt nodir\\out.txt\r\n", {{"IN.TXT", "new\r\n"}}, {}, {}, nullptr,
+     "nodir\\out.txt Cannot be Written\r\n", "nodir\\out.txt Cannot be Written\r\n",
+     {"layerstamp: nodir\\out.txt: The system cannot find the path specified\r\n"},
+     {{"IN.TXT", "new\r\n"}}},
+    {"a file made by one pair is the input of a later one, in capitals",
+     "L\r\nin.txt made.txt\r\nMADE.TXT again.txt\r\n", {{"IN.TXT", "new\r\n"}}, {}, {}, nullptr,
+     "", "in.txt -> made.txt\r\nMADE.TXT -> again.txt\r\n", {},
+     {{"IN.TXT", "new\r\n"}, {"MADE.TXT", "L\r\nnew\r\n"}, {"AGAIN.TXT", "L\r\nL\r\nnew\r\n"}}},
+    {"a missing input's output is emptied, and said so where it held bytes",
+     "L\r\ngone.txt full.txt\r\ngone.txt empty.txt\r\n", {{"FULL.TXT", "old"}, {"EMPTY.TXT", ""}},
+     {}, {}, nullptr,
+     "gone.txt Not Found\r\ngone.txt Not Found\r\n",
+     "gone.txt Not Found\r\nfull.txt would be left empty\r\ngone.txt Not Found\r\n"
+     "empty.txt would be left empty\r\n",
+     {"emptied: its input 'gone.txt' was not found\r\n"},
+     {{"FULL.TXT", ""}, {"EMPTY.TXT", ""}}, {"empty.txt: "}},
+    {"a closed standard error takes no line",
+     "L\r\ngone.txt out.txt\r\n", {}, {}, {}, nullptr,
+     "gone.txt Not Found\r\n", "gone.txt Not Found\r\nout.txt would be left empty\r\n", {},
+     {{"OUT.TXT", ""}}, {}, true},
+    {"an absent device takes no output",
+     "L\r\nin.txt com9\r\n", {{"IN.TXT", "new\r\n"}}, {}, {}, nullptr,
+     "com9 Cannot be Written\r\n", "com9 Cannot be Written\r\n",
+     {"layerstamp: com9: The system cannot find the file specified\r\n"},
+     {{"IN.TXT", "new\r\n"}}},
+    {"a file that may not be read is still known by a look, and keeps only itself",
+     "L\r\nsecret.txt secret.txt\r\nsecret.txt other.txt\r\n",
+     {{"SECRET.TXT", "s"}, {"OTHER.TXT", "old"}}, {}, {}, nullptr,
+     "secret.txt Not Found\r\nsecret.txt Cannot be Written\r\nsecret.txt Not Found\r\n",
+     "secret.txt Not Found\r\nsecret.txt Cannot be Written\r\nsecret.txt Not Found\r\n"
+     "other.txt would be left empty\r\n",
+     {"layerstamp: secret.txt: Access is denied\r\n",
+      "emptied: its input 'secret.txt' was not found\r\n"},
+     {{"SECRET.TXT", "s"}, {"OTHER.TXT", ""}}, {"may be"}, false, {"SECRET.TXT"}},
+    {"a read-only output is not written where the system would let it be",
+     "L\r\nin.txt ro.txt\r\n", {{"IN.TXT", "new\r\n"}, {"RO.TXT", "kept"}}, {"RO.TXT"}, {},
+     nullptr, "ro.txt Cannot be Written\r\n", "ro.txt Cannot be Written\r\n",
+     {"layerstamp: ro.txt: Access is denied\r\n"},
+     {{"IN.TXT", "new\r\n"}, {"RO.TXT", "kept"}}, {}, false, {}, true},
+};
+// clang-format on
+
+void make(const windows_case& c) {
+    the_windows() = scripted_windows{};
+    the_windows().add("SPECFIL.LST", c.list);
+    for (const auto& [name, bytes] : c.given) the_windows().add(name, bytes);
+    for (const std::string& name : c.read_only)
+        the_windows().files.at("C:\\WORK\\" + name).attributes = platform::win::read_only;
+    for (const std::string& name : c.unreadable)
+        the_windows().files.at("C:\\WORK\\" + name).unreadable = true;
+    the_windows().writes_read_only_files = c.writes_read_only_files;
+    for (const std::string& dir : c.directories) the_windows().directories.insert(dir);
+    if (c.redirected_to != nullptr) the_windows().redirect_output(c.redirected_to);
+    if (c.errors_closed) the_windows().close_standard(platform::win::standard::error);
+}
+
+std::string output_of(const windows_case& c, const scripted_windows& windows) {
+    if (c.redirected_to == nullptr) return windows.standard_output;
+    return windows.contents().at(sweep::key_of(c.redirected_to));
+}
+
+// A console shows a name's control bytes escaped; bytes 0x80 to 0x9F are
+// controls only under code page 65001, and letters in an OEM code page
+// (0x82 is é, 0x9B is ¢ in code page 437).
+TEST(windows_layer, a_console_shows_control_bytes_escaped_by_its_code_page) {
+    const struct {
+        std::uint32_t code_page;
+        const char* output;
+        const char* reason;
+    } cases[] = {
+        {437, "<1B>[2J\x82\x9b Not Found\r\n", "<1B>[2J\x82\x9b"},
+        {65001, "<1B>[2J<82><9B> Not Found\r\n", "<1B>[2J<82><9B>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code_page);
+        the_windows() = scripted_windows{};
+        the_windows().console_code_page = c.code_page;
+        the_windows().add("SPECFIL.LST", "L \x1b[2J\x82\x9b out.txt");
+        EXPECT_EQ(run_on_windows(), 1);
+        EXPECT_EQ(the_windows().standard_output, c.output);
+        EXPECT_NE(the_windows().standard_error.find(std::string("layerstamp: ") + c.reason + ": "),
+                  std::string::npos)
+            << the_windows().standard_error;
+    }
+}
+
+// A file that another holds open without sharing its writing (cmd holds
+// the one it redirects standard output to) is still known for which file it
+// is: as standard output's, it is kept with the reason the dry run gives;
+// as any other, its truncation fails for the sharing.
+TEST(windows_layer, a_file_held_unshared_is_known_as_standard_output_s_or_refused) {
+    const auto make_world = [](const char* list) {
+        the_windows() = scripted_windows{};
+        the_windows().add("SPECFIL.LST", list);
+        the_windows().add("IN.TXT", "in\r\n");
+        the_windows().add("OTHER.TXT", "other");
+        the_windows().redirect_output("LOG.TXT");
+    };
+    const struct {
+        const char* list;
+        const char* held;
+        const char* reason;
+    } cases[] = {
+        {"L in.txt log.txt", "C:\\WORK\\LOG.TXT",
+         "layerstamp: log.txt: may be the file standard output writes to, left as it was"},
+        {"L in.txt other.txt", "C:\\WORK\\OTHER.TXT",
+         "layerstamp: other.txt: The process cannot access the file because it is being used by "
+         "another process"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        make_world(c.list);
+        run_on_windows();
+        const auto& calls = the_windows().calls;
+        const auto open =
+            std::find(calls.begin(), calls.end(), std::string("CreateFileW/write ") + c.held);
+        ASSERT_NE(open, calls.end());
+        const std::size_t number = static_cast<std::size_t>(open - calls.begin()) + 1;
+        make_world(c.list);
+        the_windows().planned = {number, fault_kind::error, 32};
+        EXPECT_EQ(run_on_windows(), 1);
+        const std::string said = the_windows().standard_error;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(the_windows().contents().at("OTHER.TXT"), "other");
+        EXPECT_EQ(the_windows().open_handles(), 0U);
+        make_world(c.list);
+        run_on_windows(run_mode::dry_run);
+        if (std::string_view(c.held).ends_with("LOG.TXT")) {
+            EXPECT_NE(the_windows().standard_error.find(c.reason), std::string::npos)
+                << the_windows().standard_error;
+        }
+    }
+}
+
+// A pipe whose writer has gone ends the input, which is no read failure;
+// so does the end of a file that a read reports as an error.
+TEST(windows_layer, a_pipe_whose_writer_went_away_ends_the_input) {
+    for (const std::uint32_t error : {109U, 38U}) {  // ERROR_BROKEN_PIPE, ERROR_HANDLE_EOF
+        SCOPED_TRACE(error);
+        const auto make_world = [] {
+            the_windows() = scripted_windows{};
+            the_windows().add("SPECFIL.LST", "L in.txt out.txt");
+            the_windows().add("IN.TXT", "in\r\n");
+        };
+        make_world();
+        run_on_windows();
+        const auto& calls = the_windows().calls;
+        const auto read = std::find(calls.begin(), calls.end(), "ReadFile C:\\WORK\\IN.TXT");
+        ASSERT_NE(read, calls.end());
+        const std::size_t number = static_cast<std::size_t>(read - calls.begin()) + 1;
+        make_world();
+        the_windows().planned = {number, fault_kind::error, error};
+        EXPECT_EQ(run_on_windows(), 0) << the_windows().standard_output;
+        EXPECT_EQ(the_windows().standard_output, "");
+        EXPECT_EQ(the_windows().contents().at("OUT.TXT"), "L\r\n");
+    }
+}
+
+// A file of a disk seeks; the console, like a pipe or a device, has no
+// place to move to, and a handle the system cannot tell of fails as it says.
+TEST(windows_layer, a_file_seeks_and_the_console_cannot) {
+    the_windows() = scripted_windows{};
+    the_windows().add("LIST.TXT", "abcdef");
+    platform::file_system& fs = platform::system_file_system();
+    const platform::open_result opened = fs.open_read("list.txt");
+    ASSERT_TRUE(opened.ok());
+    std::array<char, 8> into{};
+    EXPECT_EQ(fs.read(opened.handle, into).count, 6U);
+    EXPECT_TRUE(fs.seek(opened.handle, 2).ok());
+    EXPECT_EQ(fs.read(opened.handle, into).count, 4U);
+    EXPECT_EQ(std::string(into.data(), 4), "cdef");
+    EXPECT_TRUE(fs.close(opened.handle).ok());
+
+    const platform::io_result console = fs.seek(fs.standard_output().handle, 0);
+    EXPECT_EQ(console.status, platform::io_status::failed);
+    EXPECT_EQ(console.code, 132);  // ERROR_SEEK_ON_DEVICE
+    const platform::io_result unknown = fs.seek(platform::file_handle{12345}, 0);
+    EXPECT_FALSE(unknown.ok());
+}
+
+// Ctrl-C or Ctrl-Break in the console writes the line of the output being
+// written to standard error, and ends the process with a status of its own.
+TEST(windows_layer, an_interrupted_run_names_its_partial_output_and_ends_with_3) {
+    the_windows() = scripted_windows{};
+    constexpr std::string_view line = "layerstamp: top.out: left partial: interrupted\r\n";
+    platform::system_file_system().say_if_interrupted(line);
+    ASSERT_NE(scripted_windows::interrupt_handler, nullptr);
+    scripted_windows::interrupt_handler();
+    EXPECT_EQ(the_windows().standard_error, line);
+    EXPECT_EQ(the_windows().exited_with, 3U);
+
+    the_windows() = scripted_windows{};
+    platform::system_file_system().say_if_interrupted({});
+    scripted_windows::interrupt_handler();
+    EXPECT_EQ(the_windows().standard_error, "");
+    EXPECT_EQ(the_windows().exited_with, 3U);
+}
+
+TEST(windows_layer, what_windows_decides_a_run_and_a_dry_run_say_alike) {
+    for (const windows_case& c : windows_cases) {
+        SCOPED_TRACE(c.title);
+        make(c);
+        run_on_windows();
+        const scripted_windows& ran = the_windows();
+        EXPECT_EQ(output_of(c, ran), c.output);
+        for (const std::string& line : c.reasons)
+            EXPECT_NE(ran.standard_error.find(line), std::string::npos)
+                << line << ran.standard_error;
+        for (const std::string& words : c.unsaid)
+            EXPECT_EQ(ran.standard_error.find(words), std::string::npos) << words;
+        if (c.errors_closed) {
+            EXPECT_EQ(ran.standard_error, "");
+            for (const std::string& call : ran.calls) EXPECT_NE(call, "WriteFile errors");
+        }
+        files after = ran.contents();
+        after.erase("SPECFIL.LST");
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(ran.open_handles(), 0U);
+
+        make(c);
+        const files before = the_windows().contents();
+        run_on_windows(run_mode::dry_run);
+        const scripted_windows& dry = the_windows();
+        files left = dry.contents();
+        if (c.redirected_to != nullptr) {
+            EXPECT_EQ(output_of(c, dry), c.dry_output);
+            left.erase(sweep::key_of(c.redirected_to));
+        } else {
+            EXPECT_EQ(dry.standard_output, c.dry_output);
+        }
+        for (const std::string& line : c.reasons)
+            EXPECT_NE(dry.standard_error.find(line), std::string::npos)
+                << line << dry.standard_error;
+        files untouched = before;
+        if (c.redirected_to != nullptr) untouched.erase(sweep::key_of(c.redirected_to));
+        EXPECT_EQ(left, untouched);
+        EXPECT_EQ(dry.open_handles(), 0U);
+        for (const std::string& words : c.unsaid)
+            EXPECT_EQ(dry.standard_error.find(words), std::string::npos) << words;
+        for (const std::string& call : dry.calls) {
+            std::string console_file = "\\";
+            if (c.redirected_to != nullptr) console_file += sweep::key_of(c.redirected_to);
+            const bool to_the_console = c.redirected_to != nullptr && call.ends_with(console_file);
+            EXPECT_FALSE(!to_the_console && changes_a_file(call)) << call;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace layerstamp
