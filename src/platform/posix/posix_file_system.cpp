@@ -1,20 +1,16 @@
 // The file system of a POSIX system: files are bytes, so no text mode is
 // involved and every translation stays in the text streams. A file's id is
 // its device and inode number, which fstat gives from an open descriptor.
+// Every call of the system goes through posix_calls.h.
 #include "platform/file_system.h"
 #include "platform/held_line.h"
 #include "platform/system_codes.h"
+#include "posix_calls.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <string_view>
 
@@ -49,26 +45,28 @@ io_result failure() { return {kind_of(errno), errno}; }
 
 int descriptor(file_handle handle) { return static_cast<int>(handle.value); }
 
-file_id id_of(const struct stat& st) {
-    return file_id::of(static_cast<std::uint64_t>(st.st_dev),
-                       static_cast<std::uint64_t>(st.st_ino));
-}
+using posix::file_kind;
+using posix::file_status;
+
+file_id id_of(const file_status& st) { return file_id::of(st.device, st.inode); }
 
 // A file without any write permission bit is read-only even for a user who
 // could write it.
-bool read_only(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0; }
+bool read_only(const file_status& st) {
+    return st.kind == file_kind::regular && (st.permissions & 0222) == 0;
+}
 
 // A process started with standard input, output or error closed gives their
 // numbers to the first files it opens. A file there would take whatever is
 // written to standard output, so it is moved above them; a file that the
 // open has just made and that cannot be moved is removed again.
-int open_above_standard_streams(const char* name, int flags) {
-    const int fd = ::open(name, flags | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0 || fd > STDERR_FILENO) return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+int open_above_standard_streams(const char* name, posix::opening how) {
+    const int fd = posix::open(name, how);
+    if (fd < 0 || fd > posix::standard_error) return fd;
+    const int moved = posix::duplicate_above(fd, posix::standard_error + 1);
     const int saved = errno;
-    ::close(fd);
-    if (moved < 0 && (flags & O_EXCL) != 0) ::unlink(name);
+    posix::close(fd);
+    if (moved < 0 && how == posix::opening::make) posix::unlink(name);
     errno = saved;
     return moved;
 }
@@ -76,17 +74,14 @@ int open_above_standard_streams(const char* name, int flags) {
 // A descriptor that another process made non-blocking (a standard output,
 // say) reports a transfer that would wait; it waits here instead, and the
 // caller makes the call again.
-io_result waited(int fd, short event) {
-    pollfd ready{fd, event, 0};
-    ::poll(&ready, 1, -1);
+io_result waited(int fd, bool to_write) {
+    posix::wait_until_ready(fd, to_write);
     return {io_status::interrupted, EAGAIN};
 }
 
-bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
-
-// What an open of a name in `mode` would meet, by the process's effective ids.
-io_result access(const char* name, int mode) {
-    if (::faccessat(AT_FDCWD, name, mode, AT_EACCESS) == 0) return {io_status::ok, 0};
+// What an open of a name would meet, by the process's effective ids.
+io_result access(const char* name, unsigned wanted) {
+    if (posix::may_access(name, wanted)) return {io_status::ok, 0};
     return failure();
 }
 
@@ -96,53 +91,28 @@ constexpr int most_links_followed = 40;
 // The line an interruption writes.
 held_line interruption_line;
 
-// The signals that end a run from outside: its line is written, and the
-// signal, its action now the default, is raised again, so that whoever
-// started the run sees it end by that signal. It is delivered once the
-// handler returns.
-constexpr std::array<int, 3> ending_signals{SIGINT, SIGTERM, SIGHUP};
-
-// A line this short goes whole in one write, to a pipe as to a file.
+// The signals that end a run from outside (SIGINT, SIGTERM, SIGHUP): its
+// line is written, and the signal is raised again, so that whoever started
+// the run sees it end by that signal. A signal that the run was started
+// with ignored (a job in the background, nohup) stays ignored.
 extern "C" void on_ending_signal(int signal) {
-    const int saved = errno;
-    const std::span<const char> line = interruption_line.held();
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
-    static_cast<void>(::raise(signal));
-    errno = saved;
-}
-
-// A signal that the run was started with ignored (a job in the background,
-// nohup) stays ignored.
-void catch_ending_signals() {
-    struct sigaction action {};
-    action.sa_handler = on_ending_signal;
-    action.sa_flags = static_cast<int>(SA_RESETHAND);
-    sigemptyset(&action.sa_mask);
-    for (const int signal : ending_signals) {
-        struct sigaction before {};
-        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
-            ::sigaction(signal, &action, nullptr);
-    }
+    posix::write_and_raise(interruption_line.held(), signal);
 }
 
 class posix_file_system final : public file_system {
 public:
     // A write to a pipe whose reader has gone then fails with EPIPE, and one
     // past the file size limit with EFBIG, instead of ending the process.
-    // Setting the action of a valid signal cannot fail.
-    posix_file_system() {
-        static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-        static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
-    }
+    posix_file_system() { posix::ignore_write_signals(); }
 
     void say_if_interrupted(std::span<const char> line) override {
-        static const bool caught = (catch_ending_signals(), true);
+        static const bool caught = (posix::catch_ending_signals(on_ending_signal), true);
         static_cast<void>(caught);
         interruption_line.hold(line);
     }
 
     open_result open_read(const char* name) override {
-        const int fd = open_above_standard_streams(name, O_RDONLY);
+        const int fd = open_above_standard_streams(name, posix::opening::read);
         if (fd < 0) return failed_with<open_result>(failure());
         open_result opened;
         opened.status = io_status::ok;
@@ -157,53 +127,54 @@ public:
     open_result open_write(const char* name) override {
         open_result opened;
         opened.status = io_status::ok;
-        const int made = open_above_standard_streams(name, O_WRONLY | O_CREAT | O_EXCL);
+        const int made = open_above_standard_streams(name, posix::opening::make);
         if (made >= 0) {
             opened.handle = file_handle{made};
             opened.created = true;
             return opened;
         }
         if (errno != EEXIST) return failed_with<open_result>(failure());
-        const int fd = open_above_standard_streams(name, O_WRONLY | O_CREAT | O_NONBLOCK);
+        const int fd = open_above_standard_streams(name, posix::opening::write);
         if (fd < 0) return failed_with<open_result>(failure());
-        struct stat st {};
-        const bool looked = ::fstat(fd, &st) == 0;
+        file_status st;
+        const bool looked = posix::status_of(fd, st);
         // O_NONBLOCK means nothing to a regular file.
-        const bool waits = looked && (S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) == 0);
+        const bool waits =
+            looked && (st.kind == file_kind::regular || posix::make_blocking(fd) == 0);
         if (!waits || read_only(st)) {
             const io_result why = waits ? io_result{io_status::refused, EACCES} : failure();
-            ::close(fd);
+            posix::close(fd);
             return failed_with<open_result>(why);
         }
         opened.handle = file_handle{fd};
         opened.existing = file_identity::of(id_of(st));
-        opened.has_content = S_ISREG(st.st_mode) && st.st_size > 0;
+        opened.has_content = st.kind == file_kind::regular && st.size > 0;
         return opened;
     }
 
     // What opens of the name would meet, by the process's effective ids; a
     // socket is never opened, as the open itself refuses it.
     entry look(const char* name) override {
-        struct stat st {};
+        file_status st;
         entry found = looked_at(name, st);
         if (!found.ok()) return found;
-        if (S_ISDIR(st.st_mode)) {
+        if (st.kind == file_kind::directory) {
             found.reading = {io_status::directory, EISDIR};
             found.writing = {io_status::directory, EISDIR};
-        } else if (S_ISSOCK(st.st_mode)) {
+        } else if (st.kind == file_kind::socket) {
             found.reading = {io_status::no_reader, ENXIO};
             found.writing = {io_status::no_reader, ENXIO};
         } else {
-            found.reading = access(name, R_OK);
-            found.writing =
-                read_only(st) ? io_result{io_status::refused, EACCES} : access(name, W_OK);
+            found.reading = access(name, posix::may_read);
+            found.writing = read_only(st) ? io_result{io_status::refused, EACCES}
+                                          : access(name, posix::may_write);
         }
         return found;
     }
 
     // One call: what the name leads to, and nothing of what opens would meet.
     entry glance(const char* name) override {
-        struct stat st {};
+        file_status st;
         return looked_at(name, st);
     }
 
@@ -227,20 +198,24 @@ public:
                 std::memcpy(directory.data(), path.data(), slash + 1);
                 directory[slash + 1] = '\0';
             }
-            struct stat in {};
-            if (::stat(directory.data(), &in) != 0) return failed_with<prospect>(failure());
-            if (!S_ISDIR(in.st_mode)) return failed_with<prospect>({io_status::not_found, ENOTDIR});
-            struct stat st {};
-            if (::lstat(path.data(), &st) != 0) {
+            file_status in;
+            if (!posix::status_of_name(directory.data(), in))
+                return failed_with<prospect>(failure());
+            if (in.kind != file_kind::directory)
+                return failed_with<prospect>({io_status::not_found, ENOTDIR});
+            file_status st;
+            if (!posix::status_of_link(path.data(), st)) {
                 if (errno != ENOENT) return failed_with<prospect>(failure());
-                const io_result makes = access(directory.data(), W_OK | X_OK);
+                const io_result makes =
+                    access(directory.data(), posix::may_write | posix::may_search);
                 if (!makes.ok()) return failed_with<prospect>(makes);
                 return made_in(in, last);
             }
-            if (!S_ISLNK(st.st_mode)) return failed_with<prospect>({io_status::failed, EEXIST});
+            if (st.kind != file_kind::link)
+                return failed_with<prospect>({io_status::failed, EEXIST});
             // The link's target, taken from the link's own directory.
             std::array<char, PATH_MAX> target{};
-            const ssize_t got = ::readlink(path.data(), target.data(), target.size());
+            const long got = posix::read_link(path.data(), target.data(), target.size());
             if (got < 0) return failed_with<prospect>(failure());
             const auto size = static_cast<std::size_t>(got);
             const std::size_t kept = target[0] == '/' || slash == whole.npos ? 0 : slash + 1;
@@ -254,44 +229,38 @@ public:
     }
 
     identify_result identify(file_handle handle) override {
-        struct stat st {};
-        if (::fstat(descriptor(handle), &st) != 0) return failed_with<identify_result>(failure());
+        file_status st;
+        if (!posix::status_of(descriptor(handle), st))
+            return failed_with<identify_result>(failure());
         identify_result found;
         found.status = io_status::ok;
         found.identity = file_identity::of(id_of(st));
-        found.directory = S_ISDIR(st.st_mode);
+        found.directory = st.kind == file_kind::directory;
         return found;
     }
 
     // A pipe, a FIFO, a socket and a terminal have no place: ESPIPE.
     io_result seek(file_handle handle, std::uint64_t offset) override {
-        static_assert(sizeof(off_t) == sizeof offset, "an offset is any file's");
-        return ::lseek(descriptor(handle), static_cast<off_t>(offset), SEEK_SET) >= 0
-                   ? io_result{io_status::ok, 0}
-                   : failure();
+        return posix::seek_to(descriptor(handle), offset) ? io_result{io_status::ok, 0} : failure();
     }
 
     io_result truncate(file_handle handle) override {
-        return ::ftruncate(descriptor(handle), 0) == 0 ? io_result{io_status::ok, 0} : failure();
+        return posix::truncate(descriptor(handle)) ? io_result{io_status::ok, 0} : failure();
     }
 
     transfer_result read(file_handle handle, std::span<char> into) override {
-        const ssize_t n = ::read(descriptor(handle), into.data(), into.size());
-        if (n < 0 && would_block())
-            return failed_with<transfer_result>(waited(descriptor(handle), POLLIN));
+        const long n = posix::read(descriptor(handle), into.data(), into.size());
+        if (n < 0 && posix::would_block(errno))
+            return failed_with<transfer_result>(waited(descriptor(handle), false));
         if (n < 0) return failed_with<transfer_result>(failure());
         return moved(n);
     }
 
     transfer_result write(file_handle handle, std::span<const char> first,
                           std::span<const char> second) override {
-        // The buffers are only read; iovec's type has no const.
-        const std::array<iovec, 2> both{{{const_cast<char*>(first.data()), first.size()},
-                                         {const_cast<char*>(second.data()), second.size()}}};
-        const ssize_t n = second.empty() ? ::write(descriptor(handle), first.data(), first.size())
-                                         : ::writev(descriptor(handle), both.data(), 2);
-        if (n < 0 && would_block())
-            return failed_with<transfer_result>(waited(descriptor(handle), POLLOUT));
+        const long n = posix::write(descriptor(handle), first, second);
+        if (n < 0 && posix::would_block(errno))
+            return failed_with<transfer_result>(waited(descriptor(handle), true));
         if (n < 0) return failed_with<transfer_result>(failure());
         return moved(n);
     }
@@ -299,23 +268,24 @@ public:
     io_result close(file_handle handle) override {
         // An interrupted close has still released the descriptor on Linux;
         // closing it again could close a file opened since by someone else.
-        if (::close(descriptor(handle)) == 0 || errno == EINTR) return {io_status::ok, 0};
+        if (posix::close(descriptor(handle)) == 0 || errno == EINTR) return {io_status::ok, 0};
         return failure();
     }
 
     standard_output_info standard_output() override {
-        struct stat st {};
-        if (::fstat(STDOUT_FILENO, &st) != 0) return {};  // started without one
-        standard_output_info info{file_handle{STDOUT_FILENO}, ::isatty(STDOUT_FILENO) == 1,
+        file_status st;
+        if (!posix::status_of(posix::standard_output, st)) return {};  // started without one
+        standard_output_info info{file_handle{posix::standard_output},
+                                  posix::is_terminal(posix::standard_output),
                                   file_identity::not_a_file(), true};
-        if (S_ISREG(st.st_mode)) info.file = file_identity::of(id_of(st));
+        if (st.kind == file_kind::regular) info.file = file_identity::of(id_of(st));
         return info;
     }
 
     standard_error_info standard_error() override {
-        struct stat st {};
-        if (::fstat(STDERR_FILENO, &st) != 0) return {};
-        return {file_handle{STDERR_FILENO}, true};
+        file_status st;
+        if (!posix::status_of(posix::standard_error, st)) return {};
+        return {file_handle{posix::standard_error}, true};
     }
 
 private:
@@ -324,8 +294,8 @@ private:
     // ("in.txt/", "in.txt/."), which no open takes, is taken for that file:
     // to the eye it names it, and an output of that file must be kept from
     // the pair whose input it spells. What opens meet is still the name's.
-    static entry looked_at(const char* name, struct stat& st) {
-        if (::stat(name, &st) != 0) {
+    static entry looked_at(const char* name, file_status& st) {
+        if (!posix::status_of_name(name, st)) {
             const io_result missing = failure();
             if (missing.code != ENOTDIR || !stat_as_a_file(name, st))
                 return failed_with<entry>(missing);
@@ -333,18 +303,18 @@ private:
         entry found;
         found.status = io_status::ok;
         found.identity = file_identity::of(id_of(st));
-        if (S_ISDIR(st.st_mode)) {
+        if (st.kind == file_kind::directory) {
             found.kind = entry_kind::directory;
-        } else if (S_ISREG(st.st_mode)) {
+        } else if (st.kind == file_kind::regular) {
             found.kind = entry_kind::file;
-            found.has_content = st.st_size > 0;
+            found.has_content = st.size > 0;
         }
         return found;
     }
 
     // `name` without its last "/" and "/." parts, if what is left is a file
     // and no directory, with its status in `st`.
-    static bool stat_as_a_file(const char* name, struct stat& st) {
+    static bool stat_as_a_file(const char* name, file_status& st) {
         std::array<char, PATH_MAX> path{};
         std::size_t length = std::strlen(name);
         if (length >= path.size()) return false;
@@ -359,28 +329,19 @@ private:
             }
         }
         path[length] = '\0';
-        return ::stat(path.data(), &st) == 0 && !S_ISDIR(st.st_mode);
-    }
-
-    // The permission bits that new files go without. Reading the mask means
-    // setting it and setting it back, which is safe where it is asked: by a
-    // dry run, which makes no file and runs one thread.
-    static mode_t creation_mask() {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return mask;
+        return posix::status_of_name(path.data(), st) && st.kind != file_kind::directory;
     }
 
     // A file made in the directory `in` under `last`: its place is the
     // directory's id and the name, and its owner, the process, may read and
     // write it as its mode allows, or, as the superuser, whatever it is; a
     // file without any write bit is refused to every writer.
-    static prospect made_in(const struct stat& in, std::string_view last) {
+    static prospect made_in(const file_status& in, std::string_view last) {
         prospect made;
         made.status = io_status::ok;
         std::array<char, platform::chosen.file_place_size> bytes{};
-        const auto device = static_cast<std::uint64_t>(in.st_dev);
-        const auto inode = static_cast<std::uint64_t>(in.st_ino);
+        const std::uint64_t device = in.device;
+        const std::uint64_t inode = in.inode;
         constexpr std::size_t id_size = sizeof device + sizeof inode;
         if (id_size + last.size() <= bytes.size()) {
             std::memcpy(bytes.data(), &device, sizeof device);
@@ -388,15 +349,21 @@ private:
             std::memcpy(bytes.data() + id_size, last.data(), last.size());
             made.place = file_place::of(bytes);
         }
-        const mode_t mode = 0666 & ~creation_mask();
-        const bool superuser = ::geteuid() == 0;
+        // Reading the mask means setting it and setting it back, which is
+        // safe where it is asked: by a dry run, which makes no file and runs
+        // one thread.
+        const unsigned mode = 0666 & ~posix::creation_mask();
+        const bool superuser = posix::is_superuser();
         constexpr io_result refused{io_status::refused, EACCES};
-        if (!superuser && (mode & S_IRUSR) == 0) made.reading = refused;
-        if ((mode & 0222) == 0 || (!superuser && (mode & S_IWUSR) == 0)) made.writing = refused;
+        constexpr unsigned owner_reads = 0400;
+        constexpr unsigned owner_writes = 0200;
+        if (!superuser && (mode & owner_reads) == 0) made.reading = refused;
+        if ((mode & 0222) == 0 || (!superuser && (mode & owner_writes) == 0))
+            made.writing = refused;
         return made;
     }
 
-    static transfer_result moved(ssize_t count) {
+    static transfer_result moved(long count) {
         transfer_result result;
         result.status = io_status::ok;
         result.count = static_cast<std::size_t>(count);
