@@ -147,14 +147,21 @@ enum class fate {
     refused,       // the file is not opened: an input not found, an output kept
     broken,        // the pair fails part way: its output may hold any first part
     unknown_file,  // the file cannot be told from others: outputs it may be are kept
+    // A look at an input that tells nothing: its open then tells which file
+    // it is, but a missing input's cannot, and it may be any file.
+    unknown_if_missing,
+    // The list cannot be told from others while one pair asks (`hit.pair`),
+    // and is asked again for the next: that pair's existing output is kept.
+    unknown_for_its_pair,
 };
 
 struct fate_row {
     role subject;
-    std::string_view call;     // the file system's call
+    std::string_view call;     // the file system's call; empty: any
     std::string_view service;  // the system's own call; empty: any
     int nth;                   // which such call within the file system's call, from 1; 0: any
     fate expected;
+    int error = 0;  // the system's error that the row is for; 0: any
 };
 
 /// A scripted system's log: each call of its own, "service subject", and
@@ -172,7 +179,11 @@ struct spelling {
     std::string list;    // the list's file
     std::string device;  // the null device
     std::string (*file)(std::string_view listed);
-    const char* program;  // that begins each line of standard error
+    const char* program;            // that begins each line of standard error
+    const char* line_end = "\r\n";  // that ends it
+    // Whether the null device is a node of the file system, with an id of
+    // its own (POSIX's), which a file of unknown identity may be.
+    bool device_has_an_id = false;
 };
 
 // The subject of the `index`th call. A device read by one pair and written
@@ -200,16 +211,17 @@ inline std::optional<subject> subject_of(const call_log& log, std::size_t index,
 }
 
 inline std::optional<fate> fate_of(std::span<const fate_row> rows, const call_log& log,
-                                   std::size_t index, role is) {
+                                   std::size_t index, role is, int error = 0) {
     const std::string service = log.service(index);
     int nth = 0;
     for (std::size_t i = 0; i <= index; ++i) {
         if (log.done_for[i] == log.done_for[index] && log.service(i) == service) ++nth;
     }
     for (const fate_row& row : rows) {
-        if (row.subject != is || row.call != log.call(index)) continue;
+        if (row.subject != is || (!row.call.empty() && row.call != log.call(index))) continue;
         if (!row.service.empty() && row.service != service) continue;
         if (row.nth != 0 && row.nth != nth) continue;
+        if (row.error != 0 && row.error != error) continue;
         return row.expected;
     }
     return std::nullopt;
@@ -254,6 +266,8 @@ struct outcome {
 inline void judge(const world& w, const files& before, const outcome& clean, const outcome& ran,
                   const subject& hit, fate f, const std::string& words, std::size_t pairs_run,
                   const spelling& names) {
+    if (f == fate::unknown_if_missing)
+        f = hit.pair == missing_pair ? fate::unknown_file : fate::harmless;
     if (f == fate::harmless) {
         EXPECT_EQ(ran.status, clean.status);
         EXPECT_EQ(ran.output, clean.output);
@@ -261,7 +275,8 @@ inline void judge(const world& w, const files& before, const outcome& clean, con
         EXPECT_EQ(ran.after, clean.after);
         return;
     }
-    if ((hit.is == role::console || hit.is == role::errors) && f != fate::unknown_file) {
+    if ((hit.is == role::console || hit.is == role::errors) && f != fate::unknown_file &&
+        f != fate::unknown_for_its_pair) {
         const std::string& got = hit.is == role::console ? ran.output : ran.errors;
         const std::string& whole = hit.is == role::console ? clean.output : clean.errors;
         EXPECT_EQ(whole.substr(0, got.size()), got);
@@ -289,7 +304,7 @@ inline void judge(const world& w, const files& before, const outcome& clean, con
         }
     };
     const auto reason = [&](const char* name, const std::string& why) {
-        reasons.push_back(std::string(names.program) + ": " + name + ": " + why + "\r\n");
+        reasons.push_back(std::string(names.program) + ": " + name + ": " + why + names.line_end);
     };
     for (std::size_t p = 0; p < w.pair_count(); ++p) {
         if (p >= pairs_run) {
@@ -315,10 +330,12 @@ inline void judge(const world& w, const files& before, const outcome& clean, con
         if (p == missing_pair) output += std::string(pairs[p].in) + " Not Found\r\n";
         // A list or a standard output of unknown identity may be any
         // existing output; an output of unknown identity may be the list.
+        const bool exists = existed(p) || (names.device_has_an_id && writes_a_device(p));
         const bool kept_as_unknown =
-            f == fate::unknown_file &&
-            (((hit.is == role::list || hit.is == role::console) && existed(p)) ||
-             (struck && (hit.is == role::output || existed(p))));
+            (f == fate::unknown_file &&
+             (((hit.is == role::list || hit.is == role::console) && exists) ||
+              (struck && (hit.is == role::output || exists)))) ||
+            (f == fate::unknown_for_its_pair && p == hit.pair && exists);
         if (kept_as_unknown) {
             const char* const which = hit.is == role::input ? "the pair's own input"
                                       : hit.is == role::console

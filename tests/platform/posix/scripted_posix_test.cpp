@@ -1,0 +1,218 @@
+// The POSIX file system over a scripted POSIX system: the failures that
+// only a scripted system can give, and every call that a run makes failed
+// in turn, with the errors POSIX documents for it, and what each failure
+// must leave, in literal messages and files, from one table of fates.
+#include "scripted_posix.h"
+#include "run.h"
+#include "support/layer_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace layerstamp {
+namespace {
+
+using sweep::fate;
+using sweep::fate_row;
+using sweep::files;
+using sweep::role;
+using sweep::world;
+using testing::scripted_posix;
+using testing::the_posix;
+using fault_kind = scripted_posix::fault_kind;
+
+int run_on_posix(run_mode mode = run_mode::stamp) {
+    const auto tell = [](const std::string& call) { the_posix().doing = call; };
+    sweep::told_file_system fs(platform::system_file_system(), tell);
+    error_lines errors(fs);
+    return run(fs, errors, {mode, true});
+}
+
+std::string lower(std::string name) {
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return name;
+}
+
+// The sweep's run: its files by the names the list spells, and "nul" a
+// device node in the working directory, as /dev/null is.
+void make(const world& w) {
+    the_posix() = scripted_posix{};
+    the_posix().add("specfil.lst", sweep::list_of(w));
+    for (const auto& [name, bytes] : sweep::files_of_world()) the_posix().add(lower(name), bytes);
+    the_posix().add_device("nul");
+}
+
+const sweep::spelling posix_names{
+    "specfil.lst", "nul", [](std::string_view listed) { return std::string(listed); },
+    "layerstamp",  "\n",  true};
+
+sweep::outcome outcome_of(int status, const scripted_posix& posix) {
+    return {status, posix.standard_output, posix.standard_error, posix.contents()};
+}
+
+// What the C library says of each error, as the run gives it.
+std::string words_of(int code) {
+    static const std::map<int, std::string> words = {
+        {EINTR, "Interrupted system call"},
+        {EAGAIN, "Resource temporarily unavailable"},
+        {EEXIST, "File exists"},
+        {ENOENT, "No such file or directory"},
+        {EIO, "Input/output error"},
+        {EBADF, "Bad file descriptor"},
+        {EACCES, "Permission denied"},
+        {ENOTDIR, "Not a directory"},
+        {EISDIR, "Is a directory"},
+        {EMFILE, "Too many open files"},
+        {ETXTBSY, "Text file busy"},
+        {EFBIG, "File too large"},
+        {ENOSPC, "No space left on device"},
+        {EROFS, "Read-only file system"},
+        {EPIPE, "Broken pipe: nobody reads the pipe"},
+        {ENXIO, "No such device or address: nobody reads the pipe"},
+        {ELOOP, "Too many levels of symbolic links"},
+        {ENAMETOOLONG, "File name too long"},
+        {EOVERFLOW, "Value too large for defined data type"},
+        {EDQUOT, "Disk quota exceeded"},
+    };
+    return words.at(code);
+}
+
+struct fault_case {
+    int error;  // 0: a short transfer
+    scripted_posix::fault fault() const {
+        return error == 0 ? scripted_posix::fault{0, fault_kind::short_transfer}
+                          : scripted_posix::fault{0, fault_kind::error, error};
+    }
+};
+
+// The errors that POSIX documents for each call, which a run can meet.
+std::vector<fault_case> faults_of(std::string_view call) {
+    if (call == "open/read")
+        return {{EINTR}, {ENOENT}, {EACCES}, {ENOTDIR}, {ELOOP}, {EMFILE}, {ENXIO}, {EIO}};
+    if (call == "open/make")
+        return {{EINTR}, {EEXIST}, {EACCES}, {ENOSPC}, {EDQUOT}, {EROFS}, {EMFILE}, {ELOOP}};
+    if (call == "open/write")
+        return {{EINTR}, {EACCES}, {EROFS}, {ETXTBSY}, {EISDIR}, {ENXIO}, {ENOSPC}, {EMFILE}};
+    if (call == "fstat") return {{EIO}, {EOVERFLOW}, {EBADF}};
+    if (call == "stat") return {{ENOENT}, {EACCES}, {ELOOP}, {ENAMETOOLONG}, {EIO}};
+    if (call == "fcntl/setfl") return {{EBADF}};
+    if (call == "ftruncate") return {{EINTR}, {EIO}, {EFBIG}, {EROFS}};
+    if (call == "read") return {{EINTR}, {EAGAIN}, {EIO}, {0}};
+    if (call == "write" || call == "writev")
+        return {{EINTR}, {EAGAIN}, {ENOSPC}, {EDQUOT}, {EFBIG}, {EPIPE}, {EIO}, {0}};
+    if (call == "close") return {{EINTR}, {EIO}};
+    return {};
+}
+
+// clang-format off
+constexpr fate_row fates[] = {
+    // An interrupted call is made again, and one on a descriptor that would
+    // wait waits until it is ready: neither changes the run.
+    {role::list, "", "", 0, fate::harmless, EINTR},
+    {role::input, "", "", 0, fate::harmless, EINTR},
+    {role::output, "", "", 0, fate::harmless, EINTR},
+    {role::console, "", "", 0, fate::harmless, EINTR},
+    {role::errors, "", "", 0, fate::harmless, EINTR},
+    {role::list, "read", "read", 0, fate::harmless, EAGAIN},
+    {role::input, "read", "read", 0, fate::harmless, EAGAIN},
+    {role::output, "write", "", 0, fate::harmless, EAGAIN},
+    {role::console, "write", "", 0, fate::harmless, EAGAIN},
+    {role::errors, "write", "", 0, fate::harmless, EAGAIN},
+    {role::errors, "standard_error", "fstat", 0, fate::refused},
+    {role::console, "standard_output", "fstat", 0, fate::refused},
+    {role::list, "read", "read", 0, fate::broken},
+    {role::list, "close", "close", 0, fate::broken},
+    {role::list, "identify", "fstat", 0, fate::unknown_for_its_pair},
+    // An input is glanced at before it is opened; the open decides. A
+    // missing input that cannot be glanced at may be any file.
+    {role::input, "glance", "stat", 0, fate::harmless, ENOENT},
+    {role::input, "glance", "stat", 0, fate::unknown_if_missing},
+    {role::input, "open_read", "open/read", 0, fate::refused},
+    {role::input, "identify", "fstat", 0, fate::unknown_file},
+    {role::input, "read", "read", 0, fate::broken},
+    {role::input, "close", "close", 0, fate::broken},
+    // A new file is made in one call; where the file exists (EEXIST), or
+    // seems to, the open that finds it or makes it decides.
+    {role::output, "glance", "stat", 0, fate::harmless},
+    {role::output, "open_write", "open/make", 0, fate::harmless, EEXIST},
+    {role::output, "open_write", "open/make", 0, fate::refused},
+    {role::output, "open_write", "open/write", 0, fate::refused},
+    {role::output, "open_write", "fstat", 0, fate::refused},
+    {role::output, "open_write", "fcntl/setfl", 0, fate::refused},
+    {role::output, "truncate", "ftruncate", 0, fate::refused},
+    {role::output, "write", "", 0, fate::broken},
+    {role::output, "close", "close", 0, fate::broken},
+    {role::console, "write", "", 0, fate::broken},
+    {role::console, "close", "close", 0, fate::broken},
+    {role::errors, "write", "", 0, fate::broken},
+};
+// clang-format on
+
+// Every call of a run fails in turn with each error POSIX gives it; a
+// short transfer is taken up again. The list's own open is left to the
+// table of failures below, as no pair runs after it.
+TEST(posix_layer, every_call_of_a_run_fails_with_every_error_posix_gives) {
+    std::size_t points = 0;
+    std::vector<bool> matched(std::size(fates), false);
+    for (const world w : {world{false}, world{true}}) {
+        make(w);
+        const files before = the_posix().contents();
+        const int clean_status = run_on_posix();
+        const scripted_posix clean = the_posix();
+        const sweep::outcome clean_run = outcome_of(clean_status, clean);
+        ASSERT_EQ(clean_run.status, w.with_message ? 1 : 0) << clean_run.output;
+        ASSERT_EQ(clean_run.after.at("OUT2.TXT"), "LAYER\r\n" + sweep::many_lines());
+
+        const sweep::call_log log{clean.calls, clean.done_for};
+        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
+            const std::optional<sweep::subject> hit = sweep::subject_of(log, call, posix_names);
+            if (hit && hit->is == role::list && log.call(call) == "open_read") continue;
+            for (const fault_case& f : faults_of(log.service(call))) {
+                SCOPED_TRACE(clean.calls[call] + " in " + clean.done_for[call] + ": " +
+                             (f.error == 0 ? "short" : words_of(f.error)) +
+                             (w.with_message ? ", with a message" : ""));
+                ASSERT_TRUE(hit) << "a call on no file of the run";
+                std::optional<fate> expected;
+                for (std::size_t r = 0; r < std::size(fates) && !expected; ++r) {
+                    expected =
+                        sweep::fate_of(std::span(fates).subspan(r, 1), log, call, hit->is, f.error);
+                    if (expected) matched[r] = true;
+                }
+                if (f.error == 0) expected = fate::harmless;
+                ASSERT_TRUE(expected) << "no fate for this call in the table";
+                ++points;
+                make(w);
+                the_posix().planned = f.fault();
+                the_posix().planned.call = call + 1;
+                const int status = run_on_posix();
+                const scripted_posix& ran = the_posix();
+                sweep::subject struck = *hit;
+                if (*expected == fate::unknown_for_its_pair)
+                    struck.pair = sweep::pairs_run_before(log, call, posix_names) - 1;
+                EXPECT_EQ(ran.open_descriptors(), 0U);
+                const std::size_t pairs_run = hit->is == role::list && *expected == fate::broken
+                                                  ? sweep::pairs_run_before(log, call, posix_names)
+                                                  : w.pair_count();
+                if (hit->is == role::output && *expected != fate::harmless) {
+                    EXPECT_FALSE(sweep::read_input_after({ran.calls, ran.done_for}, call, hit->pair,
+                                                         "read", posix_names))
+                        << "its input was read after its output failed";
+                }
+                sweep::judge(w, before, clean_run, outcome_of(status, ran), struck, *expected,
+                             f.error == 0 ? "" : words_of(f.error), pairs_run, posix_names);
+            }
+        }
+    }
+    for (std::size_t r = 0; r < std::size(fates); ++r)
+        EXPECT_TRUE(matched[r]) << "fate row " << r << " matches no call of the run";
+    std::printf("POSIX fault points run: %zu\n", points);
+}
+
+}  // namespace
+}  // namespace layerstamp
