@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -212,6 +213,105 @@ TEST(posix_layer, every_call_of_a_run_fails_with_every_error_posix_gives) {
     for (std::size_t r = 0; r < std::size(fates); ++r)
         EXPECT_TRUE(matched[r]) << "fate row " << r << " matches no call of the run";
     std::printf("POSIX fault points run: %zu\n", points);
+}
+
+// What only a scripted system can give, run and dry run: each case names
+// the call to fail, if any, by its service and subject in the clean run.
+struct posix_case {
+    const char* title;
+    void (*setup)(scripted_posix&);
+    const char* fails;  // "service subject"; null: none
+    int error;
+    const char* output;
+    const char* dry_output;
+    const char* errors;      // standard error of the run, whole
+    const char* dry_errors;  // and of the dry run
+    files after;
+};
+
+// clang-format off
+const posix_case posix_cases[] = {
+    {"as the superuser, a read-only output opens, and is closed unwritten",
+     [](scripted_posix& p) {
+         p.superuser = true;
+         p.add("specfil.lst", "L\r\nin.txt ro.txt\r\n");
+         p.add("in.txt", "new\r\n");
+         p.add("ro.txt", "kept", 0444);
+     },
+     nullptr, 0, "ro.txt Cannot be Written\r\n", "ro.txt Cannot be Written\r\n",
+     "layerstamp: ro.txt: Permission denied\nlayerstamp: 0 pairs stamped, 1 output not written\n",
+     "layerstamp: ro.txt: Permission denied\n"
+     "layerstamp: 0 pairs would be stamped, 1 output not written\n",
+     {{"IN.TXT", "new\r\n"}, {"RO.TXT", "kept"}}},
+    {"a FIFO that nobody reads takes no output",
+     [](scripted_posix& p) {
+         p.add("specfil.lst", "L\r\nin.txt fifo\r\n");
+         p.add("in.txt", "new\r\n");
+         p.add("fifo", "").kind = platform::posix::file_kind::fifo;
+         p.nodes.at("fifo").has_reader = false;
+     },
+     nullptr, 0, "fifo Cannot be Written\r\n", "in.txt -> fifo\r\n",
+     "layerstamp: fifo: No such device or address: nobody reads the pipe\n"
+     "layerstamp: 0 pairs stamped, 1 output not written\n",
+     "layerstamp: 1 pair would be stamped\n", {{"IN.TXT", "new\r\n"}}},
+    {"an output whose link cannot be read is foreseen as not written",
+     [](scripted_posix& p) {
+         p.add("specfil.lst", "L\r\nin.txt link.txt\r\n");
+         p.add("in.txt", "new\r\n");
+         auto& link = p.add("link.txt", "gone.txt");
+         link.kind = platform::posix::file_kind::link;
+     },
+     "readlink link.txt", EIO, "", "link.txt Cannot be Written\r\n",
+     "layerstamp: 1 pair stamped\n",
+     "layerstamp: link.txt: Input/output error\n"
+     "layerstamp: 0 pairs would be stamped, 1 output not written\n",
+     {{"IN.TXT", "new\r\n"}, {"GONE.TXT", "L\r\nnew\r\n"}}},
+    {"an open output whose kind cannot be learnt is closed unwritten",
+     [](scripted_posix& p) {
+         p.add("specfil.lst", "L\r\nin.txt old.txt\r\n");
+         p.add("in.txt", "new\r\n");
+         p.add("old.txt", "old");
+     },
+     "fstat old.txt", EIO, "old.txt Cannot be Written\r\n", "in.txt -> old.txt\r\n",
+     "layerstamp: old.txt: Input/output error\nlayerstamp: 0 pairs stamped, 1 output not written\n",
+     "layerstamp: 1 pair would be stamped\n", {{"IN.TXT", "new\r\n"}, {"OLD.TXT", "old"}}},
+};
+// clang-format on
+
+TEST(posix_layer, what_only_a_scripted_system_gives_a_run_and_a_dry_run_say) {
+    for (const posix_case& c : posix_cases) {
+        for (const run_mode mode : {run_mode::stamp, run_mode::dry_run}) {
+            const bool dry = mode == run_mode::dry_run;
+            SCOPED_TRACE(std::string(c.title) + (dry ? ", dry run" : ""));
+            const auto fresh = [&] {
+                the_posix() = scripted_posix{};
+                c.setup(the_posix());
+            };
+            fresh();
+            const files before = the_posix().contents();
+            run_on_posix(mode);
+            if (c.fails != nullptr) {
+                const std::vector<std::string> clean = the_posix().calls;
+                const auto at = std::find(clean.begin(), clean.end(), c.fails);
+                fresh();
+                // A call the run does not make fails nothing.
+                if (at != clean.end()) {
+                    the_posix().planned = {static_cast<std::size_t>(at - clean.begin()) + 1,
+                                           fault_kind::error, c.error};
+                }
+                run_on_posix(mode);
+            }
+            const scripted_posix& ran = the_posix();
+            EXPECT_EQ(ran.standard_output, dry ? c.dry_output : c.output);
+            EXPECT_EQ(ran.standard_error, dry ? c.dry_errors : c.errors);
+            files left = ran.contents();
+            left.erase("SPECFIL.LST");
+            files expected = dry ? before : c.after;
+            expected.erase("SPECFIL.LST");
+            EXPECT_EQ(left, expected);
+            EXPECT_EQ(ran.open_descriptors(), 0U);
+        }
+    }
 }
 
 }  // namespace
