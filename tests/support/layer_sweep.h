@@ -227,6 +227,38 @@ inline std::optional<fate> fate_of(std::span<const fate_row> rows, const call_lo
     return std::nullopt;
 }
 
+/// A sweep's table of fates, which remembers the rows that matched a call:
+/// a row that no call of the run matches is a fault of the table, which
+/// the sweep reports when it ends.
+class fate_table {
+public:
+    explicit fate_table(std::span<const fate_row> rows) : rows_(rows), matched_(rows.size()) {}
+    fate_table(const fate_table&) = delete;
+    fate_table& operator=(const fate_table&) = delete;
+    ~fate_table() {
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            EXPECT_TRUE(matched_[r])
+                << "the fate row of " << rows_[r].call << ", " << rows_[r].service << " (row " << r
+                << ") matches no call of the run";
+        }
+    }
+
+    std::optional<fate> find(const call_log& log, std::size_t index, role is, int error = 0) {
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            if (const std::optional<fate> found =
+                    fate_of(rows_.subspan(r, 1), log, index, is, error)) {
+                matched_[r] = true;
+                return found;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::span<const fate_row> rows_;
+    std::vector<bool> matched_;
+};
+
 /// The pairs that had run when the `index`th call failed: those whose
 /// input was opened before it.
 inline std::size_t pairs_run_before(const call_log& log, std::size_t index, const spelling& names) {

@@ -44,10 +44,14 @@ const sweep::spelling dos_names{
     "C:\\SPECFIL.LST", "C:/NUL",
     [](std::string_view listed) { return "C:\\" + sweep::key_of(listed); }, "LSTAMP"};
 
-// The sweep's run on a DOS of its own; its second output is hidden.
+// The sweep's run on a DOS of its own; its second output is hidden. Where
+// a truncation leaves bytes, as DOSBox's on a FAT image, handles are given
+// from the top, so that the file made anew has another handle, which is
+// moved onto the old one (46h).
 void make(const world& w) {
     the_dos() = scripted_dos{};
     the_dos().truncation_leaves_bytes = w.truncation_leaves_bytes;
+    the_dos().handles_from_the_top = w.truncation_leaves_bytes;
     the_dos().add("SPECFIL.LST", sweep::list_of(w));
     for (const auto& [name, bytes] : sweep::files_of_world()) the_dos().add(name, bytes);
     the_dos().files.at("C:\\OUT2.TXT").attributes = platform::dos::hidden;
@@ -120,7 +124,6 @@ constexpr fate_row fates[] = {
     {role::list, "close", "3Eh", 0, fate::broken},
     // An input is looked at before it is opened; the open decides.
     {role::input, "glance", "", 0, fate::harmless},
-    {role::input, "look", "", 0, fate::harmless},
     {role::input, "open_read", "3Dh", 0, fate::refused},
     {role::input, "open_read", "4400h", 0, fate::refused},
     {role::input, "open_read", "60h", 0, fate::unknown_file},
@@ -145,23 +148,19 @@ constexpr fate_row fates[] = {
     {role::output, "truncate", "3Eh", 0, fate::harmless},
     {role::output, "truncate", "3Ch", 0, fate::refused},
     {role::output, "truncate", "46h", 0, fate::broken},
-    // A write's second run failing after its first went whole: the write
-    // took the first, and the next write meets the failure again.
-    {role::output, "write", "40h", 2, fate::harmless},
     {role::output, "write", "40h", 0, fate::broken},
     {role::output, "close", "3Eh", 0, fate::broken},
     {role::console, "standard_output", "4400h", 0, fate::refused},
-    {role::console, "write", "40h", 2, fate::harmless},
     {role::console, "write", "40h", 0, fate::broken},
     {role::console, "close", "3Eh", 0, fate::broken},
     {role::errors, "standard_error", "4400h", 0, fate::refused},
-    {role::errors, "write", "40h", 2, fate::harmless},
     {role::errors, "write", "40h", 0, fate::broken},
 };
 // clang-format on
 
 TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
     std::size_t points = 0;
+    sweep::fate_table table(fates);
     for (const world w :
          {world{false, false}, world{true, false}, world{false, true}, world{true, true}}) {
         make(w);
@@ -183,7 +182,7 @@ TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
                              (w.truncation_leaves_bytes ? ", a truncation leaving bytes" : "") +
                              (w.with_message ? ", with a message" : ""));
                 ASSERT_TRUE(hit) << "a call on no file of the run";
-                const std::optional<fate> expected = sweep::fate_of(fates, log, call, hit->is);
+                const std::optional<fate> expected = table.find(log, call, hit->is);
                 ASSERT_TRUE(expected) << "no fate for this call in the table";
                 ++points;
                 make(w);

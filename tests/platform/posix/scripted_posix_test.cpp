@@ -160,7 +160,7 @@ constexpr fate_row fates[] = {
 // table of failures below, as no pair runs after it.
 TEST(posix_layer, every_call_of_a_run_fails_with_every_error_posix_gives) {
     std::size_t points = 0;
-    std::vector<bool> matched(std::size(fates), false);
+    sweep::fate_table table(fates);
     for (const world w : {world{false}, world{true}}) {
         make(w);
         const files before = the_posix().contents();
@@ -179,13 +179,9 @@ TEST(posix_layer, every_call_of_a_run_fails_with_every_error_posix_gives) {
                              (f.error == 0 ? "short" : words_of(f.error)) +
                              (w.with_message ? ", with a message" : ""));
                 ASSERT_TRUE(hit) << "a call on no file of the run";
-                std::optional<fate> expected;
-                for (std::size_t r = 0; r < std::size(fates) && !expected; ++r) {
-                    expected =
-                        sweep::fate_of(std::span(fates).subspan(r, 1), log, call, hit->is, f.error);
-                    if (expected) matched[r] = true;
-                }
-                if (f.error == 0) expected = fate::harmless;
+                // A short transfer is taken up again.
+                const std::optional<fate> expected =
+                    f.error == 0 ? fate::harmless : table.find(log, call, hit->is, f.error);
                 ASSERT_TRUE(expected) << "no fate for this call in the table";
                 ++points;
                 make(w);
@@ -210,8 +206,6 @@ TEST(posix_layer, every_call_of_a_run_fails_with_every_error_posix_gives) {
             }
         }
     }
-    for (std::size_t r = 0; r < std::size(fates); ++r)
-        EXPECT_TRUE(matched[r]) << "fate row " << r << " matches no call of the run";
     std::printf("POSIX fault points run: %zu\n", points);
 }
 

@@ -136,19 +136,17 @@ constexpr fate_row fates[] = {
     {role::output, "open_write", "CreateFileW/write", 0, fate::refused},
     {role::output, "open_write", "", 0, fate::unknown_file},
     {role::output, "truncate", "", 0, fate::refused},
-    {role::output, "write", "WriteFile", 2, fate::harmless},
     {role::output, "write", "WriteFile", 0, fate::broken},
     {role::output, "close", "CloseHandle", 0, fate::broken},
-    {role::console, "write", "WriteFile", 2, fate::harmless},
     {role::console, "write", "WriteFile", 0, fate::broken},
     {role::console, "close", "CloseHandle", 0, fate::broken},
-    {role::errors, "write", "WriteFile", 2, fate::harmless},
     {role::errors, "write", "WriteFile", 0, fate::broken},
 };
 // clang-format on
 
 TEST(windows_layer, every_call_of_a_run_fails_with_every_error_windows_gives) {
     std::size_t points = 0;
+    sweep::fate_table table(fates);
     for (const world w : {world{false}, world{true}}) {
         make(w);
         const files before = the_windows().contents();
@@ -166,7 +164,7 @@ TEST(windows_layer, every_call_of_a_run_fails_with_every_error_windows_gives) {
                 SCOPED_TRACE(made + " in " + clean.done_for[call] + ": " + f.kind +
                              (w.with_message ? ", with a message" : ""));
                 ASSERT_TRUE(hit) << "a call on no file of the run";
-                const std::optional<fate> expected = sweep::fate_of(fates, log, call, hit->is);
+                const std::optional<fate> expected = table.find(log, call, hit->is);
                 ASSERT_TRUE(expected) << "no fate for this call in the table";
                 ++points;
                 make(w);
