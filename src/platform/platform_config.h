@@ -17,25 +17,31 @@
 namespace layerstamp::platform {
 
 struct choices {
-    /// How many bytes a pair's streams move per system call. A larger load
-    /// only saves calls: the bytes read and written are the same.
-    std::size_t pair_buffer_size;
-    /// What the control list and the console move per call.
-    std::size_t small_buffer_size;
-    /// What buffers begin at, so that the system copies them fastest.
-    std::size_t page_size;
+    // A default is what POSIX and Windows share: plain memory, threads, a
+    // disk with pages; MS-DOS makes every choice of its own.
 
-    /// How many bytes tell one file from another (`file_id`), and one place
-    /// where a file may be made from another (`file_place`).
-    std::size_t file_id_size;
+    /// How many bytes a pair's streams move per system call. A larger load
+    /// only saves calls: the bytes read and written are the same. The
+    /// default is the fastest load measured, for the least memory
+    /// (doc/benchmarks.md has the figures).
+    std::size_t pair_buffer_size = std::size_t{256} * 1024;
+    /// What the control list and the console move per call.
+    std::size_t small_buffer_size = std::size_t{64} * 1024;
+    /// What buffers begin at, so that the system copies them fastest.
+    std::size_t page_size = 4096;
+
+    /// How many bytes tell one file from another (`file_id`): by default a
+    /// volume's and a file's numbers; and one place where a file may be
+    /// made from another (`file_place`).
+    std::size_t file_id_size = 16;
     std::size_t file_place_size;
     /// How many new files a dry run remembers by their place, so that a
     /// later pair may read one; each takes a place and two results.
-    std::size_t dry_run_files_made;
+    std::size_t dry_run_files_made = 1024;
 
     /// The name the tool is started by, in its help and its lines on
     /// standard error.
-    std::string_view command_name;
+    std::string_view command_name = "layerstamp";
     /// Where the help sends its reader for the manual.
     std::string_view manual;
     /// Whether options may also be spelled as DOS spells them (/?, /N, /V,
@@ -59,9 +65,11 @@ struct choices {
     /// reads and translates into a ring of this many output buffers, the
     /// writer's own among them, and the second thread starts only once this
     /// many loads have gone, so that a small input stays on one. On one
-    /// thread there is one output buffer.
-    std::size_t output_slots = 1;
-    std::size_t loads_before_second_thread = 0;
+    /// thread there is one output buffer. More slots were no faster, and
+    /// each costs a load's memory; a second thread is worth its start only
+    /// past the first loads (doc/benchmarks.md).
+    std::size_t output_slots = 3;
+    std::size_t loads_before_second_thread = 2;
 
     /// Where the system cannot give the memory for loads of
     /// `pair_buffer_size`, the smaller loads a run makes do with, halved

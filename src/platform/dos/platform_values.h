@@ -65,6 +65,9 @@ inline constexpr choices chosen{
     .terminal_needs_final_line_end = false,
     // Bytes above 127 are the OEM code page's printable characters.
     .c1_may_be_controls = false,
+    // One thread, one output buffer.
+    .output_slots = 1,
+    .loads_before_second_thread = 0,
     .fallback_pair_buffer_size = std::size_t{2} * 1024,
     // A 386 has no cache whose sets a stagger would spare.
     .stagger_input_load = false,
