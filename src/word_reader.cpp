@@ -11,8 +11,7 @@ word_result read_word(textio::text_reader& list, name_buffer& word) {
     using textio::text_reader;
     int byte = list.get();
     while (byte != text_reader::end && is_separator(byte)) byte = list.get();
-    if (byte == text_reader::end)
-        return list.failed() ? word_result::read_error : word_result::none;
+    if (byte == text_reader::end) return list.eof() ? word_result::none : word_result::read_error;
 
     std::size_t length = 0;
     bool too_long = false;

@@ -119,7 +119,6 @@ public:
         if (state_ == state::known && other.state_ == state::known) return id_ == other.id_;
         return id_.same_number(other.id_);
     }
-    bool is_unknown() const { return state_ == state::unknown; }
     /// Whether some file is known to be meant: its id, or its number.
     bool names_a_file() const { return state_ == state::known || state_ == state::numbered; }
     friend bool operator==(const file_identity&, const file_identity&) = default;

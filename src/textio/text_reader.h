@@ -19,8 +19,6 @@ struct text_piece {
     bool stored = false;
 };
 
-struct opened_reader;
-
 /// A DOS text file open for reading: CR bytes are dropped, a Ctrl-Z ends the
 /// data, and the file is read in loads of a fixed size.
 class text_reader {

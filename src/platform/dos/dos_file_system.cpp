@@ -257,16 +257,26 @@ struct found_entry {
 };
 static_assert(sizeof(found_entry) == 43);
 
-// The transfer area that find first writes to; DOS keeps its address, so it
-// lives as long as the program.
-found_entry transfer_area{};
+// What find first (4Eh) finds of a true name, for files, directories and
+// devices: its attributes and size, or why it found nothing.
+struct found_file {
+    answer call;
+    std::uint8_t attributes = 0;
+    std::uint32_t size = 0;
+};
 
-// Find first (4Eh) on a true name, for files, directories and devices,
-// into the transfer area.
-answer find_first(const true_name& canonical) {
-    dos::set_transfer_area(&transfer_area);
-    return dos::find_first(canonical.bytes.data(),
-                           dos::read_only | dos::hidden | dos::system | dos::directory);
+found_file find_first(const true_name& canonical) {
+    // The transfer area that find first writes to: DOS keeps its address,
+    // so it lives as long as the program.
+    static found_entry area{};
+    dos::set_transfer_area(&area);
+    found_file found{dos::find_first(canonical.bytes.data(),
+                                     dos::read_only | dos::hidden | dos::system | dos::directory)};
+    if (!found.call.failed) {
+        found.attributes = area.attributes;
+        std::memcpy(&found.size, area.size.data(), sizeof found.size);
+    }
+    return found;
 }
 
 // A directory, which an open for reading or for writing refuses.
@@ -365,9 +375,9 @@ public:
         if (whole.size() == 3 && whole.substr(1) == ":\\") {  // a drive's root
             return as_directory(found);
         }
-        const answer call = find_first(canonical);
-        if (call.failed) return failed_with<entry>(failure_of(call));
-        const std::uint8_t attributes = transfer_area.attributes;
+        const found_file first = find_first(canonical);
+        if (first.call.failed) return failed_with<entry>(failure_of(first.call));
+        const std::uint8_t attributes = first.attributes;
         if ((attributes & dos::device) != 0) {
             found.kind = entry_kind::other;
             found.identity = file_identity::not_a_file();
@@ -376,16 +386,14 @@ public:
             return as_directory(found);
         } else {
             found.kind = entry_kind::file;
-            std::uint32_t size = 0;
-            std::memcpy(&size, transfer_area.size.data(), sizeof size);
-            found.has_content = size != 0;
+            found.has_content = first.size != 0;
             if ((attributes & dos::read_only) != 0)
                 found.writing = {io_status::refused, dos::access_denied};
             // Where the drive reads the dots that end a name, which DOS drops
             // (DOSBox), an open of it finds what find first finds of it.
             if (name[length_as_parsed(name)] != '\0') {
                 const true_name spelt = true_name_as_spelt(name);
-                const answer as_spelt = spelt.known ? find_first(spelt) : answer{};
+                const answer as_spelt = spelt.known ? find_first(spelt).call : answer{};
                 if (!spelt.known || as_spelt.failed)
                     found.reading = failure_of(spelt.known ? as_spelt.error() : spelt.error);
             }
@@ -401,7 +409,7 @@ public:
         if (names_no_file(name)) return failed_with<prospect>(no_such_file);
         const true_name canonical = true_name_of(name);
         if (!canonical.known) return failed_with<prospect>(failure_of(canonical.error));
-        const answer call = find_first(canonical);
+        const answer call = find_first(canonical).call;
         if (!call.failed) return failed_with<prospect>({io_status::refused, dos::access_denied});
         if (call.error() != dos::file_not_found && call.error() != dos::no_more_files)
             return failed_with<prospect>(failure_of(call));

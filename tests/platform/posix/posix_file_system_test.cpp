@@ -298,7 +298,7 @@ TEST(seam_results, a_result_left_as_made_is_a_failure) {
     EXPECT_EQ(identify_result{}.status, io_status::failed);
     EXPECT_EQ(transfer_result{}.status, io_status::failed);
     EXPECT_FALSE(io_result{}.ok());
-    EXPECT_TRUE(open_result{}.existing.is_unknown());
+    EXPECT_EQ(open_result{}.existing, platform::file_identity::unknown());
 }
 
 }  // namespace
