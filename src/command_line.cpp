@@ -6,8 +6,8 @@
 namespace layerstamp {
 namespace {
 
-argument option_argument(option which, std::string_view text) {
-    return {argument::kind::option, which, {}, text};
+argument option_argument(option which, std::string_view text, const char* value = nullptr) {
+    return {argument::kind::option, which, {}, text, value};
 }
 
 argument refused_argument(refusal why, std::string_view text, option which = option::help) {
@@ -17,9 +17,9 @@ argument refused_argument(refusal why, std::string_view text, option which = opt
 }  // namespace
 
 const option_row& row_of(option which) {
-    const auto* row = std::find_if(options.begin(), options.end(),
+    const auto* row = std::find_if(option_table.begin(), option_table.end(),
                                    [&](const option_row& known) { return known.which == which; });
-    return row != options.end() ? *row : options.front();
+    return row != option_table.end() ? *row : option_table.front();
 }
 
 namespace {
@@ -27,8 +27,8 @@ namespace {
 // The row of a short option's letter, or of a DOS one's, if one has it.
 template <class Letter>
 const option_row* row_with(Letter of_row) {
-    const auto* row = std::find_if(options.begin(), options.end(), of_row);
-    return row != options.end() ? row : nullptr;
+    const auto* row = std::find_if(option_table.begin(), option_table.end(), of_row);
+    return row != option_table.end() ? row : nullptr;
 }
 
 }  // namespace
@@ -56,9 +56,16 @@ argument argument_reader::next() {
         const option_row* row = row_with([&](const option_row& known) {
             return letter.size() == 1 && known.short_name == letter[0];
         });
-        if (row != nullptr) return option_argument(row->which, letter);
+        if (row == nullptr) {
+            bundle_ = {};
+            return refused_argument(refusal::unknown_short, letter);
+        }
+        if (row->value.empty()) return option_argument(row->which, letter);
+        // The rest of the bundle is its value, or else the next argument.
+        const char* joined = bundle_.data();
         bundle_ = {};
-        return refused_argument(refusal::unknown_short, letter);
+        if (*joined != '\0') return option_argument(row->which, letter, joined);
+        return with_next_value(*row, letter);
     }
     if (index_ == args_.size()) return {};
     const std::string_view spelled = args_[index_++];
@@ -85,7 +92,7 @@ argument argument_reader::read_long(std::string_view spelled) {
     const bool has_value = name.size() + 2 < spelled.size();
     const option_row* found = nullptr;
     int candidates = 0;
-    for (const option_row& row : options) {
+    for (const option_row& row : option_table) {
         if (row.long_name == name) {
             found = &row;
             candidates = 1;
@@ -98,19 +105,41 @@ argument argument_reader::read_long(std::string_view spelled) {
     }
     if (candidates == 0) return refused_argument(refusal::unknown_option, spelled);
     if (candidates > 1) return refused_argument(refusal::ambiguous, spelled);
-    if (has_value) return refused_argument(refusal::takes_no_value, spelled, found->which);
-    return option_argument(found->which, spelled);
+    if (found->value.empty()) {
+        if (has_value) return refused_argument(refusal::takes_no_value, spelled, found->which);
+        return option_argument(found->which, spelled);
+    }
+    if (spelled.size() > name.size() + 2) {
+        const char* value = spelled.data() + name.size() + 3;
+        if (*value == '\0') return refused_argument(refusal::needs_value, spelled, found->which);
+        return option_argument(found->which, spelled, value);
+    }
+    return with_next_value(*found, spelled);
 }
 
-// An option as DOS spells it: a slash and one letter, in either case; /H
-// is help too, as many DOS programs have it.
-argument argument_reader::read_dos(std::string_view spelled) const {
+// An option whose value is the next argument, whatever it is, as getopt
+// takes it; an empty one names nothing.
+argument argument_reader::with_next_value(const option_row& row, std::string_view spelled) {
+    if (index_ == args_.size() || *args_[index_] == '\0')
+        return refused_argument(refusal::needs_value, spelled, row.which);
+    return option_argument(row.which, spelled, args_[index_++]);
+}
+
+// An option as DOS spells it: a slash and one letter, in either case, and
+// for one that takes a value, a colon and the value (/L:FILE), or else the
+// next argument; /H is help too, as many DOS programs have it.
+argument argument_reader::read_dos(std::string_view spelled) {
+    const int letter = std::toupper(static_cast<unsigned char>(spelled[1]));
+    const option_row* row =
+        row_with([&](const option_row& known) { return known.dos_letter == letter; });
     if (spelled.size() == 2) {
-        const int letter = std::toupper(static_cast<unsigned char>(spelled[1]));
         if (letter == 'H') return option_argument(option::help, spelled);
-        const option_row* row =
-            row_with([&](const option_row& known) { return known.dos_letter == letter; });
-        if (row != nullptr) return option_argument(row->which, spelled);
+        if (row != nullptr && row->value.empty()) return option_argument(row->which, spelled);
+        if (row != nullptr) return with_next_value(*row, spelled);
+    } else if (row != nullptr && !row->value.empty() && spelled[2] == ':') {
+        const char* value = spelled.data() + 3;
+        if (*value == '\0') return refused_argument(refusal::needs_value, spelled, row->which);
+        return option_argument(row->which, spelled, value);
     }
     return refused_argument(refusal::unknown_option, spelled);
 }
@@ -130,7 +159,7 @@ command_line parse_command_line(std::span<const char* const> args, option_style 
                                                   : command_line::action::version;
             return asked;
         }
-        row_of(arg.which).sets(asked.run);
+        row_of(arg.which).sets(asked.run, arg.value);
     }
     return asked;
 }

@@ -10,35 +10,53 @@
 
 namespace layerstamp {
 
-enum class option { dry_run, verbose, unpaired, help, version };
+enum class option { dry_run, verbose, unpaired, list, help, version };
 
-/// Each option, once: its spellings, its line of the help, and what it sets
-/// for a run; the parser, the help and the DOS spellings all come from here.
-/// A new option is a new row.
+/// Each option, once: its spellings, its value if it takes one, its line of
+/// the help, and what it sets for a run; the parser, the help and the DOS
+/// spellings all come from here. A new option is a new row.
 struct option_row {
     option which;
     char short_name;             // -n
     std::string_view long_name;  // --dry-run
     char dos_letter;             // /N, in either case, where the platform spells options so
-    std::string_view help;       // what it does, in lines of at most 56 columns
-    void (*sets)(run_options&);  // for a run; none for help and version, which end the command line
+    std::string_view value;      // what the help calls its value ("FILE"); none: it takes none
+    std::string_view help;       // what it does, in lines that fit beside the spellings
+    // What it sets for a run, from its value if it takes one; none for help
+    // and version, which end the command line.
+    void (*sets)(run_options&, const char* value);
 };
 
 // On DOS options are case-free, so that /V is verbose, as -v is, and the
 // version, -V, has a letter of its own: /R, its release.
-inline constexpr std::array<option_row, 5> options{{
-    {option::dry_run, 'n', "dry-run", 'N',
-     "say what a run would do ('IN -> OUT', 'OUT would be\n"
-     "left empty' and its messages), writing no file",
-     [](run_options& run) { run.mode = run_mode::dry_run; }},
-    {option::verbose, 'v', "verbose", 'V',
-     "after each message, its reason on standard error, and\n"
-     "at the end a count of what was done",
-     [](run_options& run) { run.verbose = true; }},
-    {option::unpaired, 'u', "unpaired", 'U', "run the pairs even when the last word has no pair",
-     [](run_options& run) { run.run_unpaired = true; }},
-    {option::help, 'h', "help", '?', "show this help and exit (-? too)", nullptr},
-    {option::version, 'V', "version", 'R', "show the version and exit", nullptr},
+inline constexpr std::array<option_row, 6> option_table{{
+    {option::dry_run,
+     'n',
+     "dry-run",
+     'N',
+     {},
+     "say what a run would do ('IN -> OUT', 'OUT would\n"
+     "be left empty' and its messages), writing no file",
+     [](run_options& run, const char*) { run.mode = run_mode::dry_run; }},
+    {option::verbose,
+     'v',
+     "verbose",
+     'V',
+     {},
+     "after each message, its reason on standard error,\n"
+     "and at the end a count of what was done",
+     [](run_options& run, const char*) { run.verbose = true; }},
+    {option::unpaired,
+     'u',
+     "unpaired",
+     'U',
+     {},
+     "run the pairs though the last word has no pair",
+     [](run_options& run, const char*) { run.run_unpaired = true; }},
+    {option::list, 'l', "list", 'L', "FILE", "read the list from FILE, not from specfil.lst",
+     [](run_options& run, const char* file) { run.list_name = file; }},
+    {option::help, 'h', "help", '?', {}, "show this help and exit (-? too)", nullptr},
+    {option::version, 'V', "version", 'R', {}, "show the version and exit", nullptr},
 }};
 
 /// The row of an option.
@@ -58,20 +76,24 @@ enum class refusal {
     unknown_short,   // `text` is the letter of a bundle that is no option: "x" of "-nx"
     ambiguous,       // `text` is a prefix of more than one long option, as written
     takes_no_value,  // `which` was given a value: "--help=x"
+    needs_value,     // `which` takes a value and was given none: "--list" last
 };
 
 /// One argument, or one short option of a bundle, as the reader meets it.
 struct argument {
     enum class kind { option, word, refused, end } what = kind::end;
-    option which = option::help;  // for `option`, and `takes_no_value`
+    option which = option::help;  // for `option`, `takes_no_value` and `needs_value`
     refusal why{};                // for `refused`, and only read there
     std::string_view text;        // the word, or the option as written
+    const char* value = nullptr;  // for an option that takes one: its value, whole
 };
 
 /// Reads the arguments that follow the program's name, in order, with GNU
 /// getopt_long's rules: short options may be bundled (`-nv`), a long option
 /// may be abbreviated to any prefix that names it alone (`--dry`), and "--" ends
-/// the options. Every other argument is a word, which the tool ignores.
+/// the options. An option that takes a value has it after '=' (`--list=a`),
+/// or joined to its letter (`-la`, `/L:a`), or else in the next argument.
+/// Every other argument is a word, which the tool ignores.
 class argument_reader {
 public:
     argument_reader(std::span<const char* const> args, option_style style);
@@ -79,7 +101,8 @@ public:
 
 private:
     argument read_long(std::string_view spelled);
-    argument read_dos(std::string_view spelled) const;
+    argument read_dos(std::string_view spelled);
+    argument with_next_value(const option_row& row, std::string_view spelled);
 
     std::span<const char* const> args_;
     option_style style_;

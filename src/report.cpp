@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::string_view list_missing = "SPECFIL.LST not found";
 constexpr std::string_view list_cannot_be_read = "SPECFIL.LST Cannot be Read\n";
+constexpr std::string_view named_list_missing = " not found";
 constexpr std::string_view name_too_long = " Name Too Long\n";
 constexpr std::string_view not_found = " Not Found\n";
 constexpr std::string_view cannot_be_written = " Cannot be Written\n";
@@ -96,13 +97,23 @@ report::report(platform::file_system& fs, std::span<platform::store_byte> buffer
       options_(options),
       status_(exit_ok) {}
 
+// A list the command line names is named as it was given, in the form of
+// the list's own messages.
 void report::list_not_found(const char* name, platform::io_result why) {
-    say(list_missing, exit_no_run);
+    if (options_.list_name != nullptr) {
+        say(std::string_view(name), named_list_missing, exit_no_run);
+    } else {
+        say(list_missing, exit_no_run);
+    }
     explain_list(name, why);
 }
 
 void report::list_unreadable(const char* name, platform::io_result why) {
-    say(list_cannot_be_read, exit_reported);
+    if (options_.list_name != nullptr) {
+        say(std::string_view(name), cannot_be_read, exit_reported);
+    } else {
+        say(list_cannot_be_read, exit_reported);
+    }
     explain_list(name, why);
 }
 
@@ -112,7 +123,7 @@ void report::layer_name_too_long(list_word layer_name) {
 }
 
 void report::list_begins_with_byte_order_mark(const char* name) {
-    explain({name, ": ", byte_order_mark_warning});
+    explain({line_part::name(name), ": ", byte_order_mark_warning});
 }
 
 void report::no_output_name(list_word infile) {
@@ -122,10 +133,12 @@ void report::no_output_name(list_word infile) {
 
 void report::names_do_not_pair_up(const char* name, list_word last_word) {
     say(last_word, has_no_output_name, exit_no_run);
-    explain({name, unpaired_reason});
+    explain({line_part::name(name), unpaired_reason});
 }
 
-void report::list_unchecked(const char* name) { explain({name, unchecked_reason}); }
+void report::list_unchecked(const char* name) {
+    explain({line_part::name(name), unchecked_reason});
+}
 
 void report::pair_not_run(const pair_names& pair) {
     say(pair.infile, would_stamp, exit_ok);
@@ -212,13 +225,17 @@ void report::say(std::string_view message, int status) {
 
 // On a terminal a name is shown so that none of its bytes acts on it; to a
 // file or a pipe it goes as it stands.
-void report::say(list_word name, std::string_view message, int status) {
+void report::say(std::string_view name, std::string_view message, int status) {
     if (out_.terminal) {
-        write_shown(out_.stream, name_of(name.name), out_.c1_controls);
+        write_shown(out_.stream, name, out_.c1_controls);
     } else {
-        out_.stream.write(name_of(name.name));
+        out_.stream.write(name);
     }
-    if (name.too_long) out_.stream.write(elision);
+    say(message, status);
+}
+
+void report::say(list_word name, std::string_view message, int status) {
+    say(name_of(name.name), name.too_long ? elision : std::string_view{}, status);
     say(message, status);
 }
 
@@ -247,7 +264,7 @@ void report::explain(list_word name, platform::io_result why) {
 void report::explain_list(const char* name, platform::io_result why) {
     if (!options_.verbose) return;
     std::array<char, 256> room{};
-    explain({name, ": ", reason_words(why, room)});
+    explain({line_part::name(name), ": ", reason_words(why, room)});
 }
 
 // Said even without -v: a dry run that only guesses says so.
@@ -324,6 +341,81 @@ int report_no_memory(error_lines& errors) {
 int report_list_is_standard_output(error_lines& errors) {
     errors.line({list_is_standard_output});
     return exit_no_run;
+}
+
+namespace {
+
+// "; try 'layerstamp --help'", in the name the tool is started by, and as
+// the platform's users ask for help.
+constexpr std::string_view try_help = "; try '";
+constexpr std::string_view help_option = dos_spellings ? " /?'" : " --help'";
+constexpr std::string_view list_option = dos_spellings ? "/L:FILE" : "--list=FILE";
+
+void add_try_help(error_lines& errors) {
+    errors.add(try_help);
+    errors.add(platform::chosen.command_name);
+    errors.add(help_option);
+}
+
+}  // namespace
+
+int report_refused_option(error_lines& errors, const argument& refused) {
+    const option_row& row = row_of(refused.which);
+    errors.begin_line();
+    switch (refused.why) {
+    case refusal::unknown_option:
+    case refusal::unknown_short:  // as getopt says it, which names a letter '-' too
+        errors.add(refused.why == refusal::unknown_short ? "invalid option -- "
+                                                         : "unknown option ");
+        errors.add_quoted(refused.text);
+        add_try_help(errors);
+        break;
+    case refusal::ambiguous:
+        errors.add("option ");
+        errors.add_quoted(refused.text);
+        errors.add(" is ambiguous; possibilities:");
+        for (const option_row& known : option_table) {
+            if (!known.long_name.starts_with(long_option_prefix(refused.text))) continue;
+            errors.add(" '--");
+            errors.add(known.long_name);
+            errors.add("'");
+        }
+        break;
+    case refusal::takes_no_value:
+        errors.add("option '--");
+        errors.add(row.long_name);
+        errors.add("' takes no value");
+        add_try_help(errors);
+        break;
+    case refusal::needs_value: {
+        // As it was spelled: -l, --list or /L.
+        const char letter[] = {refused.text.starts_with('/') ? '/' : '-',
+                               refused.text.starts_with('/') ? row.dos_letter : row.short_name};
+        errors.add("option '");
+        if (refused.text.starts_with("--")) {
+            errors.add("--");
+            errors.add(row.long_name);
+        } else {
+            errors.add({letter, sizeof letter});
+        }
+        errors.add("' needs a ");
+        errors.add(row.value);
+        add_try_help(errors);
+        break;
+    }
+    }
+    errors.end_line();
+    return exit_no_run;
+}
+
+void report_ignored_word(error_lines& errors, std::string_view word, bool names_a_file) {
+    errors.begin_line();
+    errors.add("ignoring ");
+    errors.add_quoted(word);
+    errors.add(names_a_file ? ": to read that file as the list, name it by "
+                            : ": the list is specfil.lst, unless named by ");
+    errors.add(list_option);
+    errors.end_line();
 }
 
 }  // namespace layerstamp

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "command_line.h"
 #include "error_lines.h"
 #include "pair.h"
 #include "platform/file_system.h"
-#include "run.h"
+#include "run_options.h"
 #include "textio/text_writer.h"
 
 #include <cstddef>
@@ -12,8 +13,9 @@
 
 namespace layerstamp {
 
-/// Standard output: the one place that knows the run's messages, and the
-/// exit status that what it was told implies. In a verbose run each message
+/// Standard output: with the functions below, the one place that knows the
+/// tool's messages, the command line's too, and the exit status that what
+/// it was told implies. In a verbose run each message
 /// is followed by its reason on standard error, and the run by a summary.
 class report {
 public:
@@ -54,6 +56,7 @@ public:
 
 private:
     void say(std::string_view message, int status);
+    void say(std::string_view name, std::string_view message, int status);
     void say(list_word name, std::string_view message, int status);
     void raise(int status);
     void explain(std::initializer_list<line_part> line);
@@ -85,5 +88,13 @@ int report_no_memory(error_lines& errors);
 /// Says on standard error that no run took place because standard output
 /// writes to the list itself; returns the exit status.
 int report_list_is_standard_output(error_lines& errors);
+
+/// Says on standard error why an option of the command line is refused,
+/// and how to ask for the help; returns the exit status.
+int report_refused_option(error_lines& errors, const argument& refused);
+
+/// Warns, on standard error, of a word of the command line that the run
+/// ignores; one that `names_a_file` may be a list, read by --list.
+void report_ignored_word(error_lines& errors, std::string_view word, bool names_a_file);
 
 }  // namespace layerstamp

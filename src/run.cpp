@@ -11,6 +11,7 @@
 #include "textio/text_reader.h"
 #include "word_reader.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -33,12 +34,16 @@ struct opened_list {
     platform::io_result why{platform::io_status::not_found, 0};
 };
 
-// The list under its own name, or else under its name on a DOS disk: a
-// name that leads to no file that can be read, be it a directory or a link
-// that loops, is no list.
-opened_list open_list(platform::file_system& fs, const buffer_plan& buffers) {
+// The list under its own name, or else under its name on a DOS disk; or
+// the list the command line names, under that name alone. A name that
+// leads to no file that can be read, be it a directory or a link that
+// loops, is no list.
+opened_list open_list(platform::file_system& fs, const buffer_plan& buffers, const char* named) {
     opened_list list;
-    for (const char* name : {list_name, list_name_on_dos_disk}) {
+    if (named != nullptr) list.name = named;
+    const std::initializer_list<const char*> default_names{list_name, list_name_on_dos_disk};
+    const std::initializer_list<const char*> named_only{list.name};
+    for (const char* name : named != nullptr ? named_only : default_names) {
         textio::opened_reader opened =
             textio::open_text_reader(fs, name, buffers.list_load(), buffers.list_spare());
         const platform::io_result why =
@@ -183,7 +188,7 @@ int run(platform::file_system& fs, error_lines& errors, run_options options) {
     const buffer_plan buffers;
     if (!buffers.taken()) return report_no_memory(errors);
     report out(fs, buffers.console(), errors, options);
-    opened_list list = open_list(fs, buffers);
+    opened_list list = open_list(fs, buffers, options.list_name);
     if (!list.files) {
         out.list_not_found(list.name, list.why);
         return out.finish();

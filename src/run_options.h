@@ -14,6 +14,8 @@ struct run_options {
     // Run the pairs of a list whose names do not pair up, as they come,
     // before its lone last word; else such a list runs no pair.
     bool run_unpaired = false;
+    // The list to read, as the command line names it; none: specfil.lst.
+    const char* list_name = nullptr;
 };
 
 }  // namespace layerstamp

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -9,14 +11,16 @@ namespace layerstamp {
 namespace {
 
 // What a command line asks for, spelled for a table: "run", "run -n -v",
-// "help", "version", "refuse unknown --bogus", "refuse ambiguous --ve".
+// "run -u -l a.lst", "help", "version", "refuse unknown --bogus", "refuse
+// ambiguous --ve", "refuse needs list".
 std::string asked_for(const command_line& asked) {
     switch (asked.act) {
     case command_line::action::help: return "help";
     case command_line::action::version: return "version";
     case command_line::action::run:
         return std::string("run") + (asked.run.mode == run_mode::dry_run ? " -n" : "") +
-               (asked.run.verbose ? " -v" : "");
+               (asked.run.verbose ? " -v" : "") + (asked.run.run_unpaired ? " -u" : "") +
+               (asked.run.list_name != nullptr ? std::string(" -l ") + asked.run.list_name : "");
     case command_line::action::refuse: break;
     }
     const std::string text(asked.refused.text);
@@ -26,6 +30,8 @@ std::string asked_for(const command_line& asked) {
     case refusal::ambiguous: return "refuse ambiguous " + text;
     case refusal::takes_no_value:
         return "refuse value " + std::string(row_of(asked.refused.which).long_name);
+    case refusal::needs_value:
+        return "refuse needs " + std::string(row_of(asked.refused.which).long_name);
     }
     return "refuse ?";
 }
@@ -73,6 +79,24 @@ TEST(command_line, reads_options_in_order_with_gnu_rules) {
         {{"--", "--bogus", "-h"}, "run"},
         {{"-n", "--", "--version"}, "run -n"},
         {{"-", "/tmp/x", "/N"}, "run"},
+        // A value after '=', joined to its letter, or in the next argument,
+        // whatever that is, as getopt takes it; none, or an empty one, is
+        // refused.
+        {{"-l", "a.lst"}, "run -l a.lst"},
+        {{"-la.lst"}, "run -l a.lst"},
+        {{"-nl", "a.lst", "-v"}, "run -n -v -l a.lst"},
+        {{"-ln"}, "run -l n"},
+        {{"--list=a.lst"}, "run -l a.lst"},
+        {{"--list", "a.lst"}, "run -l a.lst"},
+        {{"--li=x=y"}, "run -l x=y"},
+        {{"-l", "--help"}, "run -l --help"},
+        {{"-l", "a", "--list", "b"}, "run -l b"},
+        {{"-u", "--unp"}, "run -u"},
+        {{"--list"}, "refuse needs list"},
+        {{"-nl"}, "refuse needs list"},
+        {{"--list="}, "refuse needs list"},
+        {{"-l", ""}, "refuse needs list"},
+        {{"--", "-l", "x"}, "run"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(asked_for(parse_command_line(c.args, option_style::gnu)), c.asked)
@@ -98,6 +122,12 @@ TEST(command_line, reads_dos_spellings_where_the_platform_has_them) {
         {{"/NV"}, "refuse unknown /NV"},
         {{"/"}, "run"},
         {{"list.txt", "--dry"}, "run -n"},
+        {{"/L:a.lst"}, "run -l a.lst"},
+        {{"/l", "a.lst", "/u"}, "run -u -l a.lst"},
+        {{"/L:"}, "refuse needs list"},
+        {{"/L"}, "refuse needs list"},
+        {{"/N:x"}, "refuse unknown /N:x"},
+        {{"/LA"}, "refuse unknown /LA"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(asked_for(parse_command_line(c.args, option_style::gnu_and_dos)), c.asked)
@@ -105,37 +135,29 @@ TEST(command_line, reads_dos_spellings_where_the_platform_has_them) {
     }
 }
 
-// An option is one row: each row's spellings reach the parser, and the
-// help names them all.
+// Each row of the table in each of its spellings, with what it asks for;
+// a new row must have its line here.
 TEST(command_line, every_option_row_is_read_in_each_of_its_spellings) {
-    for (const option_row& row : options) {
+    const struct {
+        option which;
+        std::vector<std::vector<const char*>> spellings;
+        const char* asked;
+    } rows[] = {
+        {option::dry_run, {{"-n"}, {"--dry-run"}, {"/N"}, {"/n"}}, "run -n"},
+        {option::verbose, {{"-v"}, {"--verbose"}, {"/V"}, {"/v"}}, "run -v"},
+        {option::unpaired, {{"-u"}, {"--unpaired"}, {"/U"}, {"/u"}}, "run -u"},
+        {option::list, {{"-l", "x"}, {"--list=x"}, {"/L:x"}, {"/l", "x"}}, "run -l x"},
+        {option::help, {{"-h"}, {"--help"}, {"/?"}, {"/h"}}, "help"},
+        {option::version, {{"-V"}, {"--version"}, {"/R"}, {"/r"}}, "version"},
+    };
+    for (const option_row& row : option_table) {
         SCOPED_TRACE(row.long_name);
-        const std::string short_spelling = std::string("-") + row.short_name;
-        const std::string long_spelling = "--" + std::string(row.long_name);
-        const std::string dos_spelling = std::string("/") + row.dos_letter;
-        for (const std::string& spelled : {short_spelling, long_spelling, dos_spelling}) {
-            const std::vector<const char*> args = {spelled.c_str()};
-            argument_reader reader(args, option_style::gnu_and_dos);
-            const argument read = reader.next();
-            EXPECT_EQ(read.what, argument::kind::option) << spelled;
-            EXPECT_EQ(read.which, row.which) << spelled;
-        }
-        // What a run option sets is set, and nothing else.
-        const std::vector<const char*> args = {long_spelling.c_str()};
-        const command_line asked = parse_command_line(args, option_style::gnu);
-        EXPECT_EQ(asked.act == command_line::action::run, row.sets != nullptr);
-        if (row.sets != nullptr) {
-            run_options expected;
-            row.sets(expected);
-            EXPECT_EQ(asked.run.mode, expected.mode);
-            EXPECT_EQ(asked.run.verbose, expected.verbose);
-        }
-        // Its words fit beside its spellings in 79 columns.
-        std::string_view words = row.help;
-        for (std::size_t end = words.find('\n'); !words.empty(); end = words.find('\n')) {
-            EXPECT_LE(std::min(end, words.size()), 79U - 21U) << words;
-            words.remove_prefix(
-                std::min(end == std::string_view::npos ? words.size() : end + 1, words.size()));
+        const auto* found = std::find_if(std::begin(rows), std::end(rows),
+                                         [&](const auto& r) { return r.which == row.which; });
+        ASSERT_NE(found, std::end(rows)) << "an option row without its spellings here";
+        for (const std::vector<const char*>& args : found->spellings) {
+            EXPECT_EQ(asked_for(parse_command_line(args, option_style::gnu_and_dos)), found->asked)
+                << ::testing::PrintToString(args);
         }
     }
 }

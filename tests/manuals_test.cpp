@@ -55,9 +55,18 @@ TEST(manuals, every_manual_names_every_option_and_every_message) {
                    {"LSTAMP.TXT", &dos_manual},
                    {"the Windows manual", &windows_manual}};
     for (const auto& manual : manuals) {
-        for (const option_row& row : options) {
-            const std::string long_name = "--" + std::string(row.long_name);
-            const std::string dos_name = std::string("/") + row.dos_letter;
+        for (const option_row& row : option_table) {
+            // "--list=FILE" and "/L:FILE" for an option with a value.
+            std::string long_name = "--";
+            long_name.append(row.long_name);
+            std::string dos_name = "/";
+            dos_name.push_back(row.dos_letter);
+            if (!row.value.empty()) {
+                long_name.push_back('=');
+                long_name.append(row.value);
+                dos_name.push_back(':');
+                dos_name.append(row.value);
+            }
             EXPECT_NE(manual.text->find(long_name), std::string::npos)
                 << long_name << " in " << manual.name;
             EXPECT_NE(manual.text->find(dos_name), std::string::npos)
@@ -65,7 +74,9 @@ TEST(manuals, every_manual_names_every_option_and_every_message) {
         }
         for (const char* message :
              {"Not Found", "Cannot be Written", "Cannot be Read", "Name Too Long",
-              "Has No Output Name", "SPECFIL.LST not found", "would be left empty"}) {
+              "Has No Output Name", "SPECFIL.LST not found", "FILE not found",
+              "would be left empty", "emptied", "byte order mark", "left partial", "do not pair up",
+              "may be Not Found", "may be emptied"}) {
             EXPECT_NE(manual.text->find(message), std::string::npos)
                 << message << " in " << manual.name;
         }

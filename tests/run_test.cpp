@@ -611,6 +611,48 @@ TEST(run, the_list_is_found_under_its_dos_name_only_when_absent) {
     }
 }
 
+// A list the command line names is read under that name alone, kept as the
+// list is, and named in the list's own messages when it is missing.
+TEST(run, a_list_named_by_the_command_line_is_read_under_that_name_alone) {
+    const struct {
+        const char* title;
+        const char* named;
+        const char* console;
+        const char* errors;  // with -v
+        const char* out;     // out.txt's bytes afterwards
+    } cases[] = {
+        {"read", "top.lst", "", "layerstamp: 1 pair stamped\n", "TOP\r\ninput\r\n"},
+        {"missing", "nope.lst", "nope.lst not found",
+         "layerstamp: nope.lst: No such file or directory\nlayerstamp: 0 pairs stamped\n", "old"},
+        {"only the default name falls back to capitals", "specfil.lst", "specfil.lst not found",
+         "layerstamp: specfil.lst: No such file or directory\nlayerstamp: 0 pairs stamped\n",
+         "old"},
+        {"a directory is no list", "dir", "dir not found",
+         "layerstamp: dir: Is a directory\nlayerstamp: 0 pairs stamped\n", "old"},
+        {"kept as an output", "self.lst", "self.lst Cannot be Written\r\n",
+         "layerstamp: self.lst: is the control list, left as it was\n"
+         "layerstamp: 0 pairs stamped, 1 output not written\n",
+         "old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        fake_file_system fs;
+        fs.add("SPECFIL.LST", "UPPER in.txt out.txt");
+        fs.add("top.lst", "TOP in.txt out.txt");
+        fs.add("self.lst", "SELF in.txt self.lst");
+        fs.add_directory("dir");
+        fs.add("in.txt", "input\n");
+        fs.add("out.txt", "old");
+        run_options options{run_mode::stamp, true};
+        options.list_name = c.named;
+        run(fs, options);
+        EXPECT_EQ(fs.console, c.console);
+        EXPECT_EQ(fs.standard_error_text, c.errors);
+        EXPECT_EQ(file(fs, "out.txt"), c.out);
+        EXPECT_EQ(file(fs, "self.lst"), "SELF in.txt self.lst");
+    }
+}
+
 TEST(run, an_output_that_is_the_list_or_its_own_input_under_another_name_is_kept) {
     fake_file_system fs;
     fs.add("specfil.lst", "L in.txt list-link in.txt in-link in.txt out.txt");

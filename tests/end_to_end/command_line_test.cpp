@@ -18,7 +18,15 @@ using namespace layerstamp::testing;  // the harness
 
 using command_line = scratch;
 
-constexpr const char* ignoring = "': the list is always specfil.lst in the current directory\n";
+// What follows an ignored word, and one that names a file.
+std::string ignoring() {
+    return std::string("': the list is specfil.lst, unless named by ") +
+           (testing_windows() ? "/L:FILE\n" : "--list=FILE\n");
+}
+std::string ignoring_a_file() {
+    return std::string("': to read that file as the list, name it by ") +
+           (testing_windows() ? "/L:FILE\n" : "--list=FILE\n");
+}
 
 TEST_F(command_line, each_ignored_word_is_warned_of_and_the_run_goes_on_as_before) {
     struct case_ {
@@ -27,6 +35,7 @@ TEST_F(command_line, each_ignored_word_is_warned_of_and_the_run_goes_on_as_befor
     };
     std::vector<case_> cases = {
         {{"mylist.lst"}, {"mylist.lst"}},
+        {{"a.txt"}, {}},  // a file: see below
         {{"x", "--", "-h", "--bogus"}, {"x", "-h", "--bogus"}},
         {{"-", "--"}, {"-"}},
         {{"it's", "x\ty"}, {"it\\'s", "x\\ty"}},
@@ -41,13 +50,14 @@ TEST_F(command_line, each_ignored_word_is_warned_of_and_the_run_goes_on_as_befor
         const outcome result = run(c.args);
         std::string warnings;
         for (const std::string& word : c.ignored)
-            warnings += "layerstamp: ignoring '" + word + ignoring;
+            warnings += "layerstamp: ignoring '" + word + ignoring();
+        if (c.args.front() == "a.txt") warnings = "layerstamp: ignoring 'a.txt" + ignoring_a_file();
         if (c.args.front() == "-v") {
             // Verbose and dry: the words after "--" are ignored, and said so.
             EXPECT_EQ(result.console, "a.txt -> out.txt\r\n");
-            EXPECT_TRUE(result.error.starts_with(
-                native_lines("layerstamp: ignoring 'LAYER" + std::string(ignoring) +
-                             "layerstamp: ignoring '-n" + ignoring)))
+            EXPECT_TRUE(
+                result.error.starts_with(native_lines("layerstamp: ignoring 'LAYER" + ignoring() +
+                                                      "layerstamp: ignoring '-n" + ignoring())))
                 << result.error;
             EXPECT_FALSE(fs::exists(path("out.txt")));
             continue;
@@ -91,19 +101,25 @@ TEST_F(command_line, help_and_version_are_texts_of_the_platform_that_touch_no_fi
         if (c.help) {
             EXPECT_TRUE(
                 result.console.starts_with(native_lines("Usage: layerstamp [OPTION]...\n")));
-            for (const char* named : {"--dry-run", "--verbose", "--unpaired", "--help", "--version",
-                                      "-?", "any other word is ignored", "do not pair up",
-                                      "Exit status: 0", "1 when", "2 when"})
+            for (const char* named : {"--dry-run", "--verbose", "--unpaired", "--list=FILE",
+                                      "--help", "--version", "-?", "any other word is ignored",
+                                      "do not pair up", "Exit status: 0", "1 when", "2 when"})
                 EXPECT_NE(result.console.find(named), std::string::npos) << named;
             // Each option's line, with no DOS spelling where options have none.
             const std::vector<std::string> lines =
                 testing_windows()
-                    ? std::vector<std::string>{"  -n, --dry-run  /N  ", "  -v, --verbose  /V  ",
-                                               "  -h, --help     /?  ", "  -V, --version  /R  "}
-                    : std::vector<std::string>{"\n  -n, --dry-run      say what a run would do",
-                                               "\n  -v, --verbose      after each message",
-                                               "\n  -h, --help         show this help",
-                                               "\n  -V, --version      show the version"};
+                    ? std::vector<std::string>{"  -n, --dry-run    /N       say",
+                                               "  -v, --verbose    /V       after",
+                                               "  -u, --unpaired   /U       run",
+                                               "  -l, --list=FILE  /L:FILE  read the list",
+                                               "  -h, --help       /?       show",
+                                               "  -V, --version    /R       show"}
+                    : std::vector<std::string>{"\n  -n, --dry-run    say what a run would do",
+                                               "\n  -v, --verbose    after each message",
+                                               "\n  -u, --unpaired   run the pairs",
+                                               "\n  -l, --list=FILE  read the list from FILE",
+                                               "\n  -h, --help       show this help",
+                                               "\n  -V, --version    show the version"};
             for (const std::string& line : lines)
                 EXPECT_NE(result.console.find(line), std::string::npos) << line;
         } else {
@@ -142,8 +158,14 @@ TEST_F(command_line, a_refused_option_is_said_on_standard_error_and_nothing_runs
         {{"--help=a=b"}, "option '--help' takes no value" + try_help},
         {{"--ve"}, "option '--ve' is ambiguous; possibilities: '--verbose' '--version'\n"},
         {{"--v", "-h"}, "option '--v' is ambiguous; possibilities: '--verbose' '--version'\n"},
+        {{"--list"}, "option '--list' needs a FILE" + try_help},
+        {{"--li="}, "option '--list' needs a FILE" + try_help},
+        {{"-nl"}, "option '-l' needs a FILE" + try_help},
     };
-    if (testing_windows()) cases.push_back({{"/x"}, "unknown option '/x'" + try_help});
+    if (testing_windows()) {
+        cases.push_back({{"/x"}, "unknown option '/x'" + try_help});
+        cases.push_back({{"/L"}, "option '/L' needs a FILE" + try_help});
+    }
     // Quoted as coreutils quotes: a letter of several bytes whole, a quote
     // and a control byte escaped.
     if (!testing_windows()) {
@@ -185,9 +207,41 @@ TEST_F(command_line, windows_takes_the_dos_spellings_of_the_options) {
     // as it lies beside the program.
     const std::string help = run({"/?"}).console;
     for (const char* named :
-         {"  -n, --dry-run  /N  ", "  -v, --verbose  /V  ", "  -h, --help     /?  ",
-          "  -V, --version  /R  ", "The manual: layerstamp.txt, beside layerstamp.exe\r\n"})
+         {"  -n, --dry-run    /N       ", "  -v, --verbose    /V       ",
+          "  -l, --list=FILE  /L:FILE  ", "  -h, --help       /?       ",
+          "  -V, --version    /R       ", "The manual: layerstamp.txt, beside layerstamp.exe\r\n"})
         EXPECT_NE(help.find(named), std::string::npos) << named;
+    // The list by its DOS spelling.
+    add({{"top.lst", "T a.txt top.out"}});
+    for (const std::vector<std::string>& named :
+         {std::vector<std::string>{"/L:top.lst"}, std::vector<std::string>{"/l", "top.lst"}}) {
+        std::error_code ignored;
+        fs::remove(path("top.out"), ignored);
+        const outcome result = run(named);
+        EXPECT_EQ(result.status, 0) << result.error;
+        EXPECT_EQ(read_file(path("top.out")), "T\r\na\r\n");
+    }
+}
+
+// The list that --list names, in each spelling, is read in place of
+// specfil.lst; one that is missing is named as given.
+TEST_F(command_line, the_list_that_the_option_names_is_read_instead) {
+    add({{"specfil.lst", "L a.txt out.txt"}, {"top.lst", "T a.txt top.out"}, {"a.txt", "a\n"}});
+    for (const std::vector<std::string>& named :
+         {std::vector<std::string>{"-l", "top.lst"}, std::vector<std::string>{"--list=top.lst"},
+          std::vector<std::string>{"-vltop.lst"}}) {
+        SCOPED_TRACE(named.front());
+        std::error_code ignored;
+        fs::remove(path("top.out"), ignored);
+        const outcome result = run(named);
+        EXPECT_EQ(result.status, 0) << result.error;
+        EXPECT_EQ(result.console, "");
+        EXPECT_EQ(read_file(path("top.out")), "T\r\na\r\n");
+        EXPECT_FALSE(fs::exists(path("out.txt")));
+    }
+    const outcome missing = run({"--list", "nope.lst"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.console, "nope.lst not found");
 }
 
 TEST_F(command_line, help_that_cannot_be_written_is_a_failure_said_on_standard_error) {

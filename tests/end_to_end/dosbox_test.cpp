@@ -506,7 +506,9 @@ TEST_F(dos_runs_of_their_own, help_and_version_fit_the_screen_in_cr_lf_lines) {
         }
         EXPECT_LE(lines, 24U);
     }
-    EXPECT_NE(help.console.find("  -v, --verbose  /V  "), std::string::npos) << help.console;
+    for (const char* line : {"  -v, --verbose    /V       after each message",
+                             "  -l, --list=FILE  /L:FILE  read the list from FILE"})
+        EXPECT_NE(help.console.find(line), std::string::npos) << help.console;
     EXPECT_TRUE(help.console.ends_with("The manual: LSTAMP.TXT, beside LSTAMP.COM\r\n"));
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(version.status, 0);
