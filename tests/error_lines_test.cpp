@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstring>
+#include <cerrno>
 #include <string>
 
 namespace layerstamp {
@@ -16,21 +16,22 @@ namespace {
 using platform::io_status;
 
 // A failure foreseen by a dry run reads as the run would give it: in the
-// system's words for the code the system gives for a failure of its kind,
-// and in the tool's own where it has none.
+// system's words for the code the system gives for a failure of its kind
+// (on Linux, glibc's), and in the tool's own where it has none.
 TEST(error_lines, every_kind_of_failure_has_words) {
     const struct {
         io_status status;
-        const char* own_words;  // with no code from the system
+        const char* own_words;       // with no code from the system
+        const char* foreseen_words;  // for the code a dry run foresees
     } kinds[] = {
-        {io_status::not_found, "no such file or directory"},
-        {io_status::refused, "permission denied"},
-        {io_status::directory, "is a directory"},
-        {io_status::no_space, "no space left"},
-        {io_status::no_reader, "nobody reads the pipe"},
-        {io_status::interrupted, "interrupted"},
-        {io_status::failed, "the system gave no reason"},
-        {io_status::ok, "no error"},
+        {io_status::not_found, "no such file or directory", "No such file or directory"},
+        {io_status::refused, "permission denied", "Permission denied"},
+        {io_status::directory, "is a directory", "Is a directory"},
+        {io_status::no_space, "no space left", "No space left on device"},
+        {io_status::no_reader, "nobody reads the pipe", "Broken pipe: nobody reads the pipe"},
+        {io_status::interrupted, "interrupted", "Interrupted system call"},
+        {io_status::failed, "the system gave no reason", "the system gave no reason"},
+        {io_status::ok, "no error", "no error"},
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.own_words);
@@ -38,15 +39,11 @@ TEST(error_lines, every_kind_of_failure_has_words) {
         EXPECT_EQ(reason_words({kind.status, 0}, room), kind.own_words);
         const platform::io_result foreseen = platform::system_failure(kind.status);
         EXPECT_EQ(foreseen.status, kind.status);
-        std::string expected = foreseen.code != 0 ? std::strerror(foreseen.code) : kind.own_words;
-        if (foreseen.code != 0 && kind.status == io_status::no_reader)
-            expected += ": nobody reads the pipe";
-        EXPECT_EQ(reason_words(foreseen, room), expected);
+        EXPECT_EQ(reason_words(foreseen, room), kind.foreseen_words);
     }
     // The system's words are shortened to the room there is.
     std::array<char, 4> small{};
-    EXPECT_EQ(reason_words({io_status::not_found, ENOENT}, small),
-              std::string(std::strerror(ENOENT)).substr(0, 4));
+    EXPECT_EQ(reason_words({io_status::not_found, ENOENT}, small), "No s");
 }
 
 // As coreutils quotes a word it was given.
