@@ -5,7 +5,8 @@
 # "dosbox-x", the same suite runs under DOSBox-X instead: the npm package
 # "emulators", headless under Node, on a mounted directory (its FAT images
 # are not used: that build's emulator crashes at random in its BIOS boot).
-# Fails when the room left in the program's segment falls under 4 KiB.
+# Fails when the room left in the program's segment falls under 4 KiB, and
+# (under DOSBox) when a run's stack comes within 2 KiB of its reserve.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -42,8 +43,13 @@ cmake --build --preset tests --target layerstamp_dos_tests >/dev/null
 LAYERSTAMP_DOS_PROGRAM=$com build/tests/tests/layerstamp_dos_tests --gtest_brief=1 | tee build/tests/dos.log
 passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\./\1/p' build/tests/dos.log)
 skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}.*/\1/p' build/tests/dos.log)
+if [ "$emulator" = dosbox ]; then
+    stack=$(bash scripts/dos-stack.sh "$com")
+    echo "$stack"
+    deepest=$(echo "$stack" | sed -n 's/.*deepest stack \([0-9]*\) bytes.*/\1/p')
+fi
 if [ "$emulator" = dosbox-x ]; then
     echo "==> dos: LSTAMP.COM ($(stat -c %s "$com") bytes, $room bytes of room) passed $passed tests under DOSBox-X (${skipped:-0} skipped: what DOS lacks, and the FAT image)"
 else
-    echo "==> dos: LSTAMP.COM ($(stat -c %s "$com") bytes, $room bytes of room) passed $passed tests under DOSBox (${skipped:-0} skipped: what DOS lacks), and holds only 386 instructions"
+    echo "==> dos: LSTAMP.COM ($(stat -c %s "$com") bytes, $room bytes of room, $deepest bytes of stack at most) passed $passed tests under DOSBox (${skipped:-0} skipped: what DOS lacks), and holds only 386 instructions"
 fi
