@@ -31,15 +31,17 @@ struct met_input {
     bool opens_late = false;
 };
 
+textio::opened_reader open_input(const pair_context& run, const pair_names& pair) {
+    return textio::open_text_reader(run.fs, pair.infile.name.data(), run.buffers.input_load(),
+                                    run.buffers.input_spare());
+}
+
 met_input meet_input(const pair_context& run, const pair_names& pair) {
-    const char* name = pair.infile.name.data();
-    const platform::entry looked = platform::retry_interrupted([&] { return run.fs.glance(name); });
+    const platform::entry looked =
+        platform::retry_interrupted([&] { return run.fs.glance(pair.infile.name.data()); });
     if (looked.ok() && looked.kind == platform::entry_kind::other)
         return {looked, {{io_status::ok, 0}, std::nullopt}, true};
-    return {
-        looked,
-        textio::open_text_reader(run.fs, name, run.buffers.input_load(), run.buffers.input_spare()),
-        false};
+    return {looked, open_input(run, pair), false};
 }
 
 // The files that the pair's output must not be: the input, by its open
@@ -105,50 +107,66 @@ decided_output open_output(const pair_context& run, const pair_names& pair, met_
     return {std::move(started.stream), outcome};
 }
 
-}  // namespace
-
-pair_outcome stamp_pair(const pair_context& run, const pair_names& pair) {
-    if (pair.infile.too_long) {
-        pair_outcome not_run;
-        not_run.input = input_fate::name_too_long;
-        return not_run;
-    }
-
-    met_input met = meet_input(run, pair);
-    decided_output output = open_output(run, pair, met);
-    pair_outcome outcome = output.outcome;
-    // From its truncation on, an output that an interruption ends is named.
-    std::optional<partial_output_notice> partial;
-    if (output.stream) partial.emplace(run.fs, name_of(pair.outfile.name), run.errors_take_c1);
-    std::optional<textio::opened_reader> late;
-    if (met.opens_late && output.stream) {
-        late.emplace(textio::open_text_reader(run.fs, pair.infile.name.data(),
-                                              run.buffers.input_load(), run.buffers.input_spare()));
-    }
-    textio::opened_reader& input = late ? *late : met.opened;
-    // Only the output's open gives leave to read the input. Where a
-    // directory opens for reading, its first read tells it from a file, or,
-    // when the output is refused and the input is not to be read, a look.
-    if (input.stream) {
-        const io_result readable = output.stream ? input.stream->take_first_load()
-                                   : input.stream->is_directory()
-                                       ? platform::system_failure(io_status::directory)
-                                       : io_result{io_status::ok, 0};
-        if (!readable.ok()) {
-            input.stream.reset();
-            input.result = readable;
+// A pair decided: what the input and the output are, and whether the pair
+// runs. The input is opened once, before its output or, for one that is no
+// regular file, once its output is open; only the output's open gives
+// leave to read it. Where a directory opens for reading, its first read
+// tells it from a file, or, when the output is refused and the input is
+// not to be read, a look. From the output's truncation on, an
+// interruption names it as left partial.
+class decided_pair {
+public:
+    decided_pair(const pair_context& run, const pair_names& pair)
+        : met_(pair.infile.too_long ? met_input{} : meet_input(run, pair)),
+          output_(pair.infile.too_long ? decided_output{} : open_output(run, pair, met_)) {
+        outcome_ = output_.outcome;
+        if (pair.infile.too_long) {
+            outcome_.input = input_fate::name_too_long;
+            return;
+        }
+        if (output_.stream) {
+            partial_.emplace(run.fs, name_of(pair.outfile.name), run.errors_take_c1);
+            if (met_.opens_late) late_.emplace(open_input(run, pair));
+        }
+        textio::opened_reader& input = late_ ? *late_ : met_.opened;
+        if (input.stream) {
+            const io_result readable = output_.stream ? input.stream->take_first_load()
+                                       : input.stream->is_directory()
+                                           ? platform::system_failure(io_status::directory)
+                                           : io_result{io_status::ok, 0};
+            if (!readable.ok()) {
+                input.stream.reset();
+                input.result = readable;
+            }
+        }
+        // An input left to be opened late was not tried when its output was refused.
+        if (!input.stream && (output_.stream || !met_.opens_late)) {
+            outcome_.input = input_fate::not_opened;
+            outcome_.input_reason = input.result;
         }
     }
-    // An input left to be opened late was not tried when its output was refused.
-    if (!input.stream && (output.stream || !met.opens_late)) {
-        outcome.input = input_fate::not_opened;
-        outcome.input_reason = input.result;
-    }
-    if (!output.stream) return outcome;  // an input that is open is closed unread
 
-    std::optional<text_reader>& input_file = input.stream;
-    text_writer& output_file = *output.stream;
-    if (input_file) {
+    const pair_outcome& outcome() const { return outcome_; }
+    std::optional<text_reader>& input() { return late_ ? late_->stream : met_.opened.stream; }
+    std::optional<text_writer>& output() { return output_.stream; }
+    /// Once the output is closed, no interruption leaves it partial.
+    void output_closed() { partial_.reset(); }
+
+private:
+    met_input met_;
+    decided_output output_;
+    pair_outcome outcome_;
+    std::optional<partial_output_notice> partial_;
+    std::optional<textio::opened_reader> late_;
+};
+
+// The header line and the input's text into the output, and both closed;
+// where the pair does not run, an input that is open is closed unread.
+pair_outcome copy_pair(const pair_context& run, decided_pair& decided) {
+    pair_outcome outcome = decided.outcome();
+    if (!decided.output()) return outcome;
+    text_writer& output_file = *decided.output();
+    if (std::optional<text_reader>& input_file = decided.input()) {
         output_file.write(name_of(run.layer_name));
         output_file.write(line_end);
         run.copy.copy(*input_file, output_file);
@@ -158,10 +176,17 @@ pair_outcome stamp_pair(const pair_context& run, const pair_names& pair) {
         if (!read.ok()) outcome.input_reason = read;
     }
     const io_result written = output_file.close();
-    partial.reset();
+    decided.output_closed();
     outcome.output = written.ok() ? output_fate::written : output_fate::write_failed;
     if (!written.ok()) outcome.output_reason = written;
     return outcome;
+}
+
+}  // namespace
+
+pair_outcome stamp_pair(const pair_context& run, const pair_names& pair) {
+    decided_pair decided(run, pair);
+    return copy_pair(run, decided);
 }
 
 }  // namespace layerstamp
