@@ -280,6 +280,7 @@ struct dos_case {
     std::vector<std::uint16_t> closed_standard_handles{};
     bool drive_takes_any_name = false;  // as DOSBox-X's drive of a host directory
     bool finds_no_more_files = false;   // find first answers 12h for a missing name
+    std::vector<std::string> held_by_another{};  // open in another program, under SHARE
 };
 
 // clang-format off
@@ -360,6 +361,21 @@ const dos_case dos_cases[] = {
      "L\r\ncom1 a.txt\r\nnul b.txt\r\n", {}, {}, {},
      "", "com1 -> a.txt\r\nnul -> b.txt\r\n", {},
      {{"A.TXT", "L\r\n"}, {"B.TXT", "L\r\n"}}},
+    // What no look foresees: the dry run says what the run would do but
+    // for the other program.
+    {"files another program holds open under SHARE are neither read nor written",
+     "L\r\nheld.txt a.txt\r\nin.txt held.txt\r\n", {{"IN.TXT", "x"}, {"HELD.TXT", "other's"}}, {},
+     {}, "held.txt Not Found\r\nheld.txt Cannot be Written\r\n",
+     "held.txt -> a.txt\r\nin.txt -> held.txt\r\n",
+     {}, {{"IN.TXT", "x"}, {"HELD.TXT", "other's"}, {"A.TXT", ""}}, {}, false, false,
+     {"HELD.TXT"}},
+    {"a device is found in a directory that exists, and in a missing one the path is not",
+     "L\r\nsub\\nul a.txt\r\nnodir\\nul b.txt\r\nin.txt nodir\\nul\r\n", {{"IN.TXT", "x"}}, {},
+     {"C:\\SUB"}, "nodir\\nul Not Found\r\nnodir\\nul Cannot be Written\r\n",
+     "sub\\nul -> a.txt\r\nnodir\\nul Not Found\r\nb.txt would be left empty\r\n"
+     "nodir\\nul Cannot be Written\r\n",
+     {"LSTAMP: nodir\\nul: Path not found\r\n"},
+     {{"IN.TXT", "x"}, {"A.TXT", "L\r\n"}, {"B.TXT", ""}}},
     {"a character DOS takes in no name",
      "L\r\nbad|in.txt out.txt\r\nin.txt bad|out.txt\r\n", {{"IN.TXT", "x"}}, {}, {},
      "bad|in.txt Not Found\r\nbad|out.txt Cannot be Written\r\n",
@@ -407,6 +423,8 @@ void make(const dos_case& c) {
         the_dos().files.at("C:\\" + name).attributes = bits;
     for (const std::string& dir : c.directories) the_dos().directories.insert(dir);
     for (const std::uint16_t handle : c.closed_standard_handles) the_dos().close_standard(handle);
+    for (const std::string& name : c.held_by_another)
+        the_dos().files.at("C:\\" + name).held_by_another = true;
 }
 
 TEST(dos_layer, what_dos_decides_a_run_and_a_dry_run_say_alike) {

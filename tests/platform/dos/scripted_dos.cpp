@@ -119,13 +119,15 @@ scripted_dos::resolved scripted_dos::resolve(const char* name) const {
         }
         from = to + 1;
     }
+    std::string whole = "C:\\";
+    for (std::size_t i = 0; i < parts.size(); ++i) whole += (i == 0 ? "" : "\\") + parts[i];
+    // A device is found in any directory that exists, as MS-DOS finds one
+    // (IF EXIST SUB\NUL relies on it); in a missing one, the path is.
+    if (!directories.contains(parent_of(whole))) return {whole, 3};
     if (!parts.empty()) {
         if (const std::uint16_t bits = device_named(parts.back()))
             return {"C:/" + parts.back(), 0, bits};
     }
-    std::string whole = "C:\\";
-    for (std::size_t i = 0; i < parts.size(); ++i) whole += (i == 0 ? "" : "\\") + parts[i];
-    if (!directories.contains(parent_of(whole))) return {whole, 3};
     return {whole};
 }
 
@@ -193,6 +195,7 @@ scripted_dos::answer scripted_dos::open_file(const char* name, dos::access mode)
     if (directories.contains(found.name)) return error(dos::access_denied);
     const auto it = files.find(found.name);
     if (it == files.end()) return error(dos::file_not_found);
+    if (it->second.held_by_another) return error(dos::sharing_violation);
     if (mode == dos::access::write && (it->second.attributes & dos::read_only) != 0)
         return error(dos::access_denied);
     return opened(
@@ -207,6 +210,7 @@ scripted_dos::answer scripted_dos::create_file(const char* name, std::uint16_t a
     if (found.device_bits != 0) return opened({found.name, found.device_bits, true, true});
     if (directories.contains(found.name)) return error(dos::access_denied);
     const auto it = files.find(found.name);
+    if (it != files.end() && it->second.held_by_another) return error(dos::sharing_violation);
     if (it != files.end() && (it->second.attributes & dos::read_only) != 0)
         return error(dos::access_denied);
     const answer made = opened({found.name, file_on_drive_c, true, true});

@@ -23,6 +23,10 @@ public:
     struct file {
         std::string bytes;
         std::uint16_t attributes = 0;
+        // Another program holds it open, sharing nothing, under SHARE: an
+        // open or a make of it fails with error 32, and find first still
+        // finds it.
+        bool held_by_another = false;
     };
 
     // How the planned call fails: with a DOS error, or by moving fewer
