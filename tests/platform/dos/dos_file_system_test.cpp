@@ -278,8 +278,8 @@ struct dos_case {
     std::vector<std::string> reasons;  // lines standard error holds in both
     files after;                       // the files the run leaves
     std::vector<std::uint16_t> closed_standard_handles{};
-    bool drive_takes_any_name = false;  // as DOSBox-X's drive of a host directory
-    bool finds_no_more_files = false;   // find first answers 12h for a missing name
+    bool drive_takes_any_name = false;           // as DOSBox-X's drive of a host directory
+    bool finds_no_more_files = false;            // find first answers 12h for a missing name
     std::vector<std::string> held_by_another{};  // open in another program, under SHARE
 };
 

@@ -141,6 +141,12 @@ std::optional<scripted_windows::fault> scripted_windows::meet(const std::string&
                                                               const std::string& subject) {
     calls.push_back(call + " " + subject);
     done_for.push_back(doing);
+    // A run that goes on and on (a retry that never ends) is failed.
+    constexpr std::size_t most_calls = 20'000;
+    if (calls.size() > most_calls) {
+        runaway = true;
+        return fault{calls.size(), fault_kind::error, 31};  // a device attached is not working
+    }
     if (planned.call != calls.size()) return std::nullopt;
     return planned;
 }

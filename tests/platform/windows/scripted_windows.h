@@ -60,6 +60,8 @@ public:
     std::string doing;
     std::vector<std::string> done_for;
     fault planned;
+    /// Whether the run made more calls than any run of the tests needs.
+    bool runaway = false;
 
     stored_file& add(const std::string& name, const std::string& bytes,
                      std::uint32_t attributes = 0);

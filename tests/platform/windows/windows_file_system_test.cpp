@@ -172,6 +172,7 @@ TEST(windows_layer, every_call_of_a_run_fails_with_every_error_windows_gives) {
                 the_windows().planned.call = call + 1;
                 const int status = run_on_windows();
                 const scripted_windows& ran = the_windows();
+                EXPECT_FALSE(ran.runaway);
                 EXPECT_EQ(ran.open_handles(), 0U);
 
                 // A short transfer is taken up again; an error already
