@@ -58,19 +58,14 @@ constexpr std::string_view unpaired_reason =
 constexpr std::string_view unchecked_reason =
     ": cannot be read twice and fills its buffer, so whether its names pair up "
     "was not checked";
-// What a dry run past its count of new files cannot tell, after a name
-// and before the count.
-constexpr std::string_view may_be_not_found = ": may be Not Found: past the ";
-constexpr std::string_view may_be_emptied = ": may be emptied: past the ";
-constexpr std::string_view past_the_count = " new files a dry run keeps count of, ";
-constexpr std::size_t files_kept = platform::chosen.dry_run_files_made;
-constexpr std::size_t digits_of(std::size_t n) { return n < 10 ? 1 : 1 + digits_of(n / 10); }
-constexpr std::array<char, digits_of(files_kept)> files_kept_digits = [] {
-    std::array<char, digits_of(files_kept)> text{};
-    std::size_t n = files_kept;
-    for (std::size_t i = text.size(); i-- > 0; n /= 10) text[i] = static_cast<char>('0' + n % 10);
-    return text;
-}();
+// What a dry run that lost track of the files earlier pairs make (past
+// its table's end, or one whose place the platform cannot say) cannot
+// tell, after a name.
+constexpr std::string_view may_be_not_found =
+    ": may be Not Found: a dry run lost track of the files earlier pairs make, and takes it as "
+    "one of them";
+constexpr std::string_view may_be_emptied =
+    ": may be emptied: a dry run lost track of the files earlier pairs make, and takes it as new";
 constexpr std::string_view no_output_name_reason =
     "is the last word of the list, with no output name after it";
 
@@ -177,7 +172,7 @@ void report::pair(const pair_names& pair, const pair_outcome& outcome) {
         } else if (outcome.input == input_fate::not_opened) {
             if (dry) say(pair.outfile, would_be_empty, exit_ok);
             if (outcome.output_may_hold_bytes && !outcome.output_held_bytes)
-                explain_guess(pair.outfile, may_be_emptied, "it is taken as new");
+                explain_guess(pair.outfile, may_be_emptied);
             // A list one word out of step makes some file a missing input's
             // output: that it lost its bytes is said even without -v.
             if (outcome.output_held_bytes) {
@@ -205,8 +200,7 @@ void report::pair(const pair_names& pair, const pair_outcome& outcome) {
         explain(pair.outfile, outcome.output_reason);
         break;
     }
-    if (outcome.input_may_be_missing)
-        explain_guess(pair.infile, may_be_not_found, "it is taken as one of them");
+    if (outcome.input_may_be_missing) explain_guess(pair.infile, may_be_not_found);
 }
 
 int report::finish() {
@@ -268,10 +262,8 @@ void report::explain_list(const char* name, platform::io_result why) {
 }
 
 // Said even without -v: a dry run that only guesses says so.
-void report::explain_guess(list_word name, std::string_view what, std::string_view taken) {
-    explain({line_part::name(name_of(name.name)), name.too_long ? elision : "", what,
-             std::string_view{files_kept_digits.data(), files_kept_digits.size()}, past_the_count,
-             taken});
+void report::explain_guess(list_word name, std::string_view what) {
+    explain({line_part::name(name_of(name.name)), name.too_long ? elision : "", what});
 }
 
 void report::explain_kept(list_word outfile, kept_match kept) {

@@ -64,7 +64,7 @@ private:
     void explain(list_word name, platform::io_result why);
     void explain_list(const char* name, platform::io_result why);
     void explain_kept(list_word outfile, kept_match kept);
-    void explain_guess(list_word name, std::string_view what, std::string_view taken);
+    void explain_guess(list_word name, std::string_view what);
     void summarise();
 
     textio::console_stream out_;

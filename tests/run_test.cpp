@@ -781,14 +781,14 @@ TEST(run, a_dry_run_past_its_memory_takes_a_missing_file_as_made_and_says_it_may
          "o1024 -> copy.txt\r\n"
          "typo.txt -> o1025\r\n"
          "nodir/x Not Found\r\no1024 would be left empty\r\n",
-         "layerstamp: missing.txt: may be Not Found: past the 1024 new files a dry run "
-         "keeps count of, it is taken as one of them\n"
-         "layerstamp: o1024: may be Not Found: past the 1024 new files a dry run "
-         "keeps count of, it is taken as one of them\n"
-         "layerstamp: typo.txt: may be Not Found: past the 1024 new files a dry run "
-         "keeps count of, it is taken as one of them\n"
-         "layerstamp: o1024: may be emptied: past the 1024 new files a dry run "
-         "keeps count of, it is taken as new\n"},
+         "layerstamp: missing.txt: may be Not Found: a dry run lost track of the files "
+         "earlier pairs make, and takes it as one of them\n"
+         "layerstamp: o1024: may be Not Found: a dry run lost track of the files "
+         "earlier pairs make, and takes it as one of them\n"
+         "layerstamp: typo.txt: may be Not Found: a dry run lost track of the files "
+         "earlier pairs make, and takes it as one of them\n"
+         "layerstamp: o1024: may be emptied: a dry run lost track of the files "
+         "earlier pairs make, and takes it as new\n"},
         {run_mode::stamp,
          "missing.txt Not Found\r\n"
          "typo.txt Not Found\r\n"

@@ -632,3 +632,48 @@ TEST_F(robustness, an_output_only_its_group_may_write_is_written_by_a_member) {
 }
 
 }  // namespace
+
+namespace {
+
+// A FAT volume of its own, mounted over the test's directory by loop while
+// it lives, where the machine lets root mount one.
+class fat_volume {
+public:
+    explicit fat_volume(const fs::path& over) : over_(over), image_(over.string() + ".img") {
+        const std::string make = "truncate -s 4M '" + image_.string() + "' && mkfs.vfat '" +
+                                 image_.string() + "' >/dev/null 2>&1 && mount -o loop '" +
+                                 image_.string() + "' '" + over_.string() + "' 2>/dev/null";
+        mounted_ = ::geteuid() == 0 && std::system("command -v mkfs.vfat >/dev/null") == 0 &&
+                   std::system(make.c_str()) == 0;
+    }
+    ~fat_volume() {
+        if (mounted_) static_cast<void>(std::system(("umount '" + over_.string() + "'").c_str()));
+        std::error_code ignored;
+        fs::remove(image_, ignored);
+    }
+    fat_volume(const fat_volume&) = delete;
+    fat_volume& operator=(const fat_volume&) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path over_;
+    fs::path image_;
+    bool mounted_ = false;
+};
+
+}  // namespace
+
+// On a volume that folds case, a file one pair makes is the input of a
+// later pair that spells it in capitals, in the dry run as in the run.
+TEST_F(robustness, on_a_fat_volume_a_made_file_is_found_in_any_case_by_the_dry_run_too) {
+    const fat_volume volume(path(""));
+    if (!volume.mounted())
+        GTEST_SKIP() << "no FAT volume can be mounted here (it takes root and loop)";
+    add({{"specfil.lst", "L in.txt new.txt NEW.TXT again.txt"}, {"in.txt", "x\n"}});
+    const outcome dry = run({"-n"});
+    EXPECT_EQ(dry.console, "in.txt -> new.txt\r\nNEW.TXT -> again.txt\r\n");
+    EXPECT_EQ(dry.status, 0);
+    const outcome ran = run();
+    EXPECT_EQ(ran.console, "");
+    EXPECT_EQ(read_file(path("again.txt")), "L\r\nL\r\nx\r\n");
+}

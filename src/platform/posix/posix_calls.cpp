@@ -2,9 +2,13 @@
 #include "posix_calls.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -106,6 +110,29 @@ unsigned creation_mask() {
 bool is_superuser() { return ::geteuid() == 0; }
 
 bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// FAT and exFAT fold every name; ext4 and f2fs fold those of a directory
+// with the casefold flag, which only an open of the directory reads (an
+// open that reads and changes nothing). A volume that FUSE serves (NTFS
+// by ntfs-3g, say) may do either.
+name_case case_of_names(const char* directory) {
+    constexpr long exfat_magic = 0x2011BAB0;
+    constexpr long fuse_magic = 0x65735546;
+    struct statfs volume {};
+    if (::statfs(directory, &volume) != 0) return name_case::unknown;
+    const auto type = static_cast<long>(volume.f_type);
+    if (type == MSDOS_SUPER_MAGIC || type == exfat_magic) return name_case::folded;
+    if (type == fuse_magic) return name_case::unknown;
+    if (type != EXT4_SUPER_MAGIC && type != F2FS_SUPER_MAGIC) return name_case::exact;
+    const int fd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return name_case::unknown;
+    int flags = 0;
+    const bool asked = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    if (!asked) return name_case::unknown;
+    constexpr int casefold = 0x40000000;  // FS_CASEFOLD_FL, which older headers lack
+    return (flags & casefold) != 0 ? name_case::folded : name_case::exact;
+}
 
 // Setting the action of a valid signal cannot fail.
 void ignore_write_signals() {

@@ -53,6 +53,11 @@ bool is_terminal(int fd);
 /// umask, read by setting it and setting it back.
 unsigned creation_mask();
 bool is_superuser();  // geteuid() == 0
+/// How the volume of a directory compares names: byte for byte; folding
+/// case (FAT and exFAT by statfs's type, a directory of ext4 or f2fs with
+/// the casefold flag); or in a way that is not known.
+enum class name_case : std::uint8_t { exact, folded, unknown };
+name_case case_of_names(const char* directory);
 /// Whether errno says a call on a non-blocking descriptor would wait.
 bool would_block(int error);
 

@@ -209,7 +209,7 @@ public:
                 const io_result makes =
                     access(directory.data(), posix::may_write | posix::may_search);
                 if (!makes.ok()) return failed_with<prospect>(makes);
-                return made_in(in, last);
+                return made_in(in, last, posix::case_of_names(directory.data()));
             }
             if (st.kind != file_kind::link)
                 return failed_with<prospect>({io_status::failed, EEXIST});
@@ -333,20 +333,34 @@ private:
     }
 
     // A file made in the directory `in` under `last`: its place is the
-    // directory's id and the name, and its owner, the process, may read and
-    // write it as its mode allows, or, as the superuser, whatever it is; a
-    // file without any write bit is refused to every writer.
-    static prospect made_in(const file_status& in, std::string_view last) {
+    // directory's id and the name, in capitals where the volume folds case,
+    // so that a later name that differs in case alone is that file; where
+    // how it folds is not known, or a name has bytes past ASCII, which a
+    // volume folds by its code page, it has none. Its owner, the process,
+    // may read and write it as its mode allows, or, as the superuser,
+    // whatever it is; a file without any write bit is refused to every
+    // writer.
+    static prospect made_in(const file_status& in, std::string_view last, posix::name_case names) {
         prospect made;
         made.status = io_status::ok;
         std::array<char, platform::chosen.file_place_size> bytes{};
         const std::uint64_t device = in.device;
         const std::uint64_t inode = in.inode;
         constexpr std::size_t id_size = sizeof device + sizeof inode;
-        if (id_size + last.size() <= bytes.size()) {
+        const bool ascii = std::all_of(last.begin(), last.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const bool placed =
+            names == posix::name_case::exact || (names == posix::name_case::folded && ascii);
+        if (placed && id_size + last.size() <= bytes.size()) {
             std::memcpy(bytes.data(), &device, sizeof device);
             std::memcpy(bytes.data() + sizeof device, &inode, sizeof inode);
             std::memcpy(bytes.data() + id_size, last.data(), last.size());
+            if (names == posix::name_case::folded) {
+                for (std::size_t i = id_size; i < id_size + last.size(); ++i) {
+                    if (bytes[i] >= 'a' && bytes[i] <= 'z')
+                        bytes[i] = static_cast<char>(bytes[i] - 'a' + 'A');
+                }
+            }
             made.place = file_place::of(bytes);
         }
         // Reading the mask means setting it and setting it back, which is

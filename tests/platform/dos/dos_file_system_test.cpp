@@ -584,8 +584,8 @@ TEST(dos_layer, a_dry_run_past_its_table_of_made_files_says_what_the_run_does) {
         EXPECT_EQ(the_dos().standard_output, mode == run_mode::dry_run ? arrows : "");
         EXPECT_EQ(the_dos().standard_error,
                   mode == run_mode::dry_run
-                      ? "LSTAMP: m34.txt: may be Not Found: past the 32 new files a dry run keeps "
-                        "count of, it is taken as one of them\r\n"
+                      ? "LSTAMP: m34.txt: may be Not Found: a dry run lost track of the files "
+                        "earlier pairs make, and takes it as one of them\r\n"
                         "LSTAMP: 36 pairs would be stamped\r\n"
                       : "LSTAMP: 36 pairs stamped\r\n");
     }

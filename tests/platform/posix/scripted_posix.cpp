@@ -53,7 +53,7 @@ scripted_posix::scripted_posix() {
 }
 
 scripted_posix::node& scripted_posix::made(const std::string& name, file_kind kind) {
-    node& file = nodes[joined(parts_of(name), parts_of(name).size())];
+    node& file = nodes[folded(joined(parts_of(name), parts_of(name).size()))];
     file.kind = kind;
     file.inode = next_inode_++;
     return file;
@@ -95,6 +95,13 @@ std::size_t scripted_posix::open_descriptors() const {
                                                   [](const auto& d) { return d.has_value(); }));
 }
 
+// A name as the volume keeps it: in capitals where it folds case.
+std::string scripted_posix::folded(std::string name) const {
+    if (!folds_case) return name;
+    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return name;
+}
+
 std::string scripted_posix::parent_of(const std::string& name) {
     const std::vector<std::string> parts = parts_of(name);
     return joined(parts, parts.empty() ? 0 : parts.size() - 1);
@@ -109,7 +116,7 @@ scripted_posix::found scripted_posix::resolve(const std::string& name, bool foll
     const bool wants_directory = name.back() == '/' || name.ends_with("/.");
     int links = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::string so_far = joined(parts, i + 1);
+        const std::string so_far = folded(joined(parts, i + 1));
         const auto it = nodes.find(so_far);
         const bool last = i + 1 == parts.size();
         if (it == nodes.end()) return {so_far, nullptr, last ? ENOENT : ENOENT};
@@ -130,7 +137,7 @@ scripted_posix::found scripted_posix::resolve(const std::string& name, bool foll
         }
         if (!last && here.kind != file_kind::directory) return {so_far, nullptr, ENOTDIR};
     }
-    const std::string whole = joined(parts, parts.size());
+    const std::string whole = folded(joined(parts, parts.size()));
     node* file = const_cast<node*>(&nodes.at(whole));
     if (wants_directory && file->kind != file_kind::directory) return {whole, nullptr, ENOTDIR};
     return {whole, file, 0};
@@ -399,6 +406,12 @@ unsigned scripted_posix::creation_mask() {
     return umask;
 }
 
+platform::posix::name_case scripted_posix::case_of_names(const char* directory) {
+    const std::lock_guard<std::mutex> held(lock());
+    meet("statfs", directory);
+    return folds_case ? platform::posix::name_case::folded : platform::posix::name_case::exact;
+}
+
 bool scripted_posix::is_superuser() {
     const std::lock_guard<std::mutex> held(lock());
     meet("geteuid", "");
@@ -445,6 +458,7 @@ void wait_until_ready(int fd, bool to_write) { the_posix().wait_until_ready(fd, 
 bool is_terminal(int fd) { return the_posix().is_terminal(fd); }
 unsigned creation_mask() { return the_posix().creation_mask(); }
 bool is_superuser() { return the_posix().is_superuser(); }
+name_case case_of_names(const char* directory) { return the_posix().case_of_names(directory); }
 bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 void ignore_write_signals() {}
 void catch_ending_signals(void (*handler)(int)) { the_posix().ending_handler = handler; }

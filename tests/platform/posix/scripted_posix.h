@@ -47,6 +47,9 @@ public:
     std::string standard_output, standard_error;
     bool output_is_terminal = false;
     bool superuser = false;
+    /// Whether the volume folds the case of names, as FAT does: a name is
+    /// looked up in any case.
+    bool folds_case = false;
     unsigned umask = 022;
     /// The descriptors that the process was started without.
     bool output_closed = false;
@@ -85,6 +88,7 @@ public:
     bool is_terminal(int fd);
     unsigned creation_mask();
     bool is_superuser();
+    platform::posix::name_case case_of_names(const char* directory);
 
 private:
     struct descriptor {
@@ -100,6 +104,7 @@ private:
     };
     found resolve(const std::string& name, bool follow_last) const;
     static std::string parent_of(const std::string& name);
+    std::string folded(std::string name) const;
     bool failed(const std::string& call, const std::string& subject);
     std::optional<fault> meet(const std::string& call, const std::string& subject);
     bool refuse(int error);

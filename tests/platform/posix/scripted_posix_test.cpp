@@ -260,6 +260,24 @@ const posix_case posix_cases[] = {
      "layerstamp: link.txt: Input/output error\n"
      "layerstamp: 0 pairs would be stamped, 1 output not written\n",
      {{"IN.TXT", "new\r\n"}, {"GONE.TXT", "L\r\nnew\r\n"}}},
+    {"on a volume that folds case, a made file is found in any case, and one named past ASCII "
+     "may be",
+     [](scripted_posix& p) {
+         p.folds_case = true;
+         p.add("specfil.lst",
+               "L\r\nin.txt new.txt\r\nNEW.TXT again.txt\r\nin.txt caf\xc3\xa9.txt\r\n"
+               "CAF\xc3\xa9.TXT x.txt\r\n");
+         p.add("in.txt", "new\r\n");
+     },
+     nullptr, 0, "",
+     "in.txt -> new.txt\r\nNEW.TXT -> again.txt\r\nin.txt -> caf\xc3\xa9.txt\r\n"
+     "CAF\xc3\xa9.TXT -> x.txt\r\n",
+     "layerstamp: 4 pairs stamped\n",
+     "layerstamp: CAF\xc3\xa9.TXT: may be Not Found: a dry run lost track of the files earlier "
+     "pairs make, and takes it as one of them\n"
+     "layerstamp: 4 pairs would be stamped\n",
+     {{"IN.TXT", "new\r\n"}, {"NEW.TXT", "L\r\nnew\r\n"}, {"AGAIN.TXT", "L\r\nL\r\nnew\r\n"},
+      {"CAF\xc3\xa9.TXT", "L\r\nnew\r\n"}, {"X.TXT", "L\r\nL\r\nnew\r\n"}}},
     {"an open output whose kind cannot be learnt is closed unwritten",
      [](scripted_posix& p) {
          p.add("specfil.lst", "L\r\nin.txt old.txt\r\n");
