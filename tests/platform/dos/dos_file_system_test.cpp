@@ -122,7 +122,10 @@ constexpr fate_row fates[] = {
     {role::list, "open_read", "60h", 0, fate::unknown_file},
     {role::list, "read", "3Fh", 0, fate::broken},
     {role::list, "close", "3Eh", 0, fate::broken},
-    // An input is looked at before it is opened; the open decides.
+    // An input is looked at before it is opened; the open decides. A look
+    // that the critical error handler failed leaves a missing input
+    // unknown, which may be its output.
+    {role::input, "glance", "", 0, fate::unknown_if_missing, 83},
     {role::input, "glance", "", 0, fate::harmless},
     {role::input, "open_read", "3Dh", 0, fate::refused},
     {role::input, "open_read", "4400h", 0, fate::refused},
@@ -182,7 +185,7 @@ TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
                              (w.truncation_leaves_bytes ? ", a truncation leaving bytes" : "") +
                              (w.with_message ? ", with a message" : ""));
                 ASSERT_TRUE(hit) << "a call on no file of the run";
-                const std::optional<fate> expected = table.find(log, call, hit->is);
+                const std::optional<fate> expected = table.find(log, call, hit->is, f.fault.error);
                 ASSERT_TRUE(expected) << "no fate for this call in the table";
                 ++points;
                 make(w);
@@ -194,22 +197,15 @@ TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
                 EXPECT_EQ(ran.open_handles(), 0U);
                 EXPECT_EQ(ran.files.at("C:\\OUT2.TXT").attributes, platform::dos::hidden);
 
-                // A short transfer is taken up again; an error already
-                // met the same way changes nothing.
+                // A short transfer is taken up again, the truncation's
+                // write of nothing moves nothing, and a new output's open
+                // that finds no file is what the clean run met.
                 const bool same_as_clean =
                     f.fault.kind == fault_kind::short_transfer ||
                     (f.fault.kind == fault_kind::no_transfer && log.call(call) == "truncate") ||
                     (made.starts_with("3Dh/write C:\\OUT") && log.call(call) == "open_write" &&
-                     !before.contains(made.substr(made.find('\\') + 1)) && f.reported == 2) ||
-                    (made.starts_with("3Dh C:\\IN6") && f.reported == 2);
-                // A missing input that cannot be looked at may be its
-                // output for all the run knows.
-                const bool unknown_missing = hit->is == role::input &&
-                                             hit->pair == sweep::missing_pair &&
-                                             log.call(call) == "glance" && f.fault.error == 83;
-                const fate effect = same_as_clean     ? fate::harmless
-                                    : unknown_missing ? fate::unknown_file
-                                                      : *expected;
+                     !before.contains(made.substr(made.find('\\') + 1)) && f.reported == 2);
+                const fate effect = same_as_clean ? fate::harmless : *expected;
                 const std::size_t pairs_run = hit->is == role::list && effect == fate::broken
                                                   ? sweep::pairs_run_before(log, call, dos_names)
                                                   : w.pair_count();

@@ -124,7 +124,12 @@ constexpr fate_row fates[] = {
     {role::input, "glance", "CloseHandle", 0, fate::harmless},
     {role::input, "glance", "GetFileType", 0, fate::unknown_file},
     {role::input, "glance", "GetFileInformationByHandle", 0, fate::unknown_file},
-    {role::input, "glance", "", 0, fate::harmless},
+    // A look that finds nothing there changes nothing; one that fails
+    // otherwise leaves a missing input unknown, which may be its output.
+    {role::input, "glance", "", 0, fate::harmless, 2},
+    {role::input, "glance", "", 0, fate::harmless, 3},
+    {role::input, "glance", "", 0, fate::harmless, 123},
+    {role::input, "glance", "", 0, fate::unknown_if_missing},
     {role::input, "open_read", "", 0, fate::refused},
     {role::input, "identify", "", 0, fate::unknown_file},
     {role::input, "read", "ReadFile", 0, fate::broken},
@@ -164,7 +169,8 @@ TEST(windows_layer, every_call_of_a_run_fails_with_every_error_windows_gives) {
                 SCOPED_TRACE(made + " in " + clean.done_for[call] + ": " + f.kind +
                              (w.with_message ? ", with a message" : ""));
                 ASSERT_TRUE(hit) << "a call on no file of the run";
-                const std::optional<fate> expected = table.find(log, call, hit->is);
+                const std::optional<fate> expected =
+                    table.find(log, call, hit->is, static_cast<int>(f.reported));
                 ASSERT_TRUE(expected) << "no fate for this call in the table";
                 ++points;
                 make(w);
@@ -175,20 +181,9 @@ TEST(windows_layer, every_call_of_a_run_fails_with_every_error_windows_gives) {
                 EXPECT_FALSE(ran.runaway);
                 EXPECT_EQ(ran.open_handles(), 0U);
 
-                // A short transfer is taken up again; an error already
-                // met the same way changes nothing.
-                const bool same_as_clean =
-                    f.fault.kind == fault_kind::short_transfer ||
-                    (hit->pair == sweep::missing_pair && hit->is == role::input && f.reported == 2);
-                // A missing input that cannot be looked at may be its
-                // output for all the run knows.
-                const bool unknown_missing = hit->is == role::input &&
-                                             hit->pair == sweep::missing_pair &&
-                                             log.call(call) == "glance" && f.reported != 2 &&
-                                             f.reported != 3 && f.reported != 123;
-                const fate effect = same_as_clean     ? fate::harmless
-                                    : unknown_missing ? fate::unknown_file
-                                                      : *expected;
+                // A short transfer is taken up again.
+                const fate effect =
+                    f.fault.kind == fault_kind::short_transfer ? fate::harmless : *expected;
                 const std::size_t pairs_run =
                     hit->is == role::list && effect == fate::broken
                         ? sweep::pairs_run_before(log, call, windows_names)
