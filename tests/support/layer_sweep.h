@@ -133,6 +133,20 @@ inline files files_of_world() {
             {"OUT6.TXT", "old six"}};
 }
 
+/// What the clean run leaves, every file by name: each output its input's
+/// text under the header, the device's pair none, and the missing input's
+/// output emptied.
+inline files clean_after(const world& w) {
+    files after = files_of_world();
+    after["SPECFIL.LST"] = list_of(w);
+    after["OUT1.TXT"] = "LAYER\r\nalpha\r\nbeta\r\n";
+    after["OUT2.TXT"] = "LAYER\r\n" + many_lines();
+    after["OUT3.TXT"] = "LAYER\r\n";
+    after["OUT4.TXT"] = "LAYER\r\n";
+    if (w.with_message) after["OUT6.TXT"] = "";
+    return after;
+}
+
 // What each file of a call is for the sweep.
 enum class role { list, input, output, console, errors };
 

@@ -173,7 +173,13 @@ TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
         const sweep::outcome clean_run = outcome_of(clean_status, clean);
         ASSERT_EQ(clean_run.status, w.with_message ? 1 : 0) << clean_run.output;
         ASSERT_EQ(clean_run.output, w.with_message ? "in6.txt Not Found\r\n" : "");
-        ASSERT_EQ(clean_run.after.at("OUT2.TXT"), "LAYER\r\n" + sweep::many_lines());
+        ASSERT_EQ(clean_run.errors,
+                  w.with_message
+                      ? "LSTAMP: in6.txt: File not found\r\n"
+                        "LSTAMP: out6.txt: emptied: its input 'in6.txt' was not found\r\n"
+                        "LSTAMP: 5 pairs stamped, 1 input not found\r\n"
+                      : "LSTAMP: 5 pairs stamped\r\n");
+        ASSERT_EQ(clean_run.after, sweep::clean_after(w));
         ASSERT_EQ(clean.files.at("C:\\OUT2.TXT").attributes, platform::dos::hidden);
 
         const sweep::call_log log{clean.calls, clean.done_for};

@@ -168,7 +168,14 @@ TEST(posix_layer, every_call_of_a_run_fails_with_every_error_posix_gives) {
         const scripted_posix clean = the_posix();
         const sweep::outcome clean_run = outcome_of(clean_status, clean);
         ASSERT_EQ(clean_run.status, w.with_message ? 1 : 0) << clean_run.output;
-        ASSERT_EQ(clean_run.after.at("OUT2.TXT"), "LAYER\r\n" + sweep::many_lines());
+        ASSERT_EQ(clean_run.output, w.with_message ? "in6.txt Not Found\r\n" : "");
+        ASSERT_EQ(clean_run.errors,
+                  w.with_message
+                      ? "layerstamp: in6.txt: No such file or directory\n"
+                        "layerstamp: out6.txt: emptied: its input 'in6.txt' was not found\n"
+                        "layerstamp: 5 pairs stamped, 1 input not found\n"
+                      : "layerstamp: 5 pairs stamped\n");
+        ASSERT_EQ(clean_run.after, sweep::clean_after(w));
 
         const sweep::call_log log{clean.calls, clean.done_for};
         for (std::size_t call = 0; call < clean.calls.size(); ++call) {

@@ -159,7 +159,14 @@ TEST(windows_layer, every_call_of_a_run_fails_with_every_error_windows_gives) {
         const scripted_windows clean = the_windows();
         const sweep::outcome clean_run = outcome_of(clean_status, clean);
         ASSERT_EQ(clean_run.status, w.with_message ? 1 : 0) << clean_run.output;
-        ASSERT_EQ(clean_run.after.at("OUT2.TXT"), "LAYER\r\n" + sweep::many_lines());
+        ASSERT_EQ(clean_run.output, w.with_message ? "in6.txt Not Found\r\n" : "");
+        ASSERT_EQ(clean_run.errors,
+                  w.with_message
+                      ? "layerstamp: in6.txt: The system cannot find the file specified\r\n"
+                        "layerstamp: out6.txt: emptied: its input 'in6.txt' was not found\r\n"
+                        "layerstamp: 5 pairs stamped, 1 input not found\r\n"
+                      : "layerstamp: 5 pairs stamped\r\n");
+        ASSERT_EQ(clean_run.after, sweep::clean_after(w));
 
         const sweep::call_log log{clean.calls, clean.done_for};
         for (std::size_t call = 0; call < clean.calls.size(); ++call) {
