@@ -33,12 +33,12 @@ for compiler in g++ clang++; do
         posix_points=$("$build/tests/layerstamp_posix_layer_tests" |
                            awk '/^POSIX fault points run:/ { print $NF }')
         echo "==> $compiler: $(grep -o '[0-9]*% tests passed.*' "$log"), $(wc -l <"$build.skipped")" \
-             "skipped (why: build/test-$compiler.skipped); fault injection: $points runs at the" \
-             "seam, $dos_points on the DOS layer, $windows_points on the Windows layer," \
-             "$posix_points on the POSIX layer"
+             "skipped (build/test-$compiler.skipped)"
+        echo "==> $compiler: fault points: $points at the seam, $dos_points on the DOS layer," \
+             "$windows_points on the Windows layer, $posix_points on the POSIX layer"
     else
         echo "$compiler: tests failed"
-        grep -v ' Passed \| Start \|(Skipped)$' "$log"
+        grep -v -E ' Passed | Start |\*\*\*Skipped|\(Skipped\)$' "$log"
         status=1
     fi
 done
