@@ -27,6 +27,10 @@ else()
   add_custom_target(compressed_docs ALL DEPENDS layerstamp.1.gz changelog.gz)
   install(FILES ${CMAKE_BINARY_DIR}/layerstamp.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES doc/copyright ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The shell completions, where bash-completion and zsh look for them.
+  install(FILES completions/layerstamp.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME layerstamp)
+  install(FILES completions/_layerstamp DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 endif()
 
 set(CPACK_PACKAGE_NAME layerstamp)
@@ -67,6 +71,7 @@ else()
          "%define _buildhost reproducible")
   # The directories that the system's own packages own.
   set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-      /usr/share/man /usr/share/man/man1 /usr/share/doc)
+      /usr/share/man /usr/share/man/man1 /usr/share/doc /usr/share/bash-completion
+      /usr/share/bash-completion/completions /usr/share/zsh /usr/share/zsh/vendor-completions)
 endif()
 include(CPack)

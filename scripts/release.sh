@@ -184,6 +184,8 @@ tarball() {
     rm -rf "$stage"
     mkdir -p "$stage"
     cp "$dir/layerstamp" doc/layerstamp.1 README.md LICENSE "$stage/"
+    mkdir "$stage/completions"
+    cp completions/layerstamp.bash completions/_layerstamp "$stage/completions/"
     "$strip" "$stage/layerstamp"
     tar -C "$dir" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" \
         -czf "$dist/$name.tar.gz" "$name"
@@ -274,10 +276,12 @@ rpm_package() {
     local rpm
     rpm=$(ls "$dist"/layerstamp-*.rpm)
     local expected_files="/usr/bin/layerstamp
+/usr/share/bash-completion/completions/layerstamp
 /usr/share/doc/layerstamp
 /usr/share/doc/layerstamp/changelog.gz
 /usr/share/doc/layerstamp/copyright
-/usr/share/man/man1/layerstamp.1.gz"
+/usr/share/man/man1/layerstamp.1.gz
+/usr/share/zsh/vendor-completions/_layerstamp"
     # rpmbuild adds the links under /usr/lib/.build-id that every Fedora package has.
     [ "$(rpm -qlp "$rpm" 2>/dev/null | grep -v '^/usr/lib/\.build-id')" = "$expected_files" ] ||
         { echo "$(basename "$rpm") holds:"; rpm -qlp "$rpm"; exit 1; }

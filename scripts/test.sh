@@ -4,7 +4,7 @@
 # line per build; when a build or a test fails, its whole output.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh" clang libgtest-dev libbenchmark-dev groff-base dosfstools
+bash "$root/scripts/install-deps.sh" clang libgtest-dev libbenchmark-dev groff-base dosfstools zsh
 
 mkdir -p "$root/build"
 status=0
