@@ -29,6 +29,7 @@ std::string_view reason_words(platform::io_result why, std::span<char> room) {
     case platform::io_status::ok: return "no error";
     case platform::io_status::not_found: return "no such file or directory";
     case platform::io_status::refused: return "permission denied";
+    case platform::io_status::read_only: return "has no write permission, left as it was";
     case platform::io_status::directory: return "is a directory";
     case platform::io_status::no_space: return "no space left";
     case platform::io_status::no_reader: return "nobody reads the pipe";

@@ -21,6 +21,8 @@ enum class io_status {
     ok,
     not_found,    // no file of that name, or a directory on its path is missing
     refused,      // access denied, a read-only file, a read-only file system
+    read_only,    // a file without write permission, which the system would let be
+                  // written (as to the superuser): refused by the tool's own rule
     directory,    // a directory where a file was to be
     no_space,     // the disk, a quota or the file size limit is full
     no_reader,    // a pipe that nobody reads

@@ -26,6 +26,7 @@ int code_of(io_status status) {
     case io_status::ok: return 0;
     case io_status::not_found: return ENOENT;
     case io_status::refused: return EACCES;
+    case io_status::read_only: return 0;  // the tool's own rule: no code of the system's
     case io_status::directory: return EISDIR;
     case io_status::no_space: return ENOSPC;
     case io_status::no_reader: return EPIPE;

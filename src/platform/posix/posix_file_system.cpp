@@ -85,6 +85,9 @@ io_result access(const char* name, unsigned wanted) {
     return failure();
 }
 
+// A file without write permission that opened for writing all the same.
+constexpr io_result kept_read_only{io_status::read_only, 0};
+
 // As many links as Linux follows in one name.
 constexpr int most_links_followed = 40;
 
@@ -142,7 +145,7 @@ public:
         const bool waits =
             looked && (st.kind == file_kind::regular || posix::make_blocking(fd) == 0);
         if (!waits || read_only(st)) {
-            const io_result why = waits ? io_result{io_status::refused, EACCES} : failure();
+            const io_result why = waits ? kept_read_only : failure();
             posix::close(fd);
             return failed_with<open_result>(why);
         }
@@ -166,8 +169,10 @@ public:
             found.writing = {io_status::no_reader, ENXIO};
         } else {
             found.reading = access(name, posix::may_read);
-            found.writing = read_only(st) ? io_result{io_status::refused, EACCES}
-                                          : access(name, posix::may_write);
+            // Where the system would let a file without write permission
+            // be written, the tool's own rule refuses it.
+            found.writing = access(name, posix::may_write);
+            if (read_only(st) && found.writing.ok()) found.writing = kept_read_only;
         }
         return found;
     }
@@ -372,8 +377,11 @@ private:
         constexpr unsigned owner_reads = 0400;
         constexpr unsigned owner_writes = 0200;
         if (!superuser && (mode & owner_reads) == 0) made.reading = refused;
-        if ((mode & 0222) == 0 || (!superuser && (mode & owner_writes) == 0))
+        if (!superuser && (mode & owner_writes) == 0) {
             made.writing = refused;
+        } else if ((mode & 0222) == 0) {
+            made.writing = kept_read_only;
+        }
         return made;
     }
 

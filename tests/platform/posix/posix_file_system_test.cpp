@@ -108,14 +108,16 @@ TEST_F(posix_files, look_finds_the_file_of_a_name_that_cannot_be_read) {
 }
 
 // What an open would meet, told without opening, with the code the open
-// itself would give: a file without write bits is read-only even for root.
+// itself would give: a file without write bits is read-only even for root,
+// by the tool's own rule where the system would let root write it.
 TEST_F(posix_files, look_tells_what_an_open_would_meet) {
     const std::string name = make("a.txt");
     ::chmod(name.c_str(), 0444);
     const entry read_only = system.look(name.c_str());
     EXPECT_TRUE(read_only.reading.ok());
-    EXPECT_EQ(read_only.writing.status, io_status::refused);
-    EXPECT_EQ(read_only.writing.code, EACCES);
+    const bool root = ::geteuid() == 0;
+    EXPECT_EQ(read_only.writing.status, root ? io_status::read_only : io_status::refused);
+    EXPECT_EQ(read_only.writing.code, root ? 0 : EACCES);
     fs::create_directory(path("sub"));
     const entry directory = system.look(path("sub").c_str());
     EXPECT_EQ(directory.kind, entry_kind::directory);
@@ -211,7 +213,10 @@ TEST_F(posix_files, failures_carry_their_kind_and_the_system_code) {
         {system.open_read(path("missing").c_str()), io_status::not_found, ENOENT},
         {system.open_write(path("nodir/new.txt").c_str()), io_status::not_found, ENOENT},
         {system.open_write((name + "/x").c_str()), io_status::not_found, ENOTDIR},
-        {system.open_write(name.c_str()), io_status::refused, EACCES},
+        // Refused by the system, or, for root, by the tool's own rule.
+        {system.open_write(name.c_str()),
+         ::geteuid() == 0 ? io_status::read_only : io_status::refused,
+         ::geteuid() == 0 ? 0 : EACCES},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.opened.status, c.status);

@@ -285,9 +285,21 @@ struct posix_case {
 
 // clang-format off
 const posix_case posix_cases[] = {
-    {"as the superuser, a read-only output opens, and is closed unwritten",
+    {"as the superuser, a read-only output opens, and is closed unwritten by the tool's rule",
      [](scripted_posix& p) {
          p.superuser = true;
+         p.add("specfil.lst", "L\r\nin.txt ro.txt\r\n");
+         p.add("in.txt", "new\r\n");
+         p.add("ro.txt", "kept", 0444);
+     },
+     nullptr, 0, "ro.txt Cannot be Written\r\n", "ro.txt Cannot be Written\r\n",
+     "layerstamp: ro.txt: has no write permission, left as it was\n"
+     "layerstamp: 0 pairs stamped, 1 output not written\n",
+     "layerstamp: ro.txt: has no write permission, left as it was\n"
+     "layerstamp: 0 pairs would be stamped, 1 output not written\n",
+     {{"IN.TXT", "new\r\n"}, {"RO.TXT", "kept"}}},
+    {"as another user, a read-only output is refused by the system",
+     [](scripted_posix& p) {
          p.add("specfil.lst", "L\r\nin.txt ro.txt\r\n");
          p.add("in.txt", "new\r\n");
          p.add("ro.txt", "kept", 0444);
