@@ -90,18 +90,24 @@ coverage() {
     cmake --build --preset coverage
     find build/coverage -name '*.gcda' -delete
     ctest --preset coverage >/dev/null
-    # The host's own build; then the DOS and Windows layers, which only the
-    # tests' builds over scripted systems compile (their other sources are
-    # the host's, with other choices, and are counted in the first).
+    # The host's own build, but for the POSIX layer; then the three
+    # platform layers, each as the host runs it over its scripted system
+    # (and POSIX also on the host itself), which only the tests' builds
+    # compile for DOS and Windows. The typed calls onto each system
+    # (posix_calls.cpp, as windows_calls.cpp and dos_services.cpp, which
+    # no host build has) are the system's own answers, which the scripted
+    # systems stand in for.
     local report=build/coverage/summary.txt layers=build/coverage/layers.txt
     local gcovr_options=(--root . --exclude-throw-branches --exclude-unreachable-branches --txt --print-summary)
-    gcovr "${gcovr_options[@]}" --filter 'src/' --exclude-directories '.*layerstamp_core_on_scripted_.*' \
+    gcovr "${gcovr_options[@]}" --filter 'src/' --exclude 'src/platform/posix/posix_(calls|file_system)\.cpp' \
+        --exclude-directories '.*layerstamp_core_on_scripted_.*' \
         --fail-under-line 95 --fail-under-branch 90 build/coverage >"$report" || { cat "$report"; return 1; }
-    gcovr "${gcovr_options[@]}" --filter 'src/platform/(dos|windows)/.*_file_system\.cpp' \
+    gcovr "${gcovr_options[@]}" --filter 'src/platform/(dos|windows|posix)/.*_file_system\.cpp' \
         --fail-under-line 95 --fail-under-branch 85 build/coverage >"$layers" || { cat "$layers"; return 1; }
     cat "$report" "$layers"
     echo "==> coverage: $(grep -o '^lines: [0-9.]*%' "$report"), $(grep -o '^branches: [0-9.]*%' "$report")" \
-         "of src/ as the host builds it (at least 95% and 90%); the DOS and Windows layers on the host:" \
+         "of src/ as the host builds it, but the POSIX layer (at least 95% and 90%)"
+    echo "==> coverage: the DOS, Windows and POSIX layers over their scripted systems:" \
          "$(grep -o '^lines: [0-9.]*%' "$layers"), $(grep -o '^branches: [0-9.]*%' "$layers") (at least 95% and 85%)"
 }
 
