@@ -128,21 +128,21 @@ public:
             partial_.emplace(run.fs, name_of(pair.outfile.name), run.errors_take_c1);
             if (met_.opens_late) late_.emplace(open_input(run, pair));
         }
-        textio::opened_reader& input = late_ ? *late_ : met_.opened;
-        if (input.stream) {
-            const io_result readable = output_.stream ? input.stream->take_first_load()
-                                       : input.stream->is_directory()
+        textio::opened_reader& opened = late_ ? *late_ : met_.opened;
+        if (opened.stream) {
+            const io_result readable = output_.stream ? opened.stream->take_first_load()
+                                       : opened.stream->is_directory()
                                            ? platform::system_failure(io_status::directory)
                                            : io_result{io_status::ok, 0};
             if (!readable.ok()) {
-                input.stream.reset();
-                input.result = readable;
+                opened.stream.reset();
+                opened.result = readable;
             }
         }
         // An input left to be opened late was not tried when its output was refused.
-        if (!input.stream && (output_.stream || !met_.opens_late)) {
+        if (!opened.stream && (output_.stream || !met_.opens_late)) {
             outcome_.input = input_fate::not_opened;
-            outcome_.input_reason = input.result;
+            outcome_.input_reason = opened.result;
         }
     }
 
