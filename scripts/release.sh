@@ -251,7 +251,12 @@ check_packaged_program() {
     objdump -T "$program" | grep -q '__[a-z]*_chk\b' ||
         { echo "$program: no fortified function" >&2; return 1; }
     ! readelf -SW "$program" | grep -q '\.comment' || { echo "$program: a .comment section" >&2; return 1; }
-    echo "needs $(newest_needs "$program" | paste -sd, | sed 's/,/, /g') at most; PIE, full RELRO, stack protector, fortified"
+    # Built with -fcf-protection=full; the program is marked as such only
+    # where the C library's start files are (Debian 12's are not).
+    local cet="IBT and SHSTK marked"
+    readelf -nW "$program" | grep -q 'x86 feature: IBT' ||
+        cet="control-flow protection built in, unmarked as the C library's start files are"
+    echo "needs $(newest_needs "$program" | paste -sd, | sed 's/,/, /g') at most; PIE, full RELRO, stack protector, fortified; $cet"
 }
 
 deb() {
