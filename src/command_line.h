@@ -25,6 +25,7 @@ struct option_row {
     // What it sets for a run, from its value if it takes one; none for help
     // and version, which end the command line.
     void (*sets)(run_options&, const char* value);
+    std::string_view dos_help = {};  // where the help speaks DOS's words, if they differ
 };
 
 // On DOS options are case-free, so that /V is verbose, as -v is, and the
@@ -45,7 +46,9 @@ inline constexpr std::array<option_row, 6> option_table{{
      {},
      "after each message, its reason on standard error,\n"
      "and at the end a count of what was done",
-     [](run_options& run, const char*) { run.verbose = true; }},
+     [](run_options& run, const char*) { run.verbose = true; },
+     "after each message, its reason, and at the end a\n"
+     "count of what was done"},
     {option::unpaired,
      'u',
      "unpaired",
@@ -53,9 +56,16 @@ inline constexpr std::array<option_row, 6> option_table{{
      {},
      "run the pairs though the last word has no pair",
      [](run_options& run, const char*) { run.run_unpaired = true; }},
-    {option::list, 'l', "list", 'L', "FILE", "read the list from FILE, not from specfil.lst",
+    {option::list, 'l', "list", 'L', "FILE", "read the list from FILE instead",
      [](run_options& run, const char* file) { run.list_name = file; }},
-    {option::help, 'h', "help", '?', {}, "show this help and exit (-? too)", nullptr},
+    {option::help,
+     'h',
+     "help",
+     '?',
+     {},
+     "show this help and exit (-? too)",
+     nullptr,
+     "show this help (/H too)"},
     {option::version, 'V', "version", 'R', {}, "show the version and exit", nullptr},
 }};
 

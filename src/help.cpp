@@ -16,7 +16,9 @@
 namespace layerstamp {
 namespace {
 
-constexpr std::string_view about =
+constexpr bool dos_words = platform::chosen.help_in_dos_words;
+
+constexpr std::string_view about_gnu =
     " [OPTION]...\n"
     "Stamps a layer name onto copies of DOS text files, as the control list\n"
     "specfil.lst in the current directory says: its first word is the layer\n"
@@ -24,7 +26,7 @@ constexpr std::string_view about =
     "Each output becomes a line holding the layer name, then the input's text,\n"
     "with CR LF line ends; a missing input leaves its output empty.\n"
     "\n";
-constexpr std::string_view after_options =
+constexpr std::string_view after_gnu_options =
     "\n"
     "Long options may be cut to a prefix that names one alone, short ones\n"
     "bundled (-nv), '--' ends the options, and any other word is ignored.\n"
@@ -34,6 +36,28 @@ constexpr std::string_view after_options =
     "took place (no list, names that do not pair up, a layer name too long,\n"
     "a refused option, standard output the list, or too little memory).\n"
     "The manual: ";
+// As DOS's own programs say it: the options by their DOS spellings, the
+// list as DOS shows its name, the exit status as a batch file tests it.
+constexpr std::string_view about_dos =
+    " [/N] [/V] [/U] [/L:FILE]\n"
+    "Stamps a layer name onto copies of DOS text files, as the control list\n"
+    "SPECFIL.LST in the current directory says: its first word is the layer\n"
+    "name, then pairs of words, an input file name and an output file name.\n"
+    "Each output becomes a line holding the layer name, then the input's text,\n"
+    "with CR LF line ends; a missing input leaves its output empty.\n"
+    "\n";
+constexpr std::string_view after_dos_options =
+    "\n"
+    "Options may be in either case (-n, -v, -u, -l FILE work too), and any\n"
+    "other word is ignored.\n"
+    "\n"
+    "ERRORLEVEL 0 when every pair was stamped and nothing was said; 1 when a\n"
+    "message was written or the output failed; 2 when no run took place (no\n"
+    "list, names that do not pair up, a layer name too long, a refused option,\n"
+    "too little memory, a DOS or processor too old); 3 after Ctrl-C.\n"
+    "The manual: ";
+constexpr std::string_view about = dos_words ? about_dos : about_gnu;
+constexpr std::string_view after_options = dos_words ? after_dos_options : after_gnu_options;
 
 constexpr std::string_view version =
     "layerstamp " LAYERSTAMP_VERSION
@@ -46,7 +70,8 @@ constexpr std::string_view version =
 constexpr bool dos_spellings = platform::chosen.dos_option_spellings;
 
 // The help's columns, from the table: "  -l, --list=FILE", then, where the
-// platform has them, "/L:FILE", then the words, each two spaces apart.
+// platform has them, "/L:FILE", then the words, each two spaces apart;
+// in DOS's words, the DOS spellings alone.
 constexpr std::string_view gnu_lead = "  -n, --";
 constexpr std::size_t gap = 2;
 constexpr std::size_t value_width(const option_row& row) {
@@ -62,8 +87,13 @@ constexpr std::size_t widest(Width width) {
     for (const option_row& row : option_table) most = std::max(most, width(row));
     return most;
 }
-constexpr std::size_t dos_column = widest(gnu_width) + gap;
+constexpr std::size_t dos_column = dos_words ? 2 : widest(gnu_width) + gap;
 constexpr std::size_t help_column = dos_column + (dos_spellings ? widest(dos_width) + gap : 0);
+
+// An option's words, in the help's own.
+constexpr std::string_view words_of(const option_row& row) {
+    return dos_words && !row.dos_help.empty() ? row.dos_help : row.help;
+}
 
 constexpr std::size_t lines_of(std::string_view text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -79,13 +109,13 @@ constexpr std::size_t longest_line(std::string_view text) {
 }
 constexpr bool every_option_fits() {
     for (const option_row& row : option_table) {
-        if (help_column + longest_line(row.help) > 79) return false;
+        if (help_column + longest_line(words_of(row)) > 79) return false;
     }
     return true;
 }
 constexpr std::size_t option_lines() {
     std::size_t lines = 0;
-    for (const option_row& row : option_table) lines += lines_of(row.help) + 1;
+    for (const option_row& row : option_table) lines += lines_of(words_of(row)) + 1;
     return lines;
 }
 static_assert(every_option_fits(), "an option's words fit beside its spellings in 79 columns");
@@ -104,17 +134,19 @@ void write_option(textio::text_writer& out, const option_row& row) {
         std::copy(text.begin(), text.end(), spellings.begin() + static_cast<std::ptrdiff_t>(at));
         return at + text.size();
     };
-    std::size_t at = put(2, std::string_view{"-"});
-    spellings[at++] = row.short_name;
-    at = put(put(at, ", --"), row.long_name);
-    if (!row.value.empty()) put(put(at, "="), row.value);
+    if (!dos_words) {
+        std::size_t at = put(2, std::string_view{"-"});
+        spellings[at++] = row.short_name;
+        at = put(put(at, ", --"), row.long_name);
+        if (!row.value.empty()) put(put(at, "="), row.value);
+    }
     if (dos_spellings) {
         spellings[dos_column] = '/';
         spellings[dos_column + 1] = row.dos_letter;
         if (!row.value.empty()) put(put(dos_column + 2, ":"), row.value);
     }
     std::string_view lead(spellings.data(), spellings.size());
-    for (std::string_view words = row.help; !words.empty();) {
+    for (std::string_view words = words_of(row); !words.empty();) {
         const std::size_t end = std::min(words.find('\n'), words.size());
         write_native(out, lead);
         write_native(out, words.substr(0, end));

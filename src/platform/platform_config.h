@@ -47,6 +47,10 @@ struct choices {
     /// Whether options may also be spelled as DOS spells them (/?, /N, /V,
     /// /R, /H); where not, a word that begins with '/' is a path.
     bool dos_option_spellings;
+    /// Whether the help speaks DOS's words: the options by their DOS
+    /// spellings alone, the list as SPECFIL.LST, the exit status as
+    /// ERRORLEVEL, and nothing of standard error.
+    bool help_in_dos_words = false;
     /// Whether the tool's own texts (help, version, its lines on standard
     /// error) end their lines in CR LF, as the platform's tools do; a run's
     /// messages are DOS text on every platform.

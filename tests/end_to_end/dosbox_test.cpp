@@ -488,7 +488,8 @@ TEST_F(dos_runs_of_their_own, help_and_version_fit_the_screen_in_cr_lf_lines) {
     const dos_outcome& version = runs.outcome("H001");
     expect_ended(help);
     expect_ended(version);
-    EXPECT_TRUE(help.console.starts_with("Usage: LSTAMP [OPTION]...\r\n")) << help.console;
+    EXPECT_TRUE(help.console.starts_with("Usage: LSTAMP [/N] [/V] [/U] [/L:FILE]\r\n"))
+        << help.console;
     EXPECT_TRUE(version.console.starts_with("layerstamp ")) << version.console;
     // A DOS screen is 25 lines of 80 columns, which keeps nothing that
     // scrolls away: the help leaves a line for the prompt, and no line
@@ -506,9 +507,15 @@ TEST_F(dos_runs_of_their_own, help_and_version_fit_the_screen_in_cr_lf_lines) {
         }
         EXPECT_LE(lines, 24U);
     }
-    for (const char* line : {"  -v, --verbose    /V       after each message",
-                             "  -l, --list=FILE  /L:FILE  read the list from FILE"})
-        EXPECT_NE(help.console.find(line), std::string::npos) << help.console;
+    // In DOS's words: the DOS spellings alone, SPECFIL.LST, ERRORLEVEL, and
+    // nothing of standard error or long options.
+    for (const char* line : {"\r\n  /?       show this help (/H too)\r\n",
+                             "\r\n  /V       after each message, its reason, and at the end a\r\n",
+                             "\r\n  /L:FILE  read the list from FILE instead\r\n",
+                             "the control list\r\nSPECFIL.LST ", "\r\nERRORLEVEL 0 when"})
+        EXPECT_NE(help.console.find(line), std::string::npos) << line << help.console;
+    for (const char* absent : {"standard error", "--", "specfil.lst"})
+        EXPECT_EQ(help.console.find(absent), std::string::npos) << absent << help.console;
     EXPECT_TRUE(help.console.ends_with("The manual: LSTAMP.TXT, beside LSTAMP.COM\r\n"));
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(version.status, 0);

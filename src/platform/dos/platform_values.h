@@ -60,6 +60,7 @@ inline constexpr choices chosen{
     .command_name = "LSTAMP",
     .manual = "LSTAMP.TXT, beside LSTAMP.COM",
     .dos_option_spellings = true,
+    .help_in_dos_words = true,
     .native_line_ends_are_cr_lf = true,
     // COMMAND.COM starts its prompt on a line of its own.
     .terminal_needs_final_line_end = false,
