@@ -46,7 +46,7 @@ dos() {
     printf '@ECHO OFF\r\nLSTAMP /? >HELP.TXT\r\n' > "$box/c/RUN.BAT"
     (cd "$box" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox \
         -c 'mount c c' -c c: -c 'CALL RUN.BAT' -c exit >/dev/null 2>&1) || true
-    grep -q $'^Usage: LSTAMP \\[OPTION\\]\\.\\.\\.\r$' "$box/c/HELP.TXT" 2>/dev/null ||
+    grep -q $'^Usage: LSTAMP \\[/N\\] ' "$box/c/HELP.TXT" 2>/dev/null ||
         { echo "LSTAMP.COM from the zip gives no help under DOSBox"; exit 1; }
     echo "==> $(basename "$zip"): LSTAMP.COM ($size bytes, runs under DOSBox), LSTAMP.TXT in CR LF text of 80 columns at most"
     freedos_package "$staged"
@@ -115,8 +115,11 @@ done
 bash scripts/install-deps.sh "${packages[@]}"
 
 version=$(sed -n 's/^project(layerstamp VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-dist="$root/dist"
-mkdir -p "$dist"
+# Each target builds into a staging folder of its own; only once its checks
+# pass do its artifacts move into dist/, so that a failed target leaves
+# none there, nor in SHA256SUMS.
+released="$root/dist"
+mkdir -p "$released"
 # A target replaces its own artifacts, of any version, and keeps the others'.
 artifacts_of() {
     case $1 in
@@ -129,7 +132,7 @@ artifacts_of() {
     esac
 }
 for target in "${targets[@]}"; do
-    (cd "$dist" && rm -f -- $(artifacts_of "$target"))
+    (cd "$released" && rm -f -- $(artifacts_of "$target"))
 done
 # Archives hold the time of the last commit, so that a release can be made again byte for byte.
 epoch=$(git log -1 --format=%ct 2>/dev/null || date +%s)
@@ -161,8 +164,12 @@ end_to_end_tests() {
     quietly cmake --preset tests
     quietly cmake --build --preset tests --target layerstamp_end_to_end_tests
     local log="$unpacked/end-to-end.log"
-    build/tests/tests/layerstamp_end_to_end_tests >"$log" 2>&1 ||
-        { cat "$log" >&2; return 1; }
+    build/tests/tests/layerstamp_end_to_end_tests >"$log" 2>&1 || {
+        # The failing tests' own lines, from each one's start to its end.
+        awk '/^\[ RUN      \]/ { test = ""; } { test = test $0 "\n" }
+             /^\[  FAILED  \] .*\(/ { printf "%s", test }' "$log" >&2
+        return 1
+    }
     local passed skipped why
     passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' "$log")
     skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?, listed below:$/\1/p' "$log")
@@ -336,6 +343,7 @@ windows() {
 }
 
 for target in "${targets[@]}"; do
+    dist=$(mktemp -d "$unpacked/staged.XXXXXX")
     case $target in
     linux-x86_64) tarball x86_64 3.2.0 strip ;;
     # 3.7 is the first kernel that 64-bit Arm ran.
@@ -346,7 +354,10 @@ for target in "${targets[@]}"; do
     windows) windows ;;
     dos) dos ;;
     esac
+    # Checked: into dist/.
+    find "$dist" -maxdepth 1 -type f -exec mv -t "$released" {} +
 done
+dist=$released
 
 # SHA256SUMS covers every artifact that dist/ holds, this run's or not.
 (cd "$dist" && find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort |
