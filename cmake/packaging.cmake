@@ -35,7 +35,12 @@ endif()
 
 set(CPACK_PACKAGE_NAME layerstamp)
 set(CPACK_PACKAGE_VENDOR "layerstamp developers")
-set(CPACK_PACKAGE_CONTACT "layerstamp developers <layerstamp@example.org>")
+# Who maintains the packages, as "Name <address>": a packager who ships
+# them names themselves (-DLAYERSTAMP_MAINTAINER=...), and release.sh says
+# which it used.
+set(LAYERSTAMP_MAINTAINER "layerstamp developers <layerstamp@example.org>"
+    CACHE STRING "The maintainer that the .deb and the .rpm name, as 'Name <address>'")
+set(CPACK_PACKAGE_CONTACT "${LAYERSTAMP_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stamp a layer name onto copies of DOS text files")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "layerstamp reads the control list specfil.lst in the current directory:\n"
@@ -69,6 +74,11 @@ else()
          "%define use_source_date_epoch_as_buildtime 1\n"
          "%define clamp_mtime_to_source_date_epoch 1\n"
          "%define _buildhost reproducible")
+  # The rpm's %changelog is the project's own, from doc/changelog.
+  execute_process(COMMAND awk -f ${CMAKE_SOURCE_DIR}/cmake/rpm-changelog.awk
+                          ${CMAKE_SOURCE_DIR}/doc/changelog
+                  OUTPUT_FILE ${CMAKE_BINARY_DIR}/rpm-changelog COMMAND_ERROR_IS_FATAL ANY)
+  set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_BINARY_DIR}/rpm-changelog)
   # The directories that the system's own packages own.
   set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
       /usr/share/man /usr/share/man/man1 /usr/share/doc /usr/share/bash-completion

@@ -216,7 +216,11 @@ tarball() {
 # own packages get (dpkg-buildflags, with every hardening feature).
 packaged_build() {
     local flags=(env DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get)
-    build build/dist-packages -DLAYERSTAMP_PACKAGED=ON \
+    # A packager's own name as the maintainer, from the environment; else
+    # the default, whatever an earlier run set.
+    local maintainer=-ULAYERSTAMP_MAINTAINER
+    [ -z "${LAYERSTAMP_MAINTAINER:-}" ] || maintainer="-DLAYERSTAMP_MAINTAINER=$LAYERSTAMP_MAINTAINER"
+    build build/dist-packages -DLAYERSTAMP_PACKAGED=ON "$maintainer" \
         -DCMAKE_CXX_FLAGS="$("${flags[@]}" CXXFLAGS) $("${flags[@]}" CPPFLAGS)" \
         -DCMAKE_EXE_LINKER_FLAGS="$("${flags[@]}" LDFLAGS)"
 }
@@ -280,6 +284,7 @@ deb() {
     lintian --fail-on error,warning,info,pedantic --display-info --pedantic --tag-display-limit 0 \
         --suppress-tags hardening-no-fortify-functions "$deb" 2> >(grep -v 'root privileges' >&2)
     echo "==> $(basename "$deb"): lintian --pedantic reports nothing; its program: $checked"
+    echo "==> the packages' maintainer: $(dpkg-deb -f "$deb" Maintainer) (-DLAYERSTAMP_MAINTAINER names another)"
 }
 
 rpm_package() {
@@ -305,6 +310,9 @@ rpm_package() {
     done
     grep -q "^layerstamp reads the control list" <<<"$info" ||
         { echo "$(basename "$rpm"): not the tool's own description"; echo "$info"; exit 1; }
+    # Its changelog is the project's, newest first.
+    rpm -qp --changelog "$rpm" 2>/dev/null | head -n 1 | grep -q -- "- $version-1\$" ||
+        { echo "$(basename "$rpm"): its changelog is not doc/changelog's"; rpm -qp --changelog "$rpm"; exit 1; }
     # What it requires, as rpm reads it: no version newer than RHEL 9 has.
     local requirement library version oldest
     while read -r requirement; do
@@ -323,7 +331,8 @@ rpm_package() {
     (cd build/dist-packages && quietly cpack -G RPM -B "$again")
     cmp -s "$rpm" "$again/$(basename "$rpm")" ||
         { echo "$(basename "$rpm"): a second build differs"; exit 1; }
-    echo "==> $(basename "$rpm"): the expected files and metadata, the same bytes when made again"
+    echo "==> $(basename "$rpm"): the expected files and metadata, doc/changelog as its changelog," \
+         "the same bytes when made again"
 }
 
 windows() {
