@@ -38,6 +38,9 @@ public:
                                     std::span<const platform::store_byte> first,
                                     std::span<const platform::load_byte> second) override;
     platform::io_result close(platform::file_handle handle) override;
+    std::string_view working_directory(std::span<char> room) override {
+        return real_.working_directory(room);
+    }
     platform::standard_output_info standard_output() override { return real_.standard_output(); }
     platform::standard_error_info standard_error() override { return real_.standard_error(); }
     /// A dry run writes nothing that an interruption could leave partial.

@@ -49,7 +49,7 @@ void error_lines::line(std::initializer_list<line_part> parts) {
     begin_line();
     for (const line_part& part : parts) {
         if (part.listed) {
-            write_shown(out_, part.text, c1_controls_);
+            add_shown(part.text);
         } else {
             add(part.text);
         }
@@ -63,6 +63,8 @@ void error_lines::begin_line() {
 }
 
 void error_lines::add(std::string_view part) { write_native(out_, part); }
+
+void error_lines::add_shown(std::string_view name) { write_shown(out_, name, c1_controls_); }
 
 void error_lines::add_quoted(std::string_view word) {
     add("'");

@@ -48,6 +48,8 @@ public:
     /// A line of parts that are not known at once: begun, added to, ended.
     void begin_line();
     void add(std::string_view part);
+    /// A name, shown as `write_shown` shows it.
+    void add_shown(std::string_view name);
     /// A word given to the tool, between single quotes as coreutils quotes
     /// one: a quote or a backslash in it after a backslash, a control byte
     /// (C1 too where the terminal may take it) as a C escape or in octal,

@@ -87,20 +87,43 @@ std::string_view counted(std::size_t count, std::string_view noun, std::span<cha
 
 report::report(platform::file_system& fs, std::span<platform::store_byte> buffer,
                error_lines& errors, const run_options& options)
-    : out_(textio::open_console(fs, buffer)),
+    : fs_(fs),
+      out_(textio::open_console(fs, buffer)),
       errors_(errors),
       options_(options),
       status_(exit_ok) {}
 
 // A list the command line names is named as it was given, in the form of
-// the list's own messages.
-void report::list_not_found(const char* name, platform::io_result why) {
+// the list's own messages. Where no spelling led to anything, the reason
+// says where they were looked for: "no specfil.lst or SPECFIL.LST in
+// /home/u/boards: No such file or directory".
+void report::list_not_found(const char* name, platform::io_result why,
+                            std::span<const char* const> tried) {
     if (options_.list_name != nullptr) {
         say(std::string_view(name), named_list_missing, exit_no_run);
     } else {
         say(list_missing, exit_no_run);
     }
-    explain_list(name, why);
+    if (why.status != platform::io_status::not_found) return explain_list(name, why);
+    if (!options_.verbose) return;
+    out_.stream.flush();
+    std::array<char, 256> room{};
+    errors_.begin_line();
+    const char* separator = "no ";
+    for (const char* spelling : tried) {
+        errors_.add(separator);
+        errors_.add_shown(spelling);
+        separator = " or ";
+    }
+    // The room holds the directory until it is written, then the reason.
+    const std::string_view here = fs_.working_directory(room);
+    if (!here.empty()) {
+        errors_.add(" in ");
+        errors_.add_shown(here);
+    }
+    errors_.add(": ");
+    errors_.add(reason_words(why, room));
+    errors_.end_line();
 }
 
 void report::list_unreadable(const char* name, platform::io_result why) {

@@ -27,7 +27,11 @@ public:
     /// The lines on standard error, which a pair's interruption adds to.
     const error_lines& errors() const { return errors_; }
 
-    void list_not_found(const char* name, platform::io_result why);
+    /// Says that no list could be opened: `name` is the one that led to
+    /// something, or the last tried; where none led to anything, the
+    /// reason names every spelling `tried` and the working directory.
+    void list_not_found(const char* name, platform::io_result why,
+                        std::span<const char* const> tried);
     void list_unreadable(const char* name, platform::io_result why);
     void layer_name_too_long(list_word layer_name);
     /// Warns, on standard error, that the list begins with the byte order
@@ -67,6 +71,7 @@ private:
     void explain_guess(list_word name, std::string_view what);
     void summarise();
 
+    platform::file_system& fs_;
     textio::console_stream out_;
     error_lines& errors_;
     run_options options_;

@@ -11,8 +11,8 @@
 #include "textio/text_reader.h"
 #include "word_reader.h"
 
-#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -23,6 +23,7 @@ using textio::text_reader;
 
 constexpr const char* list_name = "specfil.lst";
 constexpr const char* list_name_on_dos_disk = "SPECFIL.LST";
+constexpr const char* default_names[] = {list_name, list_name_on_dos_disk};
 // What an editor that saves UTF-8 may put before the first word.
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
@@ -41,9 +42,9 @@ struct opened_list {
 opened_list open_list(platform::file_system& fs, const buffer_plan& buffers, const char* named) {
     opened_list list;
     if (named != nullptr) list.name = named;
-    const std::initializer_list<const char*> default_names{list_name, list_name_on_dos_disk};
-    const std::initializer_list<const char*> named_only{list.name};
-    for (const char* name : named != nullptr ? named_only : default_names) {
+    const std::span<const char* const> names =
+        named != nullptr ? std::span(&list.name, 1) : std::span<const char* const>(default_names);
+    for (const char* name : names) {
         textio::opened_reader opened =
             textio::open_text_reader(fs, name, buffers.list_load(), buffers.list_spare());
         const platform::io_result why =
@@ -190,7 +191,10 @@ int run(platform::file_system& fs, error_lines& errors, run_options options) {
     report out(fs, buffers.console(), errors, options);
     opened_list list = open_list(fs, buffers, options.list_name);
     if (!list.files) {
-        out.list_not_found(list.name, list.why);
+        out.list_not_found(list.name, list.why,
+                           options.list_name != nullptr
+                               ? std::span(&list.name, 1)
+                               : std::span<const char* const>(default_names));
         return out.finish();
     }
     if (writes_to_the_list(out, *list.files)) return report_list_is_standard_output(errors);

@@ -592,7 +592,8 @@ TEST(run, the_list_is_found_under_its_dos_name_only_when_absent) {
         {true, true, false, "SPECFIL.LST not found", "<absent>",
          "layerstamp: specfil.lst: Is a directory\nlayerstamp: 0 pairs stamped\n"},
         {false, false, false, "SPECFIL.LST not found", "<absent>",
-         "layerstamp: SPECFIL.LST: No such file or directory\nlayerstamp: 0 pairs stamped\n"},
+         "layerstamp: no specfil.lst or SPECFIL.LST in /home/user/boards: No such file or "
+         "directory\nlayerstamp: 0 pairs stamped\n"},
     };
     for (const auto& c : cases) {
         fake_file_system fs;
@@ -623,9 +624,12 @@ TEST(run, a_list_named_by_the_command_line_is_read_under_that_name_alone) {
     } cases[] = {
         {"read", "top.lst", "", "layerstamp: 1 pair stamped\n", "TOP\r\ninput\r\n"},
         {"missing", "nope.lst", "nope.lst not found",
-         "layerstamp: nope.lst: No such file or directory\nlayerstamp: 0 pairs stamped\n", "old"},
+         "layerstamp: no nope.lst in /home/user/boards: No such file or directory\n"
+         "layerstamp: 0 pairs stamped\n",
+         "old"},
         {"only the default name falls back to capitals", "specfil.lst", "specfil.lst not found",
-         "layerstamp: specfil.lst: No such file or directory\nlayerstamp: 0 pairs stamped\n",
+         "layerstamp: no specfil.lst in /home/user/boards: No such file or directory\n"
+         "layerstamp: 0 pairs stamped\n",
          "old"},
         {"a directory is no list", "dir", "dir not found",
          "layerstamp: dir: Is a directory\nlayerstamp: 0 pairs stamped\n", "old"},

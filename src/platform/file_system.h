@@ -296,6 +296,9 @@ public:
     /// whole line, to standard error as it stands; empty for nothing. The
     /// bytes are copied.
     virtual void say_if_interrupted(std::span<const char> line) = 0;
+    /// The directory that a name without one is taken from, as the system
+    /// spells it, in `room`; empty where it cannot say.
+    virtual std::string_view working_directory(std::span<char> room) = 0;
     /// Standard output, open for the whole run if it is open at its start.
     virtual standard_output_info standard_output() = 0;
     /// Standard error, open for the whole run if it is open at its start.

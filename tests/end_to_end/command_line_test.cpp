@@ -351,7 +351,11 @@ TEST_F(command_line, a_verbose_run_says_why_under_each_name_and_sums_up_last) {
     EXPECT_EQ(run().error, "");
     const outcome missing = run({"-v"});
     EXPECT_EQ(missing.console, "SPECFIL.LST not found");
-    EXPECT_TRUE(missing.error.starts_with(native_lines("layerstamp: SPECFIL.LST: ")))
+    // Every spelling tried, and where: the test's own directory (as Wine
+    // names it, on a drive of its own).
+    const std::string where = testing_windows() ? "" : fs::canonical(path("")).string();
+    EXPECT_TRUE(missing.error.starts_with(
+        native_lines("layerstamp: no specfil.lst or SPECFIL.LST in " + where)))
         << missing.error;
 
     const std::string layer(40, 'L');

@@ -340,6 +340,13 @@ io_result fake_file_system::close(file_handle handle) {
     return failure.value_or(success);
 }
 
+std::string_view fake_file_system::working_directory(std::span<char> room) {
+    const std::string& name = working_directory_name;
+    if (name.size() > room.size()) return {};
+    std::copy(name.begin(), name.end(), room.begin());
+    return {room.data(), name.size()};
+}
+
 platform::standard_output_info fake_file_system::standard_output() {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     if (console_closed) return {};

@@ -74,6 +74,8 @@ public:
     /// terminal, whether every write to it fails, whether the process has
     /// none, and the file of that name whose id it reports as its own.
     std::string console;
+    /// The directory names are taken from, as the system would spell it.
+    std::string working_directory_name = "/home/user/boards";
     std::size_t console_writes = 0;
     bool console_is_terminal = false;
     bool console_full = false;
@@ -103,6 +105,7 @@ public:
     platform::transfer_result write(platform::file_handle handle, std::span<const char> first,
                                     std::span<const char> second) override;
     platform::io_result close(platform::file_handle handle) override;
+    std::string_view working_directory(std::span<char> room) override;
     platform::standard_output_info standard_output() override;
     platform::standard_error_info standard_error() override { return {error_handle, true}; }
     /// What an interruption would write now, and every line it was given.

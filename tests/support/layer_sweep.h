@@ -56,6 +56,9 @@ public:
     platform::io_result close(platform::file_handle handle) override {
         return told("close").close(handle);
     }
+    std::string_view working_directory(std::span<char> room) override {
+        return told("working_directory").working_directory(room);
+    }
     platform::standard_output_info standard_output() override {
         return told("standard_output").standard_output();
     }

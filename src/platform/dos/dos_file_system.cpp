@@ -486,6 +486,14 @@ public:
 
     // DOS keeps no record of which file a redirected standard output goes
     // to that a program may read, so it is taken for none of the run's.
+    // The true name of ".": the drive and the current directory.
+    std::string_view working_directory(std::span<char> room) override {
+        const true_name here = true_name_as_spelt(".");
+        if (!here.known || here.view().size() > room.size()) return {};
+        std::copy_n(here.bytes.data(), here.view().size(), room.data());
+        return {room.data(), here.view().size()};
+    }
+
     standard_output_info standard_output() override {
         const device_information info = device_information_of(1);
         if (!info.open) return {};

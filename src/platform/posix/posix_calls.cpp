@@ -101,6 +101,8 @@ void wait_until_ready(int fd, bool to_write) {
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
+bool working_directory(char* into, std::size_t room) { return ::getcwd(into, room) != nullptr; }
+
 unsigned creation_mask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -50,6 +50,8 @@ bool truncate(int fd);                       // ftruncate to 0
 /// poll without a timeout, until `fd` is ready to be read or written.
 void wait_until_ready(int fd, bool to_write);
 bool is_terminal(int fd);
+/// getcwd: the working directory, NUL-terminated, where it fits `room`.
+bool working_directory(char* into, std::size_t room);
 /// umask, read by setting it and setting it back.
 unsigned creation_mask();
 bool is_superuser();  // geteuid() == 0

@@ -277,6 +277,11 @@ public:
         return failure();
     }
 
+    std::string_view working_directory(std::span<char> room) override {
+        if (room.empty() || !posix::working_directory(room.data(), room.size())) return {};
+        return {room.data(), std::strlen(room.data())};
+    }
+
     standard_output_info standard_output() override {
         file_status st;
         if (!posix::status_of(posix::standard_output, st)) return {};  // started without one

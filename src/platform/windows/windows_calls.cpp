@@ -123,6 +123,10 @@ int oem_to_wide(const char* name, wide_char* into, int room) {
     return MultiByteToWideChar(CP_OEMCP, 0, name, -1, wide(into), room);
 }
 
+int wide_to_oem(const wide_char* text, char* into, int room) {
+    return WideCharToMultiByte(CP_OEMCP, 0, wide(text), -1, into, room, nullptr, nullptr);
+}
+
 std::uint32_t full_path_name(const wide_char* name, wide_char* into, std::uint32_t room) {
     return GetFullPathNameW(wide(name), room, wide(into), nullptr);
 }

@@ -58,6 +58,9 @@ std::uint32_t console_output_code_page(handle console);
 inline constexpr std::uint32_t utf8_code_page = 65001;
 /// MultiByteToWideChar from the OEM code page; 0 when it fails.
 int oem_to_wide(const char* name, wide_char* into, int room);
+/// WideCharToMultiByte into the OEM code page: the bytes written, with a
+/// NUL; 0 when it fails.
+int wide_to_oem(const wide_char* text, char* into, int room);
 /// GetFullPathNameW: the length formed, or 0, or the room it needs.
 std::uint32_t full_path_name(const wide_char* name, wide_char* into, std::uint32_t room);
 /// CharUpperBuffW: the capitals that the system compares names in.

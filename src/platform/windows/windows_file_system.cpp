@@ -369,6 +369,20 @@ public:
         return win::close_handle(native(handle)) ? success : failure();
     }
 
+    // The full path of ".", in the OEM code page, as a name of the list
+    // would be spelt.
+    std::string_view working_directory(std::span<char> room) override {
+        std::array<win::wide_char, 1024> full{};
+        const win::wide_char here[] = {u'.', 0};
+        const std::uint32_t length =
+            win::full_path_name(here, full.data(), static_cast<std::uint32_t>(full.size()));
+        if (length == 0 || length >= full.size()) return {};
+        const int written =
+            win::wide_to_oem(full.data(), room.data(), static_cast<int>(room.size()));
+        if (written <= 0) return {};
+        return {room.data(), static_cast<std::size_t>(written - 1)};
+    }
+
     standard_output_info standard_output() override {
         const win::handle handle = win::standard_handle(win::standard::output);
         if (handle == 0 || handle == win::invalid_handle) return {};  // started without one

@@ -652,5 +652,18 @@ TEST(dos_layer, true_names_past_an_id_s_room_tell_files_apart) {
     }
 }
 
+// With no list, -v names the spellings tried and the directory, as DOS's
+// true name of "." gives it.
+TEST(dos_layer, a_missing_list_is_looked_for_in_the_directory_named) {
+    the_dos() = scripted_dos{};
+    the_dos().directories.insert("C:\\BOARDS");
+    the_dos().current_directory = "BOARDS";
+    EXPECT_EQ(run_on_dos(), 2);
+    EXPECT_EQ(the_dos().standard_output, "SPECFIL.LST not found");
+    EXPECT_EQ(the_dos().standard_error,
+              "LSTAMP: no specfil.lst or SPECFIL.LST in C:\\BOARDS: File not found\r\n"
+              "LSTAMP: 0 pairs stamped\r\n");
+}
+
 }  // namespace
 }  // namespace layerstamp

@@ -400,6 +400,14 @@ bool scripted_posix::is_terminal(int fd) {
     return fd == 1 && output_is_terminal;
 }
 
+bool scripted_posix::working_directory(char* into, std::size_t room) {
+    const std::lock_guard<std::mutex> held(lock());
+    if (failed("getcwd", "")) return false;
+    if (working_directory_name.size() + 1 > room) return !refuse(ERANGE);
+    std::memcpy(into, working_directory_name.c_str(), working_directory_name.size() + 1);
+    return true;
+}
+
 unsigned scripted_posix::creation_mask() {
     const std::lock_guard<std::mutex> held(lock());
     meet("umask", "");
@@ -456,6 +464,9 @@ bool seek_to(int fd, std::uint64_t offset) { return the_posix().seek_to(fd, offs
 bool truncate(int fd) { return the_posix().truncate(fd); }
 void wait_until_ready(int fd, bool to_write) { the_posix().wait_until_ready(fd, to_write); }
 bool is_terminal(int fd) { return the_posix().is_terminal(fd); }
+bool working_directory(char* into, std::size_t room) {
+    return the_posix().working_directory(into, room);
+}
 unsigned creation_mask() { return the_posix().creation_mask(); }
 bool is_superuser() { return the_posix().is_superuser(); }
 name_case case_of_names(const char* directory) { return the_posix().case_of_names(directory); }

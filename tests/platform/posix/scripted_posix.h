@@ -46,6 +46,7 @@ public:
     std::map<std::string, node> nodes;
     std::string standard_output, standard_error;
     bool output_is_terminal = false;
+    std::string working_directory_name = "/home/user/boards";
     bool superuser = false;
     /// Whether the volume folds the case of names, as FAT does: a name is
     /// looked up in any case.
@@ -86,6 +87,7 @@ public:
     bool truncate(int fd);
     void wait_until_ready(int fd, bool to_write);
     bool is_terminal(int fd);
+    bool working_directory(char* into, std::size_t room);
     unsigned creation_mask();
     bool is_superuser();
     platform::posix::name_case case_of_names(const char* directory);

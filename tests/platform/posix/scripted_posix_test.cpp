@@ -398,5 +398,22 @@ TEST(posix_layer, what_only_a_scripted_system_gives_a_run_and_a_dry_run_say) {
     }
 }
 
+// With no list, -v names the spellings tried and the working directory,
+// and where getcwd fails, the spellings alone.
+TEST(posix_layer, a_missing_list_is_looked_for_in_the_directory_named) {
+    for (const bool directory_known : {true, false}) {
+        the_posix() = scripted_posix{};
+        if (!directory_known) the_posix().working_directory_name = std::string(300, 'd');
+        EXPECT_EQ(run_on_posix(), 2);
+        EXPECT_EQ(the_posix().standard_output, "SPECFIL.LST not found");
+        EXPECT_EQ(the_posix().standard_error,
+                  directory_known
+                      ? "layerstamp: no specfil.lst or SPECFIL.LST in /home/user/boards: "
+                        "No such file or directory\nlayerstamp: 0 pairs stamped\n"
+                      : "layerstamp: no specfil.lst or SPECFIL.LST: No such file or "
+                        "directory\nlayerstamp: 0 pairs stamped\n");
+    }
+}
+
 }  // namespace
 }  // namespace layerstamp

@@ -365,6 +365,17 @@ int scripted_windows::oem_to_wide(const char* name, win::wide_char* into, int ro
     return static_cast<int>(length + 1);
 }
 
+int scripted_windows::wide_to_oem(const win::wide_char* text, char* into, int room) {
+    const std::string bytes = narrow(text);
+    if (failed(meet("WideCharToMultiByte", bytes))) return 0;
+    if (bytes.size() + 1 > static_cast<std::size_t>(room)) {
+        last_error_value = insufficient_buffer;
+        return 0;
+    }
+    std::memcpy(into, bytes.c_str(), bytes.size() + 1);
+    return static_cast<int>(bytes.size() + 1);
+}
+
 std::uint32_t scripted_windows::full_path_name(const win::wide_char* name, win::wide_char* into,
                                                std::uint32_t room) {
     const std::string path = full_path(narrow(name));
@@ -462,6 +473,9 @@ std::uint32_t console_output_code_page(handle console) {
 }
 int oem_to_wide(const char* name, wide_char* into, int room) {
     return one_at_a_time([&](auto& w) { return w.oem_to_wide(name, into, room); });
+}
+int wide_to_oem(const wide_char* text, char* into, int room) {
+    return one_at_a_time([&](auto& w) { return w.wide_to_oem(text, into, room); });
 }
 std::uint32_t full_path_name(const wide_char* name, wide_char* into, std::uint32_t room) {
     return one_at_a_time([&](auto& w) { return w.full_path_name(name, into, room); });

@@ -91,6 +91,7 @@ public:
     bool on_console_interrupt(void (*handler)());
     void exit_process(std::uint32_t status);
     int oem_to_wide(const char* name, platform::win::wide_char* into, int room);
+    int wide_to_oem(const platform::win::wide_char* text, char* into, int room);
     std::uint32_t full_path_name(const platform::win::wide_char* name,
                                  platform::win::wide_char* into, std::uint32_t room);
     void to_upper(platform::win::wide_char* text, std::uint32_t length);

@@ -552,5 +552,15 @@ TEST(windows_layer, what_windows_decides_a_run_and_a_dry_run_say_alike) {
     }
 }
 
+// With no list, -v names the spellings tried and the directory, as the
+// full path of "." gives it.
+TEST(windows_layer, a_missing_list_is_looked_for_in_the_directory_named) {
+    the_windows() = scripted_windows{};
+    EXPECT_EQ(run_on_windows(), 2);
+    EXPECT_EQ(the_windows().standard_error,
+              "layerstamp: no specfil.lst or SPECFIL.LST in C:\\WORK: The system cannot find the "
+              "file specified\r\nlayerstamp: 0 pairs stamped\r\n");
+}
+
 }  // namespace
 }  // namespace layerstamp
