@@ -74,10 +74,15 @@ public:
     void add(dos_run run) { runs_.push_back(std::move(run)); }
 
     // Runs every run added; `seconds` is how long one start may take.
+    // An emulator that ends before its batch begins any run (DOSBox-X's
+    // has crashed so in its BIOS's boot) is started once more.
     void run_all(int seconds) {
         std::size_t first = 0;
+        bool started_again = false;
         while (first < runs_.size()) {
             write_batch(first);
+            std::error_code ignored;
+            dos_fs::remove(drive_c() / "RESULTS" / "BEGUN.TXT", ignored);
             const int status = start_dosbox(seconds);
             std::size_t next = runs_.size();
             for (std::size_t i = first; i < runs_.size(); ++i) {
@@ -94,6 +99,10 @@ public:
             if (next == runs_.size()) return;
             // The start stopped (or was stopped) in the run it had begun.
             const std::string begun = read_file(drive_c() / "RESULTS" / "BEGUN.TXT");
+            if (begun.empty() && !started_again) {
+                started_again = true;
+                continue;
+            }
             const bool stopped = status != 0;
             if (!stopped || begun.rfind(runs_[next].name, 0) != 0) return;  // it ran no further
             outcomes_[runs_[next].name].hung = true;

@@ -591,7 +591,10 @@ TEST(dosbox_session_resumes, after_a_run_that_hangs) {
         EXPECT_EQ(session.outcome("B").status, 0);
         EXPECT_TRUE(session.outcome("C").hung);
         EXPECT_EQ(session.outcome("D").status, 0);
-        EXPECT_EQ(session.starts(), 3);
+        // One start, and one more after each hang; one more again where the
+        // emulator ended before a run began.
+        EXPECT_GE(session.starts(), 3);
+        EXPECT_LE(session.starts(), 4);
     }
     fs::remove_all(root);
 }
