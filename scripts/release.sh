@@ -170,12 +170,15 @@ end_to_end_tests() {
              /^\[  FAILED  \] .*\(/ { printf "%s", test }' "$log" >&2
         return 1
     }
-    local passed skipped why
+    local passed skipped
     passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\.$/\1/p' "$log")
     skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?, listed below:$/\1/p' "$log")
-    why=$(grep -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sort | uniq -c |
-          sed 's/^ *\([0-9]*\) \(.*\)/\1 \2/' | paste -sd ';' | sed 's/;/; /g')
-    echo "$passed passed${skipped:+, $skipped skipped ($why)}"
+    # The reasons of the skipped tests, each with its count, go to a file.
+    local why
+    why="build/$(basename "$(dirname "$LAYERSTAMP_PROGRAM")").skipped"
+    grep -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sort | uniq -c |
+        sed 's/^ *\([0-9]*\) \(.*\)/\1 \2/' >"$why"
+    echo "$passed passed${skipped:+, $skipped skipped ($why says why)}"
 }
 
 # Packs a static Linux program with its manual, README and licence, and
@@ -266,7 +269,7 @@ check_packaged_program() {
     # where the C library's start files are (Debian 12's are not).
     local cet="IBT and SHSTK marked"
     readelf -nW "$program" | grep -q 'x86 feature: IBT' ||
-        cet="control-flow protection built in, unmarked as the C library's start files are"
+        cet="CET built in, unmarked (the C library's start files are not)"
     echo "needs $(newest_needs "$program" | paste -sd, | sed 's/,/, /g') at most; PIE, full RELRO, stack protector, fortified; $cet"
 }
 
@@ -283,7 +286,8 @@ deb() {
     # sizes are checked when compiled or known only when they run.
     lintian --fail-on error,warning,info,pedantic --display-info --pedantic --tag-display-limit 0 \
         --suppress-tags hardening-no-fortify-functions "$deb" 2> >(grep -v 'root privileges' >&2)
-    echo "==> $(basename "$deb"): lintian --pedantic reports nothing; its program: $checked"
+    echo "==> $(basename "$deb"): lintian --pedantic reports nothing"
+    echo "==> its program: $checked"
     echo "==> the packages' maintainer: $(dpkg-deb -f "$deb" Maintainer) (-DLAYERSTAMP_MAINTAINER names another)"
 }
 
