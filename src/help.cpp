@@ -18,10 +18,14 @@ namespace {
 
 constexpr bool dos_words = platform::chosen.help_in_dos_words;
 
-constexpr std::string_view about_gnu =
-    " [OPTION]...\n"
-    "Stamps a layer name onto copies of DOS text files, as the control list\n"
-    "specfil.lst in the current directory says: its first word is the layer\n"
+// What the tool does, after the usage line and the list's name as the
+// platform's users know it.
+constexpr std::string_view usage = dos_words ? " [/N] [/V] [/U] [/L:FILE]\n" : " [OPTION]...\n";
+constexpr std::string_view list_name = dos_words ? "SPECFIL.LST" : "specfil.lst";
+constexpr std::string_view about_before_list =
+    "Stamps a layer name onto copies of DOS text files, as the control list\n";
+constexpr std::string_view about_after_list =
+    " in the current directory says: its first word is the layer\n"
     "name, then pairs of words, an input file name and an output file name.\n"
     "Each output becomes a line holding the layer name, then the input's text,\n"
     "with CR LF line ends; a missing input leaves its output empty.\n"
@@ -37,15 +41,7 @@ constexpr std::string_view after_gnu_options =
     "a refused option, standard output the list, or too little memory).\n"
     "The manual: ";
 // As DOS's own programs say it: the options by their DOS spellings, the
-// list as DOS shows its name, the exit status as a batch file tests it.
-constexpr std::string_view about_dos =
-    " [/N] [/V] [/U] [/L:FILE]\n"
-    "Stamps a layer name onto copies of DOS text files, as the control list\n"
-    "SPECFIL.LST in the current directory says: its first word is the layer\n"
-    "name, then pairs of words, an input file name and an output file name.\n"
-    "Each output becomes a line holding the layer name, then the input's text,\n"
-    "with CR LF line ends; a missing input leaves its output empty.\n"
-    "\n";
+// exit status as a batch file tests it.
 constexpr std::string_view after_dos_options =
     "\n"
     "Options may be in either case (-n, -v, -u, -l FILE work too), and any\n"
@@ -56,7 +52,6 @@ constexpr std::string_view after_dos_options =
     "list, names that do not pair up, a layer name too long, a refused option,\n"
     "too little memory, a DOS or processor too old); 3 after Ctrl-C.\n"
     "The manual: ";
-constexpr std::string_view about = dos_words ? about_dos : about_gnu;
 constexpr std::string_view after_options = dos_words ? after_dos_options : after_gnu_options;
 
 constexpr std::string_view version =
@@ -121,7 +116,9 @@ constexpr std::size_t option_lines() {
 static_assert(every_option_fits(), "an option's words fit beside its spellings in 79 columns");
 // A DOS screen keeps nothing that scrolls away: the usage line, the
 // options and the lines about them, and the manual's.
-static_assert(lines_of(about) + option_lines() + lines_of(after_options) + 1 <= 24,
+static_assert(lines_of(usage) + lines_of(about_before_list) + lines_of(about_after_list) +
+                      option_lines() + lines_of(after_options) + 1 <=
+                  24,
               "the help fits 24 lines");
 
 // An option's lines of the help: its spellings (and, on a platform that
@@ -159,8 +156,8 @@ void write_option(textio::text_writer& out, const option_row& row) {
 }  // namespace
 
 void write_help(textio::text_writer& out) {
-    for (const std::string_view part :
-         {std::string_view("Usage: "), platform::chosen.command_name, about})
+    for (const std::string_view part : {std::string_view("Usage: "), platform::chosen.command_name,
+                                        usage, about_before_list, list_name, about_after_list})
         write_native(out, part);
     for (const option_row& row : option_table) write_option(out, row);
     for (const std::string_view part :
