@@ -43,6 +43,9 @@ public:
     }
     platform::standard_output_info standard_output() override { return real_.standard_output(); }
     platform::standard_error_info standard_error() override { return real_.standard_error(); }
+    platform::name_reading read_names_as(platform::list_spelling spelling) override {
+        return real_.read_names_as(spelling);
+    }
     /// A dry run writes nothing that an interruption could leave partial.
     void say_if_interrupted(std::span<const char>) override {}
 

@@ -61,6 +61,8 @@ public:
     /// Whether a terminal that standard error reaches may take bytes 0x80
     /// to 0x9F as controls.
     bool c1_controls() const { return c1_controls_; }
+    /// From now on, escapes C1 controls too: standard error shows UTF-8.
+    void escape_c1_controls() { c1_controls_ = true; }
 
 private:
     error_lines(platform::file_system& fs, platform::standard_error_info found);

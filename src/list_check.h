@@ -4,6 +4,8 @@
 #include "platform/file_system.h"
 #include "textio/text_reader.h"
 
+#include <optional>
+
 namespace layerstamp {
 
 /// What a first reading of the control list found: whether its names pair
@@ -20,11 +22,14 @@ struct list_check {
     name_buffer last_word{};
     bool last_too_long = false;
     platform::io_result why{platform::io_status::ok, 0};
+    /// How its names are spelt, once every word was read, where the
+    /// platform reads names by it.
+    std::optional<platform::list_spelling> spelling;
 };
 
 /// Reads the whole list, whose first load is held, with the run's own word
 /// reader, then takes it back to its start, so that the run reads the very
-/// words that were counted.
+/// words that were counted and judged.
 list_check check_list(textio::text_reader& list);
 
 }  // namespace layerstamp

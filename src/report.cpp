@@ -144,6 +144,15 @@ void report::list_begins_with_byte_order_mark(const char* name) {
     explain({line_part::name(name), ": ", byte_order_mark_warning});
 }
 
+void report::names_read_as(const char* name, const platform::name_reading& reading) {
+    if (reading.c1_controls) {
+        out_.c1_controls = true;
+        errors_.escape_c1_controls();
+    }
+    if (options_.verbose && !reading.words.empty())
+        explain({line_part::name(name), ": names read in ", reading.words});
+}
+
 void report::no_output_name(list_word infile) {
     say(infile, has_no_output_name, exit_reported);
     explain(infile, no_output_name_reason);

@@ -37,6 +37,9 @@ public:
     /// Warns, on standard error, that the list begins with the byte order
     /// mark an editor may have saved: its three bytes stay in the layer name.
     void list_begins_with_byte_order_mark(const char* name);
+    /// Shows the list's names from now on as the platform reads them; with
+    /// -v, says what they are read as, where the platform says.
+    void names_read_as(const char* name, const platform::name_reading& reading);
     void no_output_name(list_word infile);
     /// Says that the list's names do not pair up, so that no pair is run:
     /// its last word has no output name, and why that may be, even without

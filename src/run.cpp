@@ -91,7 +91,17 @@ struct list_reading {
     report& out;
     const list_check* out_of_step = nullptr;
     bool shows = false;
+    // How its names are spelt, where its first reading could tell.
+    std::optional<platform::list_spelling> spelling;
 };
+
+// Where the list was not judged before (it cannot be read twice, or the
+// platform takes names as bytes), a byte order mark alone says that its
+// names are UTF-8.
+platform::list_spelling spelling_of(const list_reading& list, bool marked) {
+    if (list.spelling) return *list.spelling;
+    return marked ? platform::list_spelling::utf8 : platform::list_spelling::bytes;
+}
 
 // Reads the layer name, then pair after pair to the end of the list; false
 // when the list could not be read, which has then been reported. A dry
@@ -102,14 +112,6 @@ bool read_list(platform::file_system& pair_fs, const dry_file_system* dry,
     name_buffer filename{};
     name_buffer infile{};
     name_buffer outfile{};
-    platform_copy<> chosen(buffers);
-    const pair_context context{pair_fs,
-                               buffers,
-                               layer_name,
-                               list.files,
-                               list.out.file(),
-                               chosen.copy,
-                               list.out.errors().c1_controls()};
     report& out = list.out;
 
     const auto unreadable = [&] {
@@ -118,15 +120,25 @@ bool read_list(platform::file_system& pair_fs, const dry_file_system* dry,
     };
 
     const word_result layer_word = read_word(list.files, layer_name);
-    if ((layer_word == word_result::word || layer_word == word_result::too_long) &&
-        name_of(layer_name).starts_with(byte_order_mark))
-        out.list_begins_with_byte_order_mark(list.name);
+    const bool marked = (layer_word == word_result::word || layer_word == word_result::too_long) &&
+                        name_of(layer_name).starts_with(byte_order_mark);
+    if (marked) out.list_begins_with_byte_order_mark(list.name);
     switch (layer_word) {
     case word_result::none: return true;
     case word_result::read_error: return unreadable();
     case word_result::too_long: out.layer_name_too_long({layer_name, true}); return true;
     case word_result::word: break;
     }
+    out.names_read_as(list.name, pair_fs.read_names_as(spelling_of(list, marked)));
+
+    platform_copy<> chosen(buffers);
+    const pair_context context{pair_fs,
+                               buffers,
+                               layer_name,
+                               list.files,
+                               list.out.file(),
+                               chosen.copy,
+                               list.out.errors().c1_controls()};
     const bool stamp = list.out_of_step == nullptr;
     if (!stamp) {
         out.names_do_not_pair_up(list.name,
@@ -199,17 +211,21 @@ int run(platform::file_system& fs, error_lines& errors, run_options options) {
     }
     if (writes_to_the_list(out, *list.files)) return report_list_is_standard_output(errors);
 
-    const list_check check = options.run_unpaired ? list_check{} : check_list(*list.files);
-    list_reading reading{*list.files, list.name, out};
+    // A list read with -u is still read through first, for its spelling.
+    const list_check check = check_list(*list.files);
+    list_reading reading{*list.files, list.name, out, nullptr, false, check.spelling};
     switch (check.found) {
     case list_check::shape::unreadable:
         out.list_unreadable(list.name, check.why);
         return out.finish();
     case list_check::shape::lone_last_word:
+        if (options.run_unpaired) break;
         reading.out_of_step = &check;
         reading.shows = options.mode == run_mode::dry_run;
         break;
-    case list_check::shape::unchecked: out.list_unchecked(list.name); break;
+    case list_check::shape::unchecked:
+        if (!options.run_unpaired) out.list_unchecked(list.name);
+        break;
     case list_check::shape::pairs_up: break;
     }
     const bool read_to_its_end = stamp_pairs(fs, buffers, reading, options.mode);

@@ -242,6 +242,22 @@ struct standard_error_info {
     bool c1_controls = false;
 };
 
+/// How the control list spells its names, as a first reading of it found:
+/// in ASCII alone, which every reading reads alike; in UTF-8 (it begins
+/// with a byte order mark, or every byte of it is UTF-8 and some character
+/// takes several); or in bytes of no encoding that they show.
+enum class list_spelling : std::uint8_t { ascii, utf8, bytes };
+
+/// What a platform reads a list's names as: its words for it, for -v
+/// ("UTF-8"), none where a name is its bytes whatever the list; and
+/// whether standard output and standard error now show the names as UTF-8
+/// characters, where bytes 0x80 to 0x9F begin no character and C1
+/// controls are two bytes.
+struct name_reading {
+    std::string_view words;
+    bool c1_controls = false;
+};
+
 /// The result of a read or a write: on `ok`, how many bytes moved
 /// (0 on a read is the end of the file).
 struct transfer_result : io_result {
@@ -303,6 +319,9 @@ public:
     virtual standard_output_info standard_output() = 0;
     /// Standard error, open for the whole run if it is open at its start.
     virtual standard_error_info standard_error() = 0;
+    /// From now on, names are those of a list spelt so; where a name is its
+    /// bytes whatever the list, nothing changes.
+    virtual name_reading read_names_as(list_spelling spelling) = 0;
 };
 
 /// Why a call failed, in the operating system's own words for its `code`

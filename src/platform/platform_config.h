@@ -63,6 +63,10 @@ struct choices {
     /// where the platform's standard output and error say they do: where
     /// not, such bytes are the code page's characters, and shown as they are.
     bool c1_may_be_controls;
+    /// Whether a name is read as the list spells it (UTF-8, or a code page
+    /// of its own), so that a first reading judges the list's spelling;
+    /// where not, a name is its bytes, and only a byte order mark is seen.
+    bool names_read_by_spelling = false;
 
     /// Where the copy of a large input runs on two threads (the platform's
     /// CMake list says whether it does: `copies_on_two_threads` below), one

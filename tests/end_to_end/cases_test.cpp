@@ -506,12 +506,37 @@ TEST_F(windows_names, nul_is_the_null_device) {
     EXPECT_EQ(snapshot(), expected);
 }
 
-TEST_F(windows_names, a_byte_above_127_names_the_file_dos_would_have_named) {
-    // 0x82 is e with an acute accent in the OEM code pages of western Europe.
-    add({{"specfil.lst", "L caf\x82.txt sortie"}, {"caf\xc3\xa9.txt", "x\n"}});
-    const outcome result = run();
-    EXPECT_EQ(result.console, "");
-    EXPECT_EQ(read_file(path("sortie")), "L\r\nx\r\n");
+// A byte above 127 names the file that DOS would have named, in the OEM
+// code page (0x82 is e with an acute accent in those of western Europe),
+// unless the list is UTF-8 as Notepad saves it, with a byte order mark or
+// without. -v says which reading was taken.
+TEST_F(windows_names, a_list_s_names_are_read_in_utf8_or_else_in_the_oem_code_page) {
+    const struct {
+        const char* title;
+        const char* list;
+        const char* console;
+        const char* reading;
+        const char* stamped;  // what "sortie" holds
+    } cases[] = {
+        {"a DOS editor's list", "L caf\x82.txt sortie", "", "the OEM code page", "L\r\nx\r\n"},
+        {"Notepad's UTF-8", "Caf\xC3\xA9\r\ncaf\xC3\xA9.txt sortie\r\n", "", "UTF-8",
+         "Caf\xC3\xA9\r\nx\r\n"},
+        {"Notepad's UTF-8 with a byte order mark", "\xEF\xBB\xBFL\r\ncaf\xC3\xA9.txt sortie\r\n",
+         "", "UTF-8", "\xEF\xBB\xBFL\r\nx\r\n"},
+        {"UTF-8 but for one byte", "L caf\xC3\xA9.txt s1 caf\x82.txt sortie",
+         "caf\xC3\xA9.txt Not Found\r\n", "the OEM code page", "L\r\nx\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        add({{"specfil.lst", c.list}, {"caf\xc3\xa9.txt", "x\n"}});
+        const outcome result = run({"/V"});
+        EXPECT_EQ(result.console, c.console);
+        EXPECT_NE(
+            result.error.find(std::string("specfil.lst: names read in ") + c.reading + "\r\n"),
+            std::string::npos)
+            << result.error;
+        EXPECT_EQ(read_file(path("sortie")), c.stamped);
+    }
 }
 
 }  // namespace

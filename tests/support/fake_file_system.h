@@ -108,6 +108,7 @@ public:
     std::string_view working_directory(std::span<char> room) override;
     platform::standard_output_info standard_output() override;
     platform::standard_error_info standard_error() override { return {error_handle, true}; }
+    platform::name_reading read_names_as(platform::list_spelling) override { return {}; }
     /// What an interruption would write now, and every line it was given.
     void say_if_interrupted(std::span<const char> line) override {
         interruption_line.assign(line.data(), line.size());

@@ -68,6 +68,9 @@ public:
     platform::standard_error_info standard_error() override {
         return told("standard_error").standard_error();
     }
+    platform::name_reading read_names_as(platform::list_spelling spelling) override {
+        return told("read_names_as").read_names_as(spelling);
+    }
 
 private:
     platform::file_system& told(const char* call) {

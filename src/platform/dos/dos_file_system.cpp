@@ -504,6 +504,9 @@ public:
     standard_error_info standard_error() override {
         return {device_information_of(2).open ? file_handle{2} : file_handle{}};
     }
+
+    // A name is its bytes, in the code page DOS runs in.
+    name_reading read_names_as(list_spelling) override { return {}; }
 };
 
 }  // namespace

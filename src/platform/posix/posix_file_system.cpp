@@ -298,6 +298,9 @@ public:
         return {file_handle{posix::standard_error}, true};
     }
 
+    // A name is its bytes, which the system takes as they are.
+    name_reading read_names_as(list_spelling) override { return {}; }
+
 private:
     // The kind and the id of what a name leads to, and its status in `st`.
     // A name that goes on past a file as if it were a directory

@@ -119,8 +119,22 @@ bool on_console_interrupt(void (*handler)()) {
 
 void exit_process(std::uint32_t status) { ExitProcess(status); }
 
-int oem_to_wide(const char* name, wide_char* into, int room) {
+int name_to_wide(name_code_page page, const char* name, wide_char* into, int room) {
+    if (page == name_code_page::utf8)
+        return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide(into), room);
     return MultiByteToWideChar(CP_OEMCP, 0, name, -1, wide(into), room);
+}
+
+int utf8_to_wide(const char* text, int length, wide_char* into, int room) {
+    return MultiByteToWideChar(CP_UTF8, 0, text, length, wide(into), room);
+}
+
+bool write_console(handle console, const wide_char* text, std::uint32_t count,
+                   std::uint32_t& written) {
+    DWORD done = 0;
+    const BOOL wrote = WriteConsoleW(native(console), wide(text), count, &done, nullptr);
+    written = done;
+    return wrote != 0;
 }
 
 int wide_to_oem(const wide_char* text, char* into, int room) {

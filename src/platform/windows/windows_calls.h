@@ -56,8 +56,18 @@ bool is_console(handle file);
 /// handle of shows bytes in (a process has one console); 0 on a failure.
 std::uint32_t console_output_code_page(handle console);
 inline constexpr std::uint32_t utf8_code_page = 65001;
-/// MultiByteToWideChar from the OEM code page; 0 when it fails.
-int oem_to_wide(const char* name, wide_char* into, int room);
+/// WriteConsoleW: `count` UTF-16 units shown on a console, whatever code
+/// page it shows bytes in.
+bool write_console(handle console, const wide_char* text, std::uint32_t count,
+                   std::uint32_t& written);
+/// What a name's bytes are read in: the OEM code page, or UTF-8.
+enum class name_code_page : std::uint8_t { oem, utf8 };
+/// MultiByteToWideChar of a NUL-terminated name, the NUL too; 0 when it
+/// fails, and for UTF-8 where the name is not UTF-8 (MB_ERR_INVALID_CHARS).
+int name_to_wide(name_code_page page, const char* name, wide_char* into, int room);
+/// MultiByteToWideChar of `length` bytes of UTF-8 text, each byte that
+/// begins no character as U+FFFD; the units written, 0 when it fails.
+int utf8_to_wide(const char* text, int length, wide_char* into, int room);
 /// WideCharToMultiByte into the OEM code page: the bytes written, with a
 /// NUL; 0 when it fails.
 int wide_to_oem(const wide_char* text, char* into, int room);

@@ -7,6 +7,7 @@
 #include "platform/two_part_write.h"
 #include "windows_calls.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -58,13 +59,15 @@ constexpr io_result directory_refusal{io_status::directory, win::directory_name_
 constexpr io_result sharing_refusal{io_status::refused, win::sharing_violation};
 
 // A name in the list is bytes as a DOS program wrote them, so it is read in
-// the OEM code page: the byte that named a file under DOS names it here. It
-// is turned in a buffer of a fixed size, so that no name can make the
-// program ask for memory; a longer one names no file (empty).
+// the OEM code page: the byte that named a file under DOS names it here;
+// a list that an editor of today saved in UTF-8 is read in UTF-8. It is
+// turned in a buffer of a fixed size, so that no name can make the
+// program ask for memory; a longer one, or one that is not of its code
+// page, names no file (empty).
 class wide_name {
 public:
-    explicit wide_name(const char* name) {
-        if (win::oem_to_wide(name, chars_.data(), static_cast<int>(chars_.size())) <= 0)
+    wide_name(const char* name, win::name_code_page page) {
+        if (win::name_to_wide(page, name, chars_.data(), static_cast<int>(chars_.size())) <= 0)
             chars_[0] = u'\0';
     }
     const win::wide_char* c_str() const { return chars_.data(); }
@@ -142,6 +145,58 @@ std::uint32_t asked_of(std::size_t size) {
     return static_cast<std::uint32_t>(size < most_per_call ? size : most_per_call);
 }
 
+// How many bytes at the end of `bytes` begin a UTF-8 character that goes
+// on past them.
+std::size_t cut_character(std::span<const char> bytes) {
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80) continue;  // a byte that goes on a character
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+// A console shown the characters that UTF-8 text spells, whatever code page
+// it shows bytes in (WriteConsoleW). The bytes of a character that a write
+// cuts wait for the next write, which the rest of its line makes.
+class console_text {
+public:
+    bool show(win::handle console, std::span<const char> bytes) {
+        std::array<char, 256> chunk{};
+        std::array<win::wide_char, chunk.size()> units{};
+        while (!bytes.empty()) {
+            std::copy_n(tail_.begin(), tail_size_, chunk.begin());
+            const std::size_t taken = std::min(bytes.size(), chunk.size() - tail_size_);
+            std::copy_n(bytes.begin(), taken,
+                        chunk.begin() + static_cast<std::ptrdiff_t>(tail_size_));
+            bytes = bytes.subspan(taken);
+            std::size_t size = tail_size_ + taken;
+            tail_size_ = cut_character(std::span(chunk.data(), size));
+            size -= tail_size_;
+            std::copy_n(chunk.begin() + static_cast<std::ptrdiff_t>(size), tail_size_,
+                        tail_.begin());
+            if (size == 0) continue;
+            const int count = win::utf8_to_wide(chunk.data(), static_cast<int>(size), units.data(),
+                                                static_cast<int>(units.size()));
+            if (count <= 0) return false;
+            for (std::uint32_t done = 0; done < static_cast<std::uint32_t>(count);) {
+                std::uint32_t written = 0;
+                if (!win::write_console(console, units.data() + done,
+                                        static_cast<std::uint32_t>(count) - done, written) ||
+                    written == 0)
+                    return false;
+                done += written;
+            }
+        }
+        return true;
+    }
+
+private:
+    std::array<char, 3> tail_{};
+    std::size_t tail_size_ = 0;
+};
+
 transfer_result write_one(file_handle handle, std::span<const char> bytes) {
     std::uint32_t count = 0;
     if (!win::write_file(native(handle), bytes.data(), asked_of(bytes.size()), count))
@@ -152,8 +207,8 @@ transfer_result write_one(file_handle handle, std::span<const char> bytes) {
 class windows_file_system final : public file_system {
 public:
     open_result open_read(const char* name) override {
-        const win::handle handle =
-            open_shared(wide_name(name), win::access::read, win::disposition::open_existing);
+        const win::handle handle = open_shared(wide_name(name, names_), win::access::read,
+                                               win::disposition::open_existing);
         if (handle == win::invalid_handle) return failed_with<open_result>(failure());
         open_result opened;
         opened.status = io_status::ok;
@@ -166,7 +221,7 @@ public:
     // truncated. A read-only file is not written even where the system would let
     // it (as Wine does for root).
     open_result open_write(const char* name) override {
-        const wide_name wide(name);
+        const wide_name wide(name, names_);
         open_result opened;
         opened.status = io_status::ok;
         const win::handle made =
@@ -206,7 +261,7 @@ public:
     // read (its access list, another program's open without sharing) only
     // an open for reading tells, which reads nothing.
     entry look(const char* name) override {
-        const wide_name wide(name);
+        const wide_name wide(name, names_);
         const win::handle handle = open_for_no_access(wide.c_str());
         if (handle == win::invalid_handle) return looked_past_a_file(name, failure());
         const handle_kind kind = kind_of(handle);
@@ -239,7 +294,7 @@ public:
     // taken for that file: to the eye it names it, and an output of that
     // file must be kept from the pair whose input it spells. What opens
     // meet is still the name's own failure.
-    static entry looked_past_a_file(const char* name, io_result missing) {
+    entry looked_past_a_file(const char* name, io_result missing) const {
         std::array<char, 1024> path{};
         std::size_t length = std::strlen(name);
         if (missing.code != win::invalid_name || length >= path.size())
@@ -247,7 +302,7 @@ public:
         std::memcpy(path.data(), name, length);
         while (length > 1 && (path[length - 1] == '\\' || path[length - 1] == '/')) --length;
         path[length] = '\0';
-        const win::handle handle = open_for_no_access(wide_name(path.data()).c_str());
+        const win::handle handle = open_for_no_access(wide_name(path.data(), names_).c_str());
         if (handle == win::invalid_handle) return failed_with<entry>(missing);
         const handle_kind kind = kind_of(handle);
         win::close_handle(handle);
@@ -268,7 +323,7 @@ public:
     // forms (streams, trailing dots and devices as it resolves them), in
     // capitals as it compares names.
     prospect foresee(const char* name) override {
-        const wide_name wide(name);
+        const wide_name wide(name, names_);
         const win::handle existing = open_for_no_access(wide.c_str());
         if (existing != win::invalid_handle) {
             win::close_handle(existing);
@@ -361,6 +416,13 @@ public:
 
     transfer_result write(file_handle handle, std::span<const char> first,
                           std::span<const char> second) override {
+        using console = open_file_state::console;
+        if (names_ == win::name_code_page::utf8 && handle.state.on_console != console::none) {
+            console_text& text = consoles_[handle.state.on_console == console::output ? 0 : 1];
+            if (!text.show(native(handle), first) || !text.show(native(handle), second))
+                return failed_with<transfer_result>(failure());
+            return moved(static_cast<std::uint32_t>(first.size() + second.size()));
+        }
         return write_in_two([&](std::span<const char> bytes) { return write_one(handle, bytes); },
                             first, second);
     }
@@ -388,13 +450,14 @@ public:
         if (handle == 0 || handle == win::invalid_handle) return {};  // started without one
         const bool console = win::is_console(handle);
         const handle_kind kind = kind_of(handle);
+        const file_handle output = standard(handle, console, open_file_state::console::output);
         // Wine tells of a standard output redirected to a file only its
         // number: it may then be any file of that number.
         std::uint64_t number = 0;
         if (kind.unknown() && win::file_number_of(handle, number))
-            return {wrap(handle), console, file_identity::of_number(number),
+            return {output, console, file_identity::of_number(number),
                     c1_controls(handle, console)};
-        return {wrap(handle), console, kind.identity(), c1_controls(handle, console)};
+        return {output, console, kind.identity(), c1_controls(handle, console)};
     }
 
     void say_if_interrupted(std::span<const char> line) override {
@@ -406,15 +469,40 @@ public:
     standard_error_info standard_error() override {
         const win::handle handle = win::standard_handle(win::standard::error);
         if (handle == 0 || handle == win::invalid_handle) return {};
-        return {wrap(handle), c1_controls(handle, win::is_console(handle))};
+        const bool console = win::is_console(handle);
+        return {standard(handle, console, open_file_state::console::error),
+                c1_controls(handle, console)};
+    }
+
+    // A UTF-8 list's names are read in UTF-8, and shown on a console as
+    // the characters they spell; any other list's in the OEM code page,
+    // which needs no word where they are ASCII.
+    name_reading read_names_as(list_spelling spelling) override {
+        names_ =
+            spelling == list_spelling::utf8 ? win::name_code_page::utf8 : win::name_code_page::oem;
+        switch (spelling) {
+        case list_spelling::ascii: return {};
+        case list_spelling::utf8: return {"UTF-8", true};
+        case list_spelling::bytes: break;
+        }
+        return {"the OEM code page", false};
     }
 
 private:
+    static file_handle standard(win::handle handle, bool console, open_file_state::console which) {
+        file_handle standard = wrap(handle);
+        if (console) standard.state.on_console = which;
+        return standard;
+    }
+
     // A console takes bytes 0x80 to 0x9F as controls only as UTF-8, under
     // code page 65001; in an OEM code page they are letters (0x82 is é).
     static bool c1_controls(win::handle handle, bool console) {
         return console && win::console_output_code_page(handle) == win::utf8_code_page;
     }
+
+    win::name_code_page names_ = win::name_code_page::oem;
+    std::array<console_text, 2> consoles_;  // standard output's, standard error's
 };
 
 }  // namespace

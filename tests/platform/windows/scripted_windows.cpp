@@ -22,12 +22,110 @@ constexpr std::uint32_t volume = 7;
 // What GetLastError() gives, which each thread has of its own.
 thread_local std::uint32_t last_error_value = 0;
 
-std::string narrow(const win::wide_char* text) {
+constexpr std::uint32_t no_unicode_translation = 1113;
+
+// Code page 437, as Windows maps its bytes above 127: the OEM code page of
+// an English Windows, and of Wine in the C locale.
+constexpr std::u16string_view cp437_high =
+    u"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+    u"└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
+static_assert(cp437_high.size() == 128);
+
+std::u16string from_cp437(std::string_view bytes) {
+    std::u16string units;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += byte < 0x80 ? static_cast<char16_t>(byte) : cp437_high[byte - 0x80];
+    }
+    return units;
+}
+
+// Each unit that code page 437 has no byte for becomes '?', as
+// WideCharToMultiByte's default character.
+std::string to_cp437(std::u16string_view units) {
     std::string bytes;
-    for (; *text != 0; ++text) bytes += static_cast<char>(*text);
+    for (const char16_t unit : units) {
+        const std::size_t high = cp437_high.find(unit);
+        bytes += unit < 0x80                         ? static_cast<char>(unit)
+                 : high != std::u16string_view::npos ? static_cast<char>(0x80 + high)
+                                                     : '?';
+    }
     return bytes;
 }
 
+// UTF-8 as Windows reads it: no character in more bytes than it needs, no
+// surrogate, none above U+10FFFF. Strict, a byte that begins no character
+// fails the whole; else it stands as U+FFFD.
+std::optional<std::u16string> from_utf8(std::string_view bytes, bool strict) {
+    std::u16string units;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const std::size_t length = lead < 0x80                    ? 1
+                                   : lead >= 0xC2 && lead <= 0xDF ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        bool whole = length != 0 && at + length <= bytes.size();
+        for (std::size_t i = 1; whole && i < length; ++i) {
+            const auto next = static_cast<unsigned char>(bytes[at + i]);
+            whole = (next & 0xC0) == 0x80;
+            c = (c << 6) | (next & 0x3F);
+        }
+        const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        whole = whole && (length == 1 || c >= least) && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+        if (!whole) {
+            if (strict) return std::nullopt;
+            units += u'\uFFFD';
+            ++at;
+            continue;
+        }
+        if (c >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(c);
+        }
+        at += length;
+    }
+    return units;
+}
+
+std::string to_utf8(std::u16string_view units) {
+    std::string bytes;
+    for (std::size_t at = 0; at < units.size(); ++at) {
+        char32_t c = units[at];
+        if (c >= 0xD800 && c <= 0xDBFF && at + 1 < units.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++at] - 0xDC00);
+        }
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if (c < 0x800) {
+            bytes += static_cast<char>(0xC0 | (c >> 6));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes += static_cast<char>(0xE0 | (c >> 12));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xF0 | (c >> 18));
+            bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+// The scripted Windows keeps its names in UTF-8.
+std::string narrow(const win::wide_char* text) { return to_utf8(text); }
+
+// Puts `units` and a NUL into `into`, as a call that fills a buffer does;
+// the units put, with the NUL, or 0 and ERROR_INSUFFICIENT_BUFFER.
+int put_units(std::u16string_view units, win::wide_char* into, int room, bool with_nul);
+
+// Only ASCII letters are folded: the scripted volume compares the others
+// as they are, where NTFS would fold them by its table (É and é are one).
 std::string capitals(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -68,6 +166,17 @@ std::string_view message_words(std::uint32_t code) {
     case 1117: return "The request could not be performed because of an I/O device error.\r\n";
     default: return "";
     }
+}
+
+int put_units(std::u16string_view units, win::wide_char* into, int room, bool with_nul) {
+    const std::size_t needed = units.size() + (with_nul ? 1 : 0);
+    if (needed > static_cast<std::size_t>(room)) {
+        last_error_value = insufficient_buffer;
+        return 0;
+    }
+    std::copy(units.begin(), units.end(), into);
+    if (with_nul) into[units.size()] = 0;
+    return static_cast<int>(needed);
 }
 
 }  // namespace
@@ -295,7 +404,11 @@ bool scripted_windows::write_file(win::handle file, const char* from, std::uint3
     if (planned_here) n = planned_here->kind == fault_kind::no_transfer ? 0 : (n + 1) / 2;
     moved = static_cast<std::uint32_t>(n);
     if (entry->console != 0) {
-        (entry->console == 1 ? standard_output : standard_error).append(from, n);
+        // What the console shows, in UTF-8: the bytes as its code page reads them.
+        const std::string_view bytes(from, n);
+        (entry->console == 1 ? standard_output : standard_error) +=
+            console_code_page == win::utf8_code_page ? std::string(bytes)
+                                                     : to_utf8(from_cp437(bytes));
     } else if (entry->path != "\\\\.\\NUL") {
         std::string& bytes = files.at(entry->path).bytes;
         if (bytes.size() < entry->position + n) bytes.resize(entry->position + n);
@@ -353,21 +466,49 @@ std::uint32_t scripted_windows::console_output_code_page(win::handle console) {
     return console_code_page;
 }
 
-int scripted_windows::oem_to_wide(const char* name, win::wide_char* into, int room) {
+int scripted_windows::name_to_wide(win::name_code_page page, const char* name, win::wide_char* into,
+                                   int room) {
     if (failed(meet("MultiByteToWideChar", full_path(name)))) return 0;
-    const std::size_t length = std::strlen(name);
-    if (length + 1 > static_cast<std::size_t>(room)) {
-        last_error_value = insufficient_buffer;
+    const std::optional<std::u16string> units =
+        page == win::name_code_page::oem ? from_cp437(name) : from_utf8(name, true);
+    if (!units) {
+        last_error_value = no_unicode_translation;
         return 0;
     }
-    for (std::size_t i = 0; i <= length; ++i)
-        into[i] = static_cast<win::wide_char>(static_cast<unsigned char>(name[i]));
-    return static_cast<int>(length + 1);
+    return put_units(*units, into, room, true);
+}
+
+int scripted_windows::utf8_to_wide(const char* text, int length, win::wide_char* into, int room) {
+    if (failed(meet("MultiByteToWideChar", "text"))) return 0;
+    return put_units(*from_utf8(std::string_view(text, static_cast<std::size_t>(length)), false),
+                     into, room, false);
+}
+
+bool scripted_windows::write_console(win::handle console, const win::wide_char* text,
+                                     std::uint32_t count, std::uint32_t& written) {
+    written = 0;
+    const std::optional<fault> planned_here = meet("WriteConsoleW", subject_of(console));
+    if (failed(planned_here)) return false;
+    open_entry* entry = entry_of(console);
+    if (entry == nullptr) return false;
+    if (entry->console == 0) {
+        last_error_value = invalid_handle_error;
+        return false;
+    }
+    // Taken to take whole characters, never half a surrogate pair: whether
+    // a console of Windows may is not known.
+    std::size_t n = count;
+    if (planned_here) n = planned_here->kind == fault_kind::no_transfer ? 0 : (n + 1) / 2;
+    if (n != 0 && n < count && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) ++n;
+    (entry->console == 1 ? standard_output : standard_error) +=
+        to_utf8(std::u16string_view(text, n));
+    written = static_cast<std::uint32_t>(n);
+    return true;
 }
 
 int scripted_windows::wide_to_oem(const win::wide_char* text, char* into, int room) {
-    const std::string bytes = narrow(text);
-    if (failed(meet("WideCharToMultiByte", bytes))) return 0;
+    const std::string bytes = to_cp437(text);
+    if (failed(meet("WideCharToMultiByte", narrow(text)))) return 0;
     if (bytes.size() + 1 > static_cast<std::size_t>(room)) {
         last_error_value = insufficient_buffer;
         return 0;
@@ -380,10 +521,11 @@ std::uint32_t scripted_windows::full_path_name(const win::wide_char* name, win::
                                                std::uint32_t room) {
     const std::string path = full_path(narrow(name));
     if (failed(meet("GetFullPathNameW", path))) return 0;
-    if (path.size() + 1 > room) return static_cast<std::uint32_t>(path.size() + 1);
-    for (std::size_t i = 0; i <= path.size(); ++i)
-        into[i] = static_cast<win::wide_char>(static_cast<unsigned char>(path.c_str()[i]));
-    return static_cast<std::uint32_t>(path.size());
+    const std::u16string units = *from_utf8(path, false);
+    if (units.size() + 1 > room) return static_cast<std::uint32_t>(units.size() + 1);
+    std::copy(units.begin(), units.end(), into);
+    into[units.size()] = 0;
+    return static_cast<std::uint32_t>(units.size());
 }
 
 void scripted_windows::to_upper(win::wide_char* text, std::uint32_t length) {
@@ -471,8 +613,15 @@ void exit_process(std::uint32_t status) {
 std::uint32_t console_output_code_page(handle console) {
     return one_at_a_time([&](auto& w) { return w.console_output_code_page(console); });
 }
-int oem_to_wide(const char* name, wide_char* into, int room) {
-    return one_at_a_time([&](auto& w) { return w.oem_to_wide(name, into, room); });
+bool write_console(handle console, const wide_char* text, std::uint32_t count,
+                   std::uint32_t& written) {
+    return one_at_a_time([&](auto& w) { return w.write_console(console, text, count, written); });
+}
+int name_to_wide(name_code_page page, const char* name, wide_char* into, int room) {
+    return one_at_a_time([&](auto& w) { return w.name_to_wide(page, name, into, room); });
+}
+int utf8_to_wide(const char* text, int length, wide_char* into, int room) {
+    return one_at_a_time([&](auto& w) { return w.utf8_to_wide(text, length, into, room); });
 }
 int wide_to_oem(const wide_char* text, char* into, int room) {
     return one_at_a_time([&](auto& w) { return w.wide_to_oem(text, into, room); });

@@ -44,11 +44,14 @@ public:
     /// Files by full path in capitals ("C:\WORK\IN.TXT"), and directories.
     std::map<std::string, stored_file> files;
     std::set<std::string> directories{"C:\\", "C:\\WORK"};
+    /// What the console shows, in UTF-8, of what each standard stream
+    /// writes to it.
     std::string standard_output, standard_error;
     /// Whether the process may open a read-only file for writing, as Wine
     /// lets root do.
     bool writes_read_only_files = false;
-    /// The code page the console shows bytes in (GetConsoleOutputCP).
+    /// The code page the console shows bytes in (GetConsoleOutputCP): 437,
+    /// which is the OEM code page, or 65001.
     std::uint32_t console_code_page = 437;
     /// The console's Ctrl-C handler, once one is set in the process, and
     /// the status an exit of the process was asked with.
@@ -90,7 +93,11 @@ public:
     std::uint32_t console_output_code_page(platform::win::handle console);
     bool on_console_interrupt(void (*handler)());
     void exit_process(std::uint32_t status);
-    int oem_to_wide(const char* name, platform::win::wide_char* into, int room);
+    bool write_console(platform::win::handle console, const platform::win::wide_char* text,
+                       std::uint32_t count, std::uint32_t& written);
+    int name_to_wide(platform::win::name_code_page page, const char* name,
+                     platform::win::wide_char* into, int room);
+    int utf8_to_wide(const char* text, int length, platform::win::wide_char* into, int room);
     int wide_to_oem(const platform::win::wide_char* text, char* into, int room);
     std::uint32_t full_path_name(const platform::win::wide_char* name,
                                  platform::win::wide_char* into, std::uint32_t room);

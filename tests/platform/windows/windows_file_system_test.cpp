@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -367,14 +368,14 @@ std::string output_of(const windows_case& c, const scripted_windows& windows) {
 
 // A console shows a name's control bytes escaped; bytes 0x80 to 0x9F are
 // controls only under code page 65001, and letters in an OEM code page
-// (0x82 is é, 0x9B is ¢ in code page 437).
+// (0x82 is é, 0x9B is ¢ in code page 437, which the console shows).
 TEST(windows_layer, a_console_shows_control_bytes_escaped_by_its_code_page) {
     const struct {
         std::uint32_t code_page;
         const char* output;
         const char* reason;
     } cases[] = {
-        {437, "<1B>[2J\x82\x9b Not Found\r\n", "<1B>[2J\x82\x9b"},
+        {437, "<1B>[2Jé¢ Not Found\r\n", "<1B>[2Jé¢"},
         {65001, "<1B>[2J<82><9B> Not Found\r\n", "<1B>[2J<82><9B>"},
     };
     for (const auto& c : cases) {
@@ -550,6 +551,133 @@ TEST(windows_layer, what_windows_decides_a_run_and_a_dry_run_say_alike) {
             EXPECT_FALSE(!to_the_console && changes_a_file(call)) << call;
         }
     }
+}
+
+// A list that Notepad saved names its files in UTF-8, with a byte order
+// mark or without; one that a DOS editor saved, in the OEM code page (437
+// here), as does any list that is not all UTF-8. The files, a redirected
+// standard output and the stamped header get the list's own bytes.
+TEST(windows_layer, a_list_in_utf8_names_its_files_in_utf8_and_any_other_in_the_oem_code_page) {
+    const struct {
+        const char* title;
+        const char* list;
+        const char* output;  // in LOG.TXT
+        const char* errors;
+        files after;
+    } cases[] = {
+        {"UTF-8 without a byte order mark",
+         "Café\r\ncafé.txt out.txt\r\n",
+         "",
+         "layerstamp: specfil.lst: names read in UTF-8\r\nlayerstamp: 1 pair stamped\r\n",
+         {{"OUT.TXT", "Café\r\nx\r\n"}}},
+        {"UTF-8 with a byte order mark",
+         "\xEF\xBB\xBFL\r\ncafé.txt out.txt\r\n",
+         "",
+         "layerstamp: specfil.lst: begins with a byte order mark, kept in the layer name\r\n"
+         "layerstamp: specfil.lst: names read in UTF-8\r\nlayerstamp: 1 pair stamped\r\n",
+         {{"OUT.TXT", "\xEF\xBB\xBFL\r\nx\r\n"}}},
+        {"code page 437, where 0x82 is é",
+         "Caf\x82\r\ncaf\x82.txt out.txt\r\n",
+         "",
+         "layerstamp: specfil.lst: names read in the OEM code page\r\n"
+         "layerstamp: 1 pair stamped\r\n",
+         {{"OUT.TXT", "Caf\x82\r\nx\r\n"}}},
+        {"UTF-8 but for one byte: all in the OEM code page",
+         "L\r\ncafé.txt out.txt\r\nx\x82.txt y.txt\r\n",
+         "café.txt Not Found\r\nx\x82.txt Not Found\r\n",
+         // Standard error is the console, which shows the bytes as read.
+         "layerstamp: specfil.lst: names read in the OEM code page\r\n"
+         "layerstamp: caf├⌐.txt: The system cannot find the file specified\r\n"
+         "layerstamp: xé.txt: The system cannot find the file specified\r\n"
+         "layerstamp: 0 pairs stamped, 2 inputs not found\r\n",
+         {{"OUT.TXT", ""}, {"Y.TXT", ""}}},
+        {"ASCII, which every reading reads alike",
+         "L\r\nin.txt out.txt\r\n",
+         "",
+         "layerstamp: 1 pair stamped\r\n",
+         {{"OUT.TXT", "L\r\nin\r\n"}}},
+        {"bytes past the 31 a word keeps, which no pair uses, are not judged",
+         "L\r\ncafé.txt out.txt\r\n0123456789012345678901234567890\x82 z.txt\r\n",
+         "0123456789012345678901234567890... Name Too Long\r\n",
+         "layerstamp: specfil.lst: names read in UTF-8\r\n",
+         {{"OUT.TXT", "L\r\nx\r\n"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        the_windows() = scripted_windows{};
+        the_windows().add("SPECFIL.LST", c.list);
+        the_windows().add("café.txt", "x\r\n");
+        the_windows().add("in.txt", "in\r\n");
+        the_windows().redirect_output("log.txt");
+        run_on_windows();
+        files left = the_windows().contents();
+        EXPECT_EQ(left["LOG.TXT"], c.output);
+        EXPECT_EQ(the_windows().standard_error.substr(0, std::strlen(c.errors)), c.errors);
+        for (const auto& [name, bytes] : c.after) EXPECT_EQ(left[name], bytes) << name;
+    }
+}
+
+// A console shows a UTF-8 list's names as the characters they spell,
+// whatever code page it shows bytes in, C1 controls escaped; the same
+// run redirected writes the list's bytes as they are.
+TEST(windows_layer, a_console_shows_a_utf8_list_s_names_as_characters) {
+    const char* const list =
+        "L\r\nnaïve.txt out.txt\r\na\xC2\x9B"
+        "b out.txt\r\n";
+    for (const std::uint32_t code_page : {437U, 65001U}) {
+        SCOPED_TRACE(code_page);
+        the_windows() = scripted_windows{};
+        the_windows().console_code_page = code_page;
+        the_windows().add("SPECFIL.LST", list);
+        run_on_windows();
+        EXPECT_EQ(the_windows().standard_output, "naïve.txt Not Found\r\na<C2><9B>b Not Found\r\n");
+        EXPECT_EQ(the_windows().standard_error,
+                  "layerstamp: specfil.lst: names read in UTF-8\r\n"
+                  "layerstamp: naïve.txt: The system cannot find the file specified\r\n"
+                  "layerstamp: a<C2><9B>b: The system cannot find the file specified\r\n"
+                  "layerstamp: 0 pairs stamped, 2 inputs not found\r\n");
+    }
+    the_windows() = scripted_windows{};
+    the_windows().add("SPECFIL.LST", list);
+    the_windows().redirect_output("log.txt");
+    run_on_windows();
+    EXPECT_EQ(the_windows().contents().at("LOG.TXT"),
+              "naïve.txt Not Found\r\na\xC2\x9B"
+              "b Not Found\r\n");
+}
+
+// Text for a console is cut wherever a buffer ends, inside a character
+// too: each cut, and a console that takes only some of the characters at a
+// time, shows the same; a console that takes none fails the write.
+TEST(windows_layer, a_console_shows_utf8_cut_anywhere_whole) {
+    const std::string text = "é€😀 x\r\n";
+    platform::file_system& fs = platform::system_file_system();
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        for (const bool in_part : {false, true}) {
+            SCOPED_TRACE(std::to_string(cut) + (in_part ? ", taken in part" : ""));
+            the_windows() = scripted_windows{};
+            const platform::file_handle console = fs.standard_output().handle;
+            fs.read_names_as(platform::list_spelling::utf8);
+            // The console takes half of what the next call gives it.
+            if (in_part) {
+                const std::size_t next = the_windows().calls.size() + (cut >= 2 ? 2 : 4);
+                the_windows().planned = {next, fault_kind::short_transfer, 0};
+            }
+            const std::string_view whole = text;
+            const platform::transfer_result first = fs.write(console, whole.substr(0, cut), {});
+            const platform::transfer_result second = fs.write(console, whole.substr(cut), {});
+            EXPECT_TRUE(first.ok() && second.ok());
+            EXPECT_EQ(first.count + second.count, text.size());
+            EXPECT_EQ(the_windows().standard_output, text);
+        }
+    }
+    the_windows() = scripted_windows{};
+    const platform::file_handle console = fs.standard_output().handle;
+    fs.read_names_as(platform::list_spelling::utf8);
+    the_windows().planned = {the_windows().calls.size() + 2, fault_kind::error, 6};
+    const platform::transfer_result failed = fs.write(console, std::string_view("é\r\n"), {});
+    EXPECT_EQ(failed.status, platform::io_status::failed);
+    EXPECT_EQ(failed.code, 6);
 }
 
 // With no list, -v names the spellings tried and the directory, as the
