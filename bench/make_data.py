@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Writes the benchmark's inputs into a directory, one directory a shape,
-each with its specfil.lst naming big.txt -> big.out:
+each with its specfil.lst naming big.txt -> big.out, and named by its size
+in MiB (lf-50-256m):
 
-  lf-50     LF line ends, lines of 0 to 100 bytes (50 on average)
-  crlf-50   the same text with CR LF line ends
-  lf-4k     LF line ends, lines of 4 KiB
-  lf-8      LF line ends, lines of 8 bytes
-  lf-50-1g  as lf-50, of BENCH_LARGE_MIB
-  small     many files of 2 KiB, CR LF, named in one list
+  lf-50-Nm    LF line ends, lines of 0 to 100 bytes (50 on average), MIB
+  crlf-50-Nm  the same text with CR LF line ends
+  lf-4k-Nm    LF line ends, lines of 4 KiB
+  lf-8-Nm     LF line ends, lines of 8 bytes
+  lf-50-Nm    as lf-50, of LARGE_MIB
+  small       many files of 2 KiB, CR LF, named in one list
 
 Usage: make_data.py DIR MIB LARGE_MIB PAIRS"""
 import os
@@ -58,11 +59,11 @@ def shape(where, name, size, shortest, longest, crlf=False):
 def main():
     where, mib, large_mib, pairs = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
     os.makedirs(where, exist_ok=True)
-    shape(where, "lf-50", mib * MIB, 0, 100)
-    shape(where, "crlf-50", mib * MIB, 0, 100, crlf=True)
-    shape(where, "lf-4k", mib * MIB, 4095, 4095)
-    shape(where, "lf-8", mib * MIB, 7, 7)
-    shape(where, "lf-50-1g", large_mib * MIB, 0, 100)
+    shape(where, f"lf-50-{mib}m", mib * MIB, 0, 100)
+    shape(where, f"crlf-50-{mib}m", mib * MIB, 0, 100, crlf=True)
+    shape(where, f"lf-4k-{mib}m", mib * MIB, 4095, 4095)
+    shape(where, f"lf-8-{mib}m", mib * MIB, 7, 7)
+    shape(where, f"lf-50-{large_mib}m", large_mib * MIB, 0, 100)
 
     small = os.path.join(where, "small")
     os.makedirs(small, exist_ok=True)
