@@ -97,10 +97,12 @@ open_result dry_file_system::open_existing(entry found) {
 }
 
 open_result dry_file_system::open_write(const char* name) {
+    truncation_ = success;
     const entry found = platform::retry_interrupted([&] { return real_.look(name); });
     if (found.ok() || found.status != io_status::not_found) {
         if (!found.ok()) return failed_with<open_result>(found);
         if (!found.writing.ok()) return failed_with<open_result>(found.writing);
+        truncation_ = found.truncating;
         return open_existing(found);
     }
     // A file an earlier pair made, or a new one, where the platform says
@@ -155,6 +157,7 @@ io_result dry_file_system::seek(file_handle, std::uint64_t) { return success; }
 
 // A file that the dry run made or remembers holds no bytes once emptied.
 io_result dry_file_system::truncate(file_handle handle) {
+    if (!truncation_.ok()) return truncation_;
     if (handle.value >= written_handles) {
         written_.at(static_cast<std::size_t>(handle.value - written_handles)).has_content = false;
     } else if (handle.value != not_made) {

@@ -89,6 +89,8 @@ private:
     // Half as many as are made: an id is the larger.
     std::array<written_file, platform::chosen.dry_run_files_made / 2> written_{};
     std::size_t written_count_ = 0;
+    // What the truncation of the file last opened for writing meets.
+    platform::io_result truncation_{platform::io_status::ok, 0};
 };
 
 }  // namespace layerstamp

@@ -176,6 +176,10 @@ struct entry : io_result {
     bool has_content = false;  // a file that holds bytes, which an open to write must truncate
     io_result reading{io_status::ok, 0};
     io_result writing{io_status::ok, 0};
+    // What its truncation would meet once an open for writing took it: a
+    // platform whose open takes a file that another holds (Windows: one
+    // not shared for writing) refuses only to cut it.
+    io_result truncating{io_status::ok, 0};
 };
 
 /// Where a file made under a name would be, in the platform's own terms

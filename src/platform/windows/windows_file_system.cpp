@@ -255,12 +255,17 @@ public:
         return opened;
     }
 
+    entry look(const char* name) override { return looked(name, true); }
+    // A run's own opens meet what the probes of `look` would foresee.
+    entry glance(const char* name) override { return looked(name, false); }
+
     // Opened for no access at all, a file that may not be read still shows
     // which file it is; a directory too, which an open for reading or for
     // writing refuses as access denied. Whether a file of a disk may be
-    // read (its access list, another program's open without sharing) only
-    // an open for reading tells, which reads nothing.
-    entry look(const char* name) override {
+    // read or written (its access list, another program's open that does
+    // not share it) only an open for reading or for writing tells, which
+    // reads nothing, writes nothing and makes nothing: `probed`.
+    entry looked(const char* name, bool probed) const {
         const wide_name wide(name, names_);
         const win::handle handle = open_for_no_access(wide.c_str());
         if (handle == win::invalid_handle) return looked_past_a_file(name, failure());
@@ -276,16 +281,27 @@ public:
             if (found.kind == entry_kind::directory) found.reading = access_denied;
             found.has_content = found.kind == entry_kind::file && info.size != 0;
             if (has(info, win::directory | win::read_only)) found.writing = access_denied;
-            if (found.kind == entry_kind::file) found.reading = readable(wide);
+            if (probed && found.kind == entry_kind::file) {
+                found.reading = opens_for(wide, win::access::read);
+                const io_result writes =
+                    found.writing.ok() ? opens_for(wide, win::access::write) : found.writing;
+                // As `open_write` takes a file that another holds, and its
+                // truncation refuses it.
+                if (writes.code == static_cast<int>(win::sharing_violation)) {
+                    found.truncating = sharing_refusal;
+                    found.has_content = true;
+                } else {
+                    found.writing = writes;
+                }
+            }
         }
         return found;
     }
 
-    static io_result readable(const wide_name& wide) {
-        const win::handle reader =
-            open_shared(wide, win::access::read, win::disposition::open_existing);
-        if (reader == win::invalid_handle) return failure();
-        win::close_handle(reader);
+    static io_result opens_for(const wide_name& wide, win::access mode) {
+        const win::handle opened = open_shared(wide, mode, win::disposition::open_existing);
+        if (opened == win::invalid_handle) return failure();
+        win::close_handle(opened);
         return success;
     }
 

@@ -190,7 +190,7 @@ scripted_windows::stored_file& scripted_windows::add(const std::string& name,
                                                      const std::string& bytes,
                                                      std::uint32_t attributes) {
     stored_file& made = files[full_path(name)];
-    made = {bytes, attributes, next_index_++};
+    made = {bytes, attributes, next_index_++, false, std::nullopt};
     return made;
 }
 
@@ -207,7 +207,8 @@ std::size_t scripted_windows::open_handles() const {
 
 void scripted_windows::redirect_output(const std::string& name) {
     const std::string path = full_path(name);
-    if (!files.contains(path)) files[path] = {"", 0, next_index_++};
+    if (!files.contains(path)) files[path] = {"", 0, next_index_++, false, std::nullopt};
+    files.at(path).held_sharing = share_read;
     handles_[output_handle] = {path, 0, false, true, 0, true};
 }
 
@@ -286,10 +287,11 @@ scripted_windows::open_entry* scripted_windows::entry_of(win::handle file) {
 win::handle scripted_windows::create_file(const win::wide_char* name, win::access mode,
                                           win::disposition how, bool any_kind) {
     const std::string path = full_path(narrow(name));
-    const char* const kind = mode == win::access::none             ? "CreateFileW/none"
-                             : mode == win::access::read           ? "CreateFileW/read"
-                             : how == win::disposition::create_new ? "CreateFileW/new"
-                                                                   : "CreateFileW/write";
+    const char* const kind = mode == win::access::none                ? "CreateFileW/none"
+                             : mode == win::access::read              ? "CreateFileW/read"
+                             : how == win::disposition::create_new    ? "CreateFileW/new"
+                             : how == win::disposition::open_existing ? "CreateFileW/write-existing"
+                                                                      : "CreateFileW/write";
     if (failed(meet(kind, path))) return win::invalid_handle;
     const auto refuse = [&](std::uint32_t error) {
         last_error_value = error;
@@ -310,13 +312,17 @@ win::handle scripted_windows::create_file(const win::wide_char* name, win::acces
     } else if (const auto it = files.find(path); it != files.end()) {
         if (how == win::disposition::create_new) return refuse(win::file_exists);
         if (mode != win::access::none && it->second.unreadable) return refuse(win::access_denied);
+        if (const std::optional<std::uint32_t> shared = it->second.held_sharing;
+            shared && ((mode == win::access::read && (*shared & share_read) == 0) ||
+                       (mode == win::access::write && (*shared & share_write) == 0)))
+            return refuse(win::sharing_violation);
         if (mode == win::access::write && (it->second.attributes & win::read_only) != 0 &&
             !writes_read_only_files)
             return refuse(win::access_denied);
     } else if (how == win::disposition::open_existing) {
         return refuse(win::file_not_found);
     } else {
-        files[path] = {"", 0, next_index_++};
+        files[path] = {"", 0, next_index_++, false, std::nullopt};
     }
     const win::handle made = next_handle_;
     next_handle_ += 4;

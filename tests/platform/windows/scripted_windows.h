@@ -25,7 +25,14 @@ public:
         // Its access list grants neither reading nor writing: only an open
         // for no access at all succeeds.
         bool unreadable = false;
+        // Another process holds it open, sharing only what this says with
+        // any later open (FILE_SHARE_READ, FILE_SHARE_WRITE): an open for
+        // what it does not share meets ERROR_SHARING_VIOLATION, and one for
+        // no access at all, which asks only of the file, succeeds.
+        std::optional<std::uint32_t> held_sharing;
     };
+    static constexpr std::uint32_t share_read = 1;
+    static constexpr std::uint32_t share_write = 2;
 
     enum class fault_kind { error, short_transfer, no_transfer };
     struct fault {
@@ -38,7 +45,8 @@ public:
     /// standard error on the console.
     scripted_windows();
     /// Standard output redirected to a file, which tells of itself, as
-    /// under Wine, only its number.
+    /// under Wine, only its number, and which cmd holds open sharing its
+    /// reading alone (as its `>` is taken to; not known for certain).
     void redirect_output(const std::string& name);
 
     /// Files by full path in capitals ("C:\WORK\IN.TXT"), and directories.

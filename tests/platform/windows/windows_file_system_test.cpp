@@ -209,8 +209,10 @@ TEST(windows_layer, every_call_of_a_run_fails_with_every_error_windows_gives) {
     std::printf("Windows fault points run: %zu\n", points);
 }
 
+// An open for writing that makes no file and truncates none (a look's
+// probe) changes nothing.
 bool changes_a_file(const std::string& call) {
-    return call.starts_with("CreateFileW/new") || call.starts_with("CreateFileW/write") ||
+    return call.starts_with("CreateFileW/new") || call.starts_with("CreateFileW/write ") ||
            call.starts_with("SetEndOfFile") ||
            (call.starts_with("WriteFile") && !call.ends_with(" output") &&
             !call.ends_with(" errors"));
@@ -394,47 +396,47 @@ TEST(windows_layer, a_console_shows_control_bytes_escaped_by_its_code_page) {
 // A file that another holds open without sharing its writing (cmd holds
 // the one it redirects standard output to) is still known for which file it
 // is: as standard output's, it is kept with the reason the dry run gives;
-// as any other, its truncation fails for the sharing.
+// as any other, its truncation fails for the sharing. One that another
+// holds sharing its writing, but not its reading, is written as any other.
 TEST(windows_layer, a_file_held_unshared_is_known_as_standard_output_s_or_refused) {
-    const auto make_world = [](const char* list) {
-        the_windows() = scripted_windows{};
-        the_windows().add("SPECFIL.LST", list);
-        the_windows().add("IN.TXT", "in\r\n");
-        the_windows().add("OTHER.TXT", "other");
-        the_windows().redirect_output("LOG.TXT");
-    };
+    using sharing = std::optional<std::uint32_t>;
     const struct {
         const char* list;
-        const char* held;
-        const char* reason;
+        sharing other_shares;  // how OTHER.TXT's holder shares it
+        int status;
+        const char* reason;  // on standard error; none: nothing but the summary
+        const char* other;   // OTHER.TXT after the run
     } cases[] = {
-        {"L in.txt log.txt", "C:\\WORK\\LOG.TXT",
-         "layerstamp: log.txt: may be the file standard output writes to, left as it was"},
-        {"L in.txt other.txt", "C:\\WORK\\OTHER.TXT",
+        {"L in.txt log.txt", std::nullopt, 1,
+         "layerstamp: log.txt: may be the file standard output writes to, left as it was", "other"},
+        {"L in.txt other.txt", scripted_windows::share_read, 1,
          "layerstamp: other.txt: The process cannot access the file because it is being used by "
-         "another process"},
+         "another process",
+         "other"},
+        {"L in.txt other.txt", scripted_windows::share_write, 0, nullptr, "L\r\nin\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
-        make_world(c.list);
-        run_on_windows();
-        const auto& calls = the_windows().calls;
-        const auto open =
-            std::find(calls.begin(), calls.end(), std::string("CreateFileW/write ") + c.held);
-        ASSERT_NE(open, calls.end());
-        const std::size_t number = static_cast<std::size_t>(open - calls.begin()) + 1;
-        make_world(c.list);
-        the_windows().planned = {number, fault_kind::error, 32};
-        EXPECT_EQ(run_on_windows(), 1);
-        const std::string said = the_windows().standard_error;
-        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
-        EXPECT_EQ(the_windows().contents().at("OTHER.TXT"), "other");
-        EXPECT_EQ(the_windows().open_handles(), 0U);
-        make_world(c.list);
-        run_on_windows(run_mode::dry_run);
-        if (std::string_view(c.held).ends_with("LOG.TXT")) {
-            EXPECT_NE(the_windows().standard_error.find(c.reason), std::string::npos)
-                << the_windows().standard_error;
+        for (const run_mode mode : {run_mode::stamp, run_mode::dry_run}) {
+            SCOPED_TRACE(mode == run_mode::stamp ? "run" : "dry run");
+            the_windows() = scripted_windows{};
+            the_windows().add("SPECFIL.LST", c.list);
+            the_windows().add("IN.TXT", "in\r\n");
+            the_windows().add("OTHER.TXT", "other").held_sharing = c.other_shares;
+            the_windows().redirect_output("LOG.TXT");
+            const int status = run_on_windows(mode);
+            const std::string said = the_windows().standard_error;
+            if (c.reason != nullptr) {
+                EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+            } else {
+                EXPECT_EQ(said, mode == run_mode::stamp
+                                    ? "layerstamp: 1 pair stamped\r\n"
+                                    : "layerstamp: 1 pair would be stamped\r\n");
+            }
+            EXPECT_EQ(the_windows().open_handles(), 0U);
+            if (mode == run_mode::dry_run) continue;
+            EXPECT_EQ(status, c.status);
+            EXPECT_EQ(the_windows().contents().at("OTHER.TXT"), c.other);
         }
     }
 }
