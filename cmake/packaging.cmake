@@ -31,13 +31,17 @@ else()
   install(FILES completions/layerstamp.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           RENAME layerstamp)
   install(FILES completions/_layerstamp DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+  # What lintian is to take as no fault, and why: the .deb's alone.
+  install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME layerstamp)
 endif()
 
 set(CPACK_PACKAGE_NAME layerstamp)
 set(CPACK_PACKAGE_VENDOR "layerstamp developers")
 # Who maintains the packages, as "Name <address>": a packager who ships
 # them names themselves (-DLAYERSTAMP_MAINTAINER=...), and release.sh says
-# which it used.
+# which it used. The default names the project; its address is a
+# placeholder until the project has one of its own, which release.sh warns of.
 set(LAYERSTAMP_MAINTAINER "layerstamp developers <layerstamp@example.org>"
     CACHE STRING "The maintainer that the .deb and the .rpm name, as 'Name <address>'")
 set(CPACK_PACKAGE_CONTACT "${LAYERSTAMP_MAINTAINER}")
@@ -82,6 +86,10 @@ else()
   # The directories that the system's own packages own.
   set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
       /usr/share/man /usr/share/man/man1 /usr/share/doc /usr/share/bash-completion
-      /usr/share/bash-completion/completions /usr/share/zsh /usr/share/zsh/vendor-completions)
+      /usr/share/bash-completion/completions /usr/share/zsh /usr/share/zsh/vendor-completions
+      /usr/share/lintian /usr/share/lintian/overrides)
+  # The licence marked as one, and lintian's overrides left to the .deb.
+  set(CPACK_RPM_USER_FILELIST "%license /usr/share/doc/layerstamp/copyright"
+      "%exclude /usr/share/lintian/overrides/layerstamp")
 endif()
 include(CPack)

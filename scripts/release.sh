@@ -19,6 +19,10 @@ targets=("$@")
 ((${#targets[@]} > 0)) || targets=("${all_targets[@]}")
 
 packages=()
+# The maintainer that the packages and LSTAMP.LSM name: a packager's own,
+# from the environment, else the project's, as cmake/packaging.cmake has it.
+default_maintainer=$(sed -n 's/^set(LAYERSTAMP_MAINTAINER "\(.*\)"$/\1/p' cmake/packaging.cmake)
+maintainer=${LAYERSTAMP_MAINTAINER:-$default_maintainer}
 # LSTAMP.COM and its manual, in CR LF text of at most 80 columns; the
 # program from the zip is started once under DOSBox.
 dos() {
@@ -73,8 +77,8 @@ freedos_package() {
         echo "                text, with CR LF line ends. Never overwrites a pair's own"
         echo "                input; a list whose names do not pair up runs no pair."
         echo "Keywords:       text, layer, stamp, CR LF, batch"
-        echo "Author:         layerstamp developers <layerstamp@example.org>"
-        echo "Maintained-by:  layerstamp developers <layerstamp@example.org>"
+        echo "Author:         layerstamp developers"
+        echo "Maintained-by:  $maintainer"
         echo "Platforms:      DOS"
         echo "Copying-policy: MIT"
         echo "End"
@@ -221,9 +225,10 @@ packaged_build() {
     local flags=(env DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get)
     # A packager's own name as the maintainer, from the environment; else
     # the default, whatever an earlier run set.
-    local maintainer=-ULAYERSTAMP_MAINTAINER
-    [ -z "${LAYERSTAMP_MAINTAINER:-}" ] || maintainer="-DLAYERSTAMP_MAINTAINER=$LAYERSTAMP_MAINTAINER"
-    build build/dist-packages -DLAYERSTAMP_PACKAGED=ON "$maintainer" \
+    local maintainer_setting=-ULAYERSTAMP_MAINTAINER
+    [ -z "${LAYERSTAMP_MAINTAINER:-}" ] ||
+        maintainer_setting="-DLAYERSTAMP_MAINTAINER=$LAYERSTAMP_MAINTAINER"
+    build build/dist-packages -DLAYERSTAMP_PACKAGED=ON "$maintainer_setting" \
         -DCMAKE_CXX_FLAGS="$("${flags[@]}" CXXFLAGS) $("${flags[@]}" CPPFLAGS)" \
         -DCMAKE_EXE_LINKER_FLAGS="$("${flags[@]}" LDFLAGS)"
 }
@@ -281,14 +286,18 @@ deb() {
     local checked
     checked=$(check_packaged_program build/dist-packages/layerstamp)
     # As root, lintian warns that it runs as root: the package is all it is
-    # to judge. Its one note that is no fault: glibc fortifies memcpy here,
-    # which lintian does not count, and no read, poll or readlink, whose
-    # sizes are checked when compiled or known only when they run.
+    # to judge. Its one note that is no fault the package overrides, with
+    # the reason (cmake/lintian-overrides).
     lintian --fail-on error,warning,info,pedantic --display-info --pedantic --tag-display-limit 0 \
-        --suppress-tags hardening-no-fortify-functions "$deb" 2> >(grep -v 'root privileges' >&2)
+        "$deb" 2> >(grep -v 'root privileges' >&2)
     echo "==> $(basename "$deb"): lintian --pedantic reports nothing"
     echo "==> its program: $checked"
-    echo "==> the packages' maintainer: $(dpkg-deb -f "$deb" Maintainer) (-DLAYERSTAMP_MAINTAINER names another)"
+    local named
+    named=$(dpkg-deb -f "$deb" Maintainer)
+    [ "$named" = "$maintainer" ] || { echo "$(basename "$deb") names $named, not $maintainer"; exit 1; }
+    echo "==> the packages' maintainer: $named"
+    [ "$named" != "$default_maintainer" ] ||
+        echo "    the project's placeholder address: LAYERSTAMP_MAINTAINER names a packager's own"
 }
 
 rpm_package() {
@@ -306,6 +315,8 @@ rpm_package() {
     # rpmbuild adds the links under /usr/lib/.build-id that every Fedora package has.
     [ "$(rpm -qlp "$rpm" 2>/dev/null | grep -v '^/usr/lib/\.build-id')" = "$expected_files" ] ||
         { echo "$(basename "$rpm") holds:"; rpm -qlp "$rpm"; exit 1; }
+    [ "$(rpm -qp --licensefiles "$rpm" 2>/dev/null)" = /usr/share/doc/layerstamp/copyright ] ||
+        { echo "$(basename "$rpm"): its licence is not marked %license"; exit 1; }
     local info
     info=$(rpm -qip "$rpm" 2>/dev/null)
     for field in "Name *: layerstamp" "Version *: $version" "License *: MIT" \
