@@ -312,9 +312,39 @@ struct outcome {
     files after;
 };
 
+// The summary that a verbose run ends with, "3 pairs stamped, 1 input not
+// found", parted into lines of at most 79 columns as an 80-column screen
+// needs, each part that more follow ended by a comma.
+inline std::string summary_of(const spelling& names, std::size_t stamped, std::size_t not_found,
+                              std::size_t not_written, std::size_t read_failures) {
+    const auto counted = [](std::size_t n, const std::string& noun, const char* what) {
+        return std::to_string(n) + " " + noun + (n == 1 ? "" : "s") + what;
+    };
+    std::vector<std::string> parts{counted(stamped, "pair", " stamped")};
+    if (not_found != 0) parts.push_back(counted(not_found, "input", " not found"));
+    if (not_written != 0) parts.push_back(counted(not_written, "output", " not written"));
+    if (read_failures != 0) parts.push_back(counted(read_failures, "read failure", ""));
+    const std::string start = std::string(names.program) + ": ";
+    std::string text = start + parts[0];
+    std::size_t column = text.size();
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        const std::size_t comma = i + 1 < parts.size() ? 1 : 0;
+        if (column + 2 + parts[i].size() + comma > 79) {
+            text += std::string(",") + names.line_end + start;
+            column = start.size();
+        } else {
+            text += ", ";
+            column += 2;
+        }
+        text += parts[i];
+        column += parts[i].size();
+    }
+    return text + names.line_end;
+}
+
 // Holds a run that a failure struck to what its fate says: the clean run's
-// messages and files, but for those of the file struck, stated literally.
-// `words` are the system's for the failure.
+// messages, standard error whole and files, but for those of the file
+// struck, stated literally. `words` are the system's for the failure.
 inline void judge(const world& w, const files& before, const outcome& clean, const outcome& ran,
                   const subject& hit, fate f, const std::string& words, std::size_t pairs_run,
                   const spelling& names) {
@@ -343,7 +373,11 @@ inline void judge(const world& w, const files& before, const outcome& clean, con
     }
 
     std::string output;
-    std::vector<std::string> reasons;
+    std::string errors;  // standard error, whole: each pair's lines in turn, then the summary
+    std::size_t stamped = 0;
+    std::size_t not_found = 0;
+    std::size_t not_written = 0;
+    std::size_t read_failures = 0;
     files after = clean.after;
     std::optional<std::string> partial;  // an output that may hold any first part of its clean one
     const auto keep = [&](std::size_t p) {
@@ -356,7 +390,15 @@ inline void judge(const world& w, const files& before, const outcome& clean, con
         }
     };
     const auto reason = [&](const char* name, const std::string& why) {
-        reasons.push_back(std::string(names.program) + ": " + name + ": " + why + names.line_end);
+        errors += std::string(names.program) + ": " + name + ": " + why + names.line_end;
+    };
+    // The clean run's line of a name: what the system said of the missing
+    // input, and that its output was emptied.
+    const auto clean_line = [&](const char* name) {
+        const std::string start = std::string(names.program) + ": " + name + ": ";
+        const std::size_t at = clean.errors.find(start);
+        if (at == std::string::npos) return std::string();
+        return clean.errors.substr(at, clean.errors.find('\n', at) + 1 - at);
     };
     for (std::size_t p = 0; p < w.pair_count(); ++p) {
         if (p >= pairs_run) {
@@ -367,6 +409,7 @@ inline void judge(const world& w, const files& before, const outcome& clean, con
         if (struck && hit.is == role::input && f == fate::refused) {
             output += std::string(pairs[p].in) + " Not Found\r\n";
             reason(pairs[p].in, words);
+            ++not_found;
             if (!writes_a_device(p)) after[key_of(pairs[p].out)] = "";
             if (existed(p))
                 reason(pairs[p].out,
@@ -376,10 +419,16 @@ inline void judge(const world& w, const files& before, const outcome& clean, con
         if (struck && hit.is == role::input && f == fate::broken) {
             output += std::string(pairs[p].in) + " Cannot be Read\r\n";
             reason(pairs[p].in, words);
+            ++read_failures;
             if (!writes_a_device(p)) partial = key_of(pairs[p].out);
             continue;
         }
-        if (p == missing_pair) output += std::string(pairs[p].in) + " Not Found\r\n";
+        const bool missing = p == missing_pair;
+        if (missing) {
+            output += std::string(pairs[p].in) + " Not Found\r\n";
+            errors += clean_line(pairs[p].in);
+            ++not_found;
+        }
         // A list or a standard output of unknown identity may be any
         // existing output; an output of unknown identity may be the list.
         const bool exists = existed(p) || (names.device_has_an_id && writes_a_device(p));
@@ -395,24 +444,29 @@ inline void judge(const world& w, const files& before, const outcome& clean, con
                                           : "the control list";
             output += std::string(pairs[p].out) + " Cannot be Written\r\n";
             reason(pairs[p].out, "may be " + std::string(which) + ", left as it was");
+            ++not_written;
             keep(p);
         } else if (struck && hit.is == role::output) {
             output += std::string(pairs[p].out) + " Cannot be Written\r\n";
             reason(pairs[p].out, words);
+            ++not_written;
             if (f == fate::refused) keep(p);
             if (f == fate::broken && !writes_a_device(p)) partial = key_of(pairs[p].out);
+        } else if (missing) {
+            errors += clean_line(pairs[p].out);
+        } else {
+            ++stamped;
         }
     }
     if (hit.is == role::list && f == fate::broken) {
         output += "SPECFIL.LST Cannot be Read\r\n";
         reason("specfil.lst", words);
     }
+    errors += summary_of(names, stamped, not_found, not_written, read_failures);
 
     EXPECT_EQ(ran.status, output.empty() ? 0 : 1);
     EXPECT_EQ(ran.output, output);
-    for (const std::string& line : reasons) {
-        EXPECT_NE(ran.errors.find(line), std::string::npos) << line << " is not in\n" << ran.errors;
-    }
+    EXPECT_EQ(ran.errors, errors);
     files left = ran.after;
     if (partial) {
         ASSERT_TRUE(left.contains(*partial));
