@@ -5,11 +5,14 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "run_options.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <span>
@@ -173,6 +176,9 @@ enum class fate {
     // The list cannot be told from others while one pair asks (`hit.pair`),
     // and is asked again for the next: that pair's existing output is kept.
     unknown_for_its_pair,
+    // Judged by a table of its own, not by the sweep (the list's own
+    // open, after which no pair runs).
+    elsewhere,
 };
 
 struct fate_row {
@@ -182,6 +188,9 @@ struct fate_row {
     int nth;                   // which such call within the file system's call, from 1; 0: any
     fate expected;
     int error = 0;  // the system's error that the row is for; 0: any
+    // The row is for an output that did not exist before the run alone (no
+    // device, which always does).
+    bool new_output_only = false;
 };
 
 /// A scripted system's log: each call of its own, "service subject", and
@@ -231,7 +240,8 @@ inline std::optional<subject> subject_of(const call_log& log, std::size_t index,
 }
 
 inline std::optional<fate> fate_of(std::span<const fate_row> rows, const call_log& log,
-                                   std::size_t index, role is, int error = 0) {
+                                   std::size_t index, const subject& hit, int error = 0) {
+    const role is = hit.is;
     const std::string service = log.service(index);
     int nth = 0;
     for (std::size_t i = 0; i <= index; ++i) {
@@ -242,6 +252,9 @@ inline std::optional<fate> fate_of(std::span<const fate_row> rows, const call_lo
         if (!row.service.empty() && row.service != service) continue;
         if (row.nth != 0 && row.nth != nth) continue;
         if (row.error != 0 && row.error != error) continue;
+        if (row.new_output_only &&
+            (is != role::output || existed(hit.pair) || writes_a_device(hit.pair)))
+            continue;
         return row.expected;
     }
     return std::nullopt;
@@ -263,10 +276,11 @@ public:
         }
     }
 
-    std::optional<fate> find(const call_log& log, std::size_t index, role is, int error = 0) {
+    std::optional<fate> find(const call_log& log, std::size_t index, const subject& hit,
+                             int error = 0) {
         for (std::size_t r = 0; r < rows_.size(); ++r) {
             if (const std::optional<fate> found =
-                    fate_of(rows_.subspan(r, 1), log, index, is, error)) {
+                    fate_of(rows_.subspan(r, 1), log, index, hit, error)) {
                 matched_[r] = true;
                 return found;
             }
@@ -478,6 +492,85 @@ inline void judge(const world& w, const files& before, const outcome& clean, con
         got = whole;
     }
     EXPECT_EQ(left, after);
+}
+
+/// A fault that a sweep gives a call: what the scripted system is to do,
+/// the error that the fate table's column matches (0: none of its own),
+/// the words the run then gives, and whether the run takes it up again (a
+/// short transfer), so that it changes nothing.
+template <class Fault>
+struct fault_case {
+    std::string label;
+    Fault fault;
+    int error = 0;
+    std::string words;
+    bool taken_up = false;
+};
+
+/// The one sweep of every layer: each call of a clean run on the layer's
+/// scripted system fails in turn, in every way `Layer::faults_of` gives for
+/// its service, and the run is judged against the fate that the table
+/// gives that call. The clean run, every world's, is pinned whole first.
+/// `Layer` gives, as static members: `current()`, the scripted system,
+/// whose `planned` fault strikes the call of its number; `make(world)`;
+/// `run(mode)`; `names`; `read_service`; `faults_of(service)`;
+/// `clean_errors(world)`, the clean run's standard error, literally; and
+/// `check(system)`, what any run on it must leave (no handle open).
+template <class Layer>
+void every_call_fails(std::initializer_list<world> worlds, std::span<const fate_row> rows,
+                      const char* title) {
+    std::size_t points = 0;
+    fate_table table(rows);
+    for (const world w : worlds) {
+        Layer::make(w);
+        const files before = Layer::current().contents();
+        const int clean_status = Layer::run(run_mode::stamp);
+        const auto clean = Layer::current();
+        const outcome clean_run{clean_status, clean.standard_output, clean.standard_error,
+                                clean.contents()};
+        ASSERT_EQ(clean_run.status, w.with_message ? 1 : 0) << clean_run.output;
+        ASSERT_EQ(clean_run.output, w.with_message ? "in6.txt Not Found\r\n" : "");
+        ASSERT_EQ(clean_run.errors, Layer::clean_errors(w));
+        ASSERT_EQ(clean_run.after, clean_after(w));
+        Layer::check(clean);
+
+        const call_log log{clean.calls, clean.done_for};
+        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
+            const std::optional<subject> hit = subject_of(log, call, Layer::names);
+            for (const auto& f : Layer::faults_of(log.service(call))) {
+                SCOPED_TRACE(clean.calls[call] + " in " + clean.done_for[call] + ": " + f.label +
+                             (w.truncation_leaves_bytes ? ", a truncation leaving bytes" : "") +
+                             (w.with_message ? ", with a message" : ""));
+                ASSERT_TRUE(hit) << "a call on no file of the run";
+                const std::optional<fate> listed = table.find(log, call, *hit, f.error);
+                ASSERT_TRUE(listed) << "no fate for this call in the table";
+                if (*listed == fate::elsewhere) continue;
+                const fate expected = f.taken_up ? fate::harmless : *listed;
+                ++points;
+                Layer::make(w);
+                Layer::current().planned = f.fault;
+                Layer::current().planned.call = call + 1;
+                const int status = Layer::run(run_mode::stamp);
+                const auto& ran = Layer::current();
+                Layer::check(ran);
+                subject struck = *hit;
+                if (expected == fate::unknown_for_its_pair)
+                    struck.pair = pairs_run_before(log, call, Layer::names) - 1;
+                const std::size_t pairs_run = hit->is == role::list && expected == fate::broken
+                                                  ? pairs_run_before(log, call, Layer::names)
+                                                  : w.pair_count();
+                if (hit->is == role::output && expected != fate::harmless) {
+                    EXPECT_FALSE(read_input_after({ran.calls, ran.done_for}, call, hit->pair,
+                                                  Layer::read_service, Layer::names))
+                        << "its input was read after its output failed";
+                }
+                judge(w, before, clean_run,
+                      {status, ran.standard_output, ran.standard_error, ran.contents()}, struck,
+                      expected, f.words, pairs_run, Layer::names);
+            }
+        }
+    }
+    std::printf("%s fault points run: %zu\n", title, points);
 }
 
 }  // namespace layerstamp::sweep

@@ -57,10 +57,6 @@ void make(const world& w) {
     the_dos().files.at("C:\\OUT2.TXT").attributes = platform::dos::hidden;
 }
 
-sweep::outcome outcome_of(int status, const scripted_dos& dos) {
-    return {status, dos.standard_output, dos.standard_error, dos.contents()};
-}
-
 // What DOS's manuals call each error.
 std::string words_of(std::uint16_t code) {
     static const std::map<std::uint16_t, std::string> words = {
@@ -72,18 +68,18 @@ std::string words_of(std::uint16_t code) {
     return words.at(code);
 }
 
-struct fault_case {
-    const char* kind;
-    scripted_dos::fault fault;
-    std::uint16_t reported;  // the code whose words the run gives
-};
+using fault_case = sweep::fault_case<scripted_dos::fault>;
 
+// The faults of each service, the fate table's column their error (83: the
+// critical error handler failed the call) and the words those of the code
+// the run gives, the cause of a critical error's.
 std::vector<fault_case> faults_of(std::string_view service) {
     const auto error = [](const char* kind, std::uint16_t code, std::uint16_t cause = 0) {
-        return fault_case{kind, {0, fault_kind::error, code, cause}, cause != 0 ? cause : code};
+        return fault_case{
+            kind, {0, fault_kind::error, code, cause}, code, words_of(cause != 0 ? cause : code)};
     };
     const fault_case not_ready = error("drive not ready (critical error)", 83, 21);
-    const fault_case short_transfer{"short", {0, fault_kind::short_transfer}, 0};
+    const fault_case short_transfer{"short", {0, fault_kind::short_transfer}, 0, "", true};
     if (service.starts_with("3Dh") || service == "3Ch") {
         return {error("file not found", 2),
                 error("path not found", 3),
@@ -101,7 +97,7 @@ std::vector<fault_case> faults_of(std::string_view service) {
                 error("write-protected (critical error)", 83, 19),
                 error("access denied", 5),
                 short_transfer,
-                {"disk full", {0, fault_kind::no_transfer}, 39}};
+                {"disk full", {0, fault_kind::no_transfer}, 39, words_of(39)}};
     }
     if (service == "3Eh" || service.starts_with("42h"))
         return {error("invalid handle", 6), not_ready};
@@ -110,7 +106,9 @@ std::vector<fault_case> faults_of(std::string_view service) {
     if (service == "46h") return {error("too many open files", 4)};
     if (service == "60h") return {error("path not found", 3)};
     if (service == "4Eh") return {error("path not found", 3), not_ready};
-    if (service == "29h") return {error("a name it does not take", 0xFF)};
+    // Parsed only in a dry run, which gives no words of its own for it.
+    if (service == "29h")
+        return {{"a name it does not take", {0, fault_kind::error, 0xFF}, 0xFF, "", false}};
     return {};
 }
 
@@ -134,6 +132,8 @@ constexpr fate_row fates[] = {
     {role::input, "close", "3Eh", 0, fate::broken},
     // An output's attributes, device information and size only inform.
     {role::output, "open_write", "43h", 0, fate::harmless},
+    // A new output's open that finds no file meets what the clean run met.
+    {role::output, "open_write", "3Dh/write", 0, fate::harmless, 2, true},
     {role::output, "open_write", "3Dh/write", 0, fate::refused},
     {role::output, "open_write", "3Ch", 0, fate::refused},
     {role::output, "open_write", "4400h", 0, fate::harmless},
@@ -144,6 +144,8 @@ constexpr fate_row fates[] = {
     // that leaves bytes, the file made anew with its attributes, and its
     // size asked again.
     {role::output, "truncate", "42h/start", 1, fate::refused},
+    // Its write of nothing moves nothing, as a full disk's write does.
+    {role::output, "truncate", "40h", 0, fate::harmless, 39},
     {role::output, "truncate", "40h", 0, fate::refused},
     {role::output, "truncate", "42h/end", 0, fate::broken},
     {role::output, "truncate", "42h/start", 0, fate::harmless},
@@ -161,71 +163,35 @@ constexpr fate_row fates[] = {
 };
 // clang-format on
 
-TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
-    std::size_t points = 0;
-    sweep::fate_table table(fates);
-    for (const world w :
-         {world{false, false}, world{true, false}, world{false, true}, world{true, true}}) {
-        make(w);
-        const files before = the_dos().contents();
-        const int clean_status = run_on_dos();
-        const scripted_dos clean = the_dos();
-        const sweep::outcome clean_run = outcome_of(clean_status, clean);
-        ASSERT_EQ(clean_run.status, w.with_message ? 1 : 0) << clean_run.output;
-        ASSERT_EQ(clean_run.output, w.with_message ? "in6.txt Not Found\r\n" : "");
-        ASSERT_EQ(clean_run.errors,
-                  w.with_message
-                      ? "LSTAMP: in6.txt: File not found\r\n"
-                        "LSTAMP: out6.txt: emptied: its input 'in6.txt' was not found\r\n"
-                        "LSTAMP: 5 pairs stamped, 1 input not found\r\n"
-                      : "LSTAMP: 5 pairs stamped\r\n");
-        ASSERT_EQ(clean_run.after, sweep::clean_after(w));
-        ASSERT_EQ(clean.files.at("C:\\OUT2.TXT").attributes, platform::dos::hidden);
-
-        const sweep::call_log log{clean.calls, clean.done_for};
-        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
-            const std::string& made = clean.calls[call];
-            const std::optional<sweep::subject> hit = sweep::subject_of(log, call, dos_names);
-            for (const fault_case& f : faults_of(log.service(call))) {
-                SCOPED_TRACE(made + " in " + clean.done_for[call] + ": " + f.kind +
-                             (w.truncation_leaves_bytes ? ", a truncation leaving bytes" : "") +
-                             (w.with_message ? ", with a message" : ""));
-                ASSERT_TRUE(hit) << "a call on no file of the run";
-                const std::optional<fate> expected = table.find(log, call, hit->is, f.fault.error);
-                ASSERT_TRUE(expected) << "no fate for this call in the table";
-                ++points;
-                make(w);
-                the_dos().planned = f.fault;
-                the_dos().planned.call = call + 1;
-                const int status = run_on_dos();
-                const scripted_dos& ran = the_dos();
-                EXPECT_FALSE(ran.runaway);
-                EXPECT_EQ(ran.open_handles(), 0U);
-                EXPECT_EQ(ran.files.at("C:\\OUT2.TXT").attributes, platform::dos::hidden);
-
-                // A short transfer is taken up again, the truncation's
-                // write of nothing moves nothing, and a new output's open
-                // that finds no file is what the clean run met.
-                const bool same_as_clean =
-                    f.fault.kind == fault_kind::short_transfer ||
-                    (f.fault.kind == fault_kind::no_transfer && log.call(call) == "truncate") ||
-                    (made.starts_with("3Dh/write C:\\OUT") && log.call(call) == "open_write" &&
-                     !before.contains(made.substr(made.find('\\') + 1)) && f.reported == 2);
-                const fate effect = same_as_clean ? fate::harmless : *expected;
-                const std::size_t pairs_run = hit->is == role::list && effect == fate::broken
-                                                  ? sweep::pairs_run_before(log, call, dos_names)
-                                                  : w.pair_count();
-                if (hit->is == role::output && effect != fate::harmless) {
-                    EXPECT_FALSE(sweep::read_input_after({ran.calls, ran.done_for}, call, hit->pair,
-                                                         "3Fh", dos_names))
-                        << "its input was read after its output failed";
-                }
-                sweep::judge(w, before, clean_run, outcome_of(status, ran), *hit, effect,
-                             f.reported != 0 ? words_of(f.reported) : "", pairs_run, dos_names);
-            }
-        }
+// The DOS layer as the one sweep drives it.
+struct dos_layer {
+    static scripted_dos& current() { return the_dos(); }
+    static void make(const world& w) { layerstamp::make(w); }
+    static int run(run_mode mode) { return run_on_dos(mode); }
+    static inline const sweep::spelling names = dos_names;
+    static constexpr std::string_view read_service = "3Fh";
+    static std::vector<fault_case> faults_of(std::string_view service) {
+        return layerstamp::faults_of(service);
     }
-    std::printf("DOS fault points run: %zu\n", points);
+    static std::string clean_errors(const world& w) {
+        return w.with_message ? "LSTAMP: in6.txt: File not found\r\n"
+                                "LSTAMP: out6.txt: emptied: its input 'in6.txt' was not found\r\n"
+                                "LSTAMP: 5 pairs stamped, 1 input not found\r\n"
+                              : "LSTAMP: 5 pairs stamped\r\n";
+    }
+    // No run goes on and on or leaves a handle open, and the hidden output
+    // stays hidden, whatever became of it.
+    static void check(const scripted_dos& dos) {
+        EXPECT_FALSE(dos.runaway);
+        EXPECT_EQ(dos.open_handles(), 0U);
+        EXPECT_EQ(dos.files.at("C:\\OUT2.TXT").attributes, platform::dos::hidden);
+    }
+};
+
+TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
+    sweep::every_call_fails<dos_layer>(
+        {world{false, false}, world{true, false}, world{false, true}, world{true, true}}, fates,
+        "DOS");
 }
 
 bool changes_a_file(const std::string& call) {
@@ -246,7 +212,7 @@ TEST(dos_layer, a_dry_run_under_every_fault_changes_nothing) {
         for (std::size_t call = 0; call < clean.calls.size(); ++call) {
             const std::string& made = clean.calls[call];
             for (const fault_case& f : faults_of(made.substr(0, made.find(' ')))) {
-                SCOPED_TRACE(made + " in " + clean.done_for[call] + ": " + f.kind);
+                SCOPED_TRACE(made + " in " + clean.done_for[call] + ": " + f.label);
                 ++points;
                 make(w);
                 the_dos().planned = f.fault;

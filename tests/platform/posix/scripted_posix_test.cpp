@@ -53,10 +53,6 @@ const sweep::spelling posix_names{
     "specfil.lst", "nul", [](std::string_view listed) { return std::string(listed); },
     "layerstamp",  "\n",  true};
 
-sweep::outcome outcome_of(int status, const scripted_posix& posix) {
-    return {status, posix.standard_output, posix.standard_error, posix.contents()};
-}
-
 // What the C library says of each error, as the run gives it.
 std::string words_of(int code) {
     static const std::map<int, std::string> words = {
@@ -84,31 +80,36 @@ std::string words_of(int code) {
     return words.at(code);
 }
 
-struct fault_case {
-    int error;  // 0: a short transfer
-    scripted_posix::fault fault() const {
-        return error == 0 ? scripted_posix::fault{0, fault_kind::short_transfer}
-                          : scripted_posix::fault{0, fault_kind::error, error};
-    }
-};
+using fault_case = sweep::fault_case<scripted_posix::fault>;
 
 // The errors that POSIX documents for each call, which a run can meet.
-std::vector<fault_case> faults_of(std::string_view call) {
-    if (call == "open/read")
-        return {{EINTR}, {ENOENT}, {EACCES}, {ENOTDIR}, {ELOOP}, {EMFILE}, {ENXIO}, {EIO}};
-    if (call == "open/make")
-        return {{EINTR}, {EEXIST}, {EACCES}, {ENOSPC}, {EDQUOT}, {EROFS}, {EMFILE}, {ELOOP}};
-    if (call == "open/write")
-        return {{EINTR}, {EACCES}, {EROFS}, {ETXTBSY}, {EISDIR}, {ENXIO}, {ENOSPC}, {EMFILE}};
-    if (call == "fstat") return {{EIO}, {EOVERFLOW}, {EBADF}};
-    if (call == "stat") return {{ENOENT}, {EACCES}, {ELOOP}, {ENAMETOOLONG}, {EIO}};
-    if (call == "fcntl/setfl") return {{EBADF}};
-    if (call == "ftruncate") return {{EINTR}, {EIO}, {EFBIG}, {EROFS}};
-    if (call == "read") return {{EINTR}, {EAGAIN}, {EIO}, {0}};
+std::vector<int> errors_of(std::string_view call) {
+    if (call == "open/read") return {EINTR, ENOENT, EACCES, ENOTDIR, ELOOP, EMFILE, ENXIO, EIO};
+    if (call == "open/make") return {EINTR, EEXIST, EACCES, ENOSPC, EDQUOT, EROFS, EMFILE, ELOOP};
+    if (call == "open/write") return {EINTR, EACCES, EROFS, ETXTBSY, EISDIR, ENXIO, ENOSPC, EMFILE};
+    if (call == "fstat") return {EIO, EOVERFLOW, EBADF};
+    if (call == "stat") return {ENOENT, EACCES, ELOOP, ENAMETOOLONG, EIO};
+    if (call == "fcntl/setfl") return {EBADF};
+    if (call == "ftruncate") return {EINTR, EIO, EFBIG, EROFS};
+    if (call == "read") return {EINTR, EAGAIN, EIO, 0};
     if (call == "write" || call == "writev")
-        return {{EINTR}, {EAGAIN}, {ENOSPC}, {EDQUOT}, {EFBIG}, {EPIPE}, {EIO}, {0}};
-    if (call == "close") return {{EINTR}, {EIO}};
+        return {EINTR, EAGAIN, ENOSPC, EDQUOT, EFBIG, EPIPE, EIO, 0};
+    if (call == "close") return {EINTR, EIO};
     return {};
+}
+
+// Those errors as faults; 0, a short transfer, which the run takes up again.
+std::vector<fault_case> faults_of(std::string_view call) {
+    std::vector<fault_case> faults;
+    for (const int error : errors_of(call)) {
+        if (error == 0) {
+            faults.push_back({"short", {0, fault_kind::short_transfer}, 0, "", true});
+        } else {
+            faults.push_back(
+                {words_of(error), {0, fault_kind::error, error}, error, words_of(error), false});
+        }
+    }
+    return faults;
 }
 
 // clang-format off
@@ -125,6 +126,9 @@ constexpr fate_row fates[] = {
     {role::output, "write", "", 0, fate::harmless, EAGAIN},
     {role::console, "write", "", 0, fate::harmless, EAGAIN},
     {role::errors, "write", "", 0, fate::harmless, EAGAIN},
+    // The list's own open: no pair runs after it, as the table of failures
+    // below says.
+    {role::list, "open_read", "", 0, fate::elsewhere},
     {role::errors, "standard_error", "fstat", 0, fate::refused},
     {role::console, "standard_output", "fstat", 0, fate::refused},
     {role::list, "read", "read", 0, fate::broken},
@@ -155,65 +159,29 @@ constexpr fate_row fates[] = {
 };
 // clang-format on
 
-// Every call of a run fails in turn with each error POSIX gives it; a
-// short transfer is taken up again. The list's own open is left to the
-// table of failures below, as no pair runs after it.
-TEST(posix_layer, every_call_of_a_run_fails_with_every_error_posix_gives) {
-    std::size_t points = 0;
-    sweep::fate_table table(fates);
-    for (const world w : {world{false}, world{true}}) {
-        make(w);
-        const files before = the_posix().contents();
-        const int clean_status = run_on_posix();
-        const scripted_posix clean = the_posix();
-        const sweep::outcome clean_run = outcome_of(clean_status, clean);
-        ASSERT_EQ(clean_run.status, w.with_message ? 1 : 0) << clean_run.output;
-        ASSERT_EQ(clean_run.output, w.with_message ? "in6.txt Not Found\r\n" : "");
-        ASSERT_EQ(clean_run.errors,
-                  w.with_message
-                      ? "layerstamp: in6.txt: No such file or directory\n"
-                        "layerstamp: out6.txt: emptied: its input 'in6.txt' was not found\n"
-                        "layerstamp: 5 pairs stamped, 1 input not found\n"
-                      : "layerstamp: 5 pairs stamped\n");
-        ASSERT_EQ(clean_run.after, sweep::clean_after(w));
-
-        const sweep::call_log log{clean.calls, clean.done_for};
-        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
-            const std::optional<sweep::subject> hit = sweep::subject_of(log, call, posix_names);
-            if (hit && hit->is == role::list && log.call(call) == "open_read") continue;
-            for (const fault_case& f : faults_of(log.service(call))) {
-                SCOPED_TRACE(clean.calls[call] + " in " + clean.done_for[call] + ": " +
-                             (f.error == 0 ? "short" : words_of(f.error)) +
-                             (w.with_message ? ", with a message" : ""));
-                ASSERT_TRUE(hit) << "a call on no file of the run";
-                // A short transfer is taken up again.
-                const std::optional<fate> expected =
-                    f.error == 0 ? fate::harmless : table.find(log, call, hit->is, f.error);
-                ASSERT_TRUE(expected) << "no fate for this call in the table";
-                ++points;
-                make(w);
-                the_posix().planned = f.fault();
-                the_posix().planned.call = call + 1;
-                const int status = run_on_posix();
-                const scripted_posix& ran = the_posix();
-                sweep::subject struck = *hit;
-                if (*expected == fate::unknown_for_its_pair)
-                    struck.pair = sweep::pairs_run_before(log, call, posix_names) - 1;
-                EXPECT_EQ(ran.open_descriptors(), 0U);
-                const std::size_t pairs_run = hit->is == role::list && *expected == fate::broken
-                                                  ? sweep::pairs_run_before(log, call, posix_names)
-                                                  : w.pair_count();
-                if (hit->is == role::output && *expected != fate::harmless) {
-                    EXPECT_FALSE(sweep::read_input_after({ran.calls, ran.done_for}, call, hit->pair,
-                                                         "read", posix_names))
-                        << "its input was read after its output failed";
-                }
-                sweep::judge(w, before, clean_run, outcome_of(status, ran), struck, *expected,
-                             f.error == 0 ? "" : words_of(f.error), pairs_run, posix_names);
-            }
-        }
+// The POSIX layer as the one sweep drives it.
+struct posix_layer {
+    static scripted_posix& current() { return the_posix(); }
+    static void make(const world& w) { layerstamp::make(w); }
+    static int run(run_mode mode) { return run_on_posix(mode); }
+    static inline const sweep::spelling names = posix_names;
+    static constexpr std::string_view read_service = "read";
+    static std::vector<fault_case> faults_of(std::string_view call) {
+        return layerstamp::faults_of(call);
     }
-    std::printf("POSIX fault points run: %zu\n", points);
+    static std::string clean_errors(const world& w) {
+        return w.with_message ? "layerstamp: in6.txt: No such file or directory\n"
+                                "layerstamp: out6.txt: emptied: its input 'in6.txt' was not found\n"
+                                "layerstamp: 5 pairs stamped, 1 input not found\n"
+                              : "layerstamp: 5 pairs stamped\n";
+    }
+    static void check(const scripted_posix& posix) { EXPECT_EQ(posix.open_descriptors(), 0U); }
+};
+
+// Every call of a run fails in turn with each error POSIX gives it; a
+// short transfer is taken up again.
+TEST(posix_layer, every_call_of_a_run_fails_with_every_error_posix_gives) {
+    sweep::every_call_fails<posix_layer>({world{false}, world{true}}, fates, "POSIX");
 }
 
 bool changes_a_file(const std::string& call) {
@@ -238,11 +206,10 @@ TEST(posix_layer, a_dry_run_under_every_fault_changes_nothing) {
         for (const std::string& made : clean.calls) EXPECT_FALSE(changes_a_file(made)) << made;
         for (std::size_t call = 0; call < clean.calls.size(); ++call) {
             for (const fault_case& f : faults_of(log.service(call))) {
-                SCOPED_TRACE(clean.calls[call] + " in " + clean.done_for[call] + ": " +
-                             (f.error == 0 ? "short" : words_of(f.error)));
+                SCOPED_TRACE(clean.calls[call] + " in " + clean.done_for[call] + ": " + f.label);
                 ++points;
                 make(w);
-                the_posix().planned = f.fault();
+                the_posix().planned = f.fault;
                 the_posix().planned.call = call + 1;
                 const int status = run_on_posix(run_mode::dry_run);
                 const scripted_posix& dry = the_posix();

@@ -43,10 +43,6 @@ const sweep::spelling windows_names{
     "C:\\WORK\\SPECFIL.LST", "\\\\.\\NUL",
     [](std::string_view listed) { return "C:\\WORK\\" + sweep::key_of(listed); }, "layerstamp"};
 
-sweep::outcome outcome_of(int status, const scripted_windows& windows) {
-    return {status, windows.standard_output, windows.standard_error, windows.contents()};
-}
-
 // What Windows says of each error, as the run gives it: without the full
 // stop and the line end.
 std::string words_of(std::uint32_t code) {
@@ -64,22 +60,18 @@ std::string words_of(std::uint32_t code) {
     return words.at(code);
 }
 
-struct fault_case {
-    const char* kind;
-    scripted_windows::fault fault;
-    std::uint32_t reported;  // the error whose words the run gives; 0: none
-};
+using fault_case = sweep::fault_case<scripted_windows::fault>;
 
-std::string words_given(const fault_case& f) {
-    return f.reported != 0 ? words_of(f.reported) : "the system gave no reason";
-}
-
+// The faults of each call, the fate table's column the error whose words
+// the run gives (0: none, and the run says the system gave no reason).
 std::vector<fault_case> faults_of(std::string_view call) {
     const auto error = [](const char* kind, std::uint32_t code) {
-        return fault_case{kind, {0, fault_kind::error, code}, code};
+        return fault_case{
+            kind, {0, fault_kind::error, code}, static_cast<int>(code), words_of(code)};
     };
     const fault_case device_error = error("an I/O device error", 1117);
-    const fault_case short_transfer{"short", {0, fault_kind::short_transfer}, 0};
+    const fault_case short_transfer{
+        "short", {0, fault_kind::short_transfer}, 0, "the system gave no reason", true};
     if (call.starts_with("CreateFileW")) {
         return {error("file not found", 2),    error("path not found", 3),
                 error("access denied", 5),     error("sharing violation", 32),
@@ -91,7 +83,11 @@ std::vector<fault_case> faults_of(std::string_view call) {
                 error("access denied", 5),
                 device_error,
                 short_transfer,
-                {"nothing written", {0, fault_kind::no_transfer}, 0}};
+                {"nothing written",
+                 {0, fault_kind::no_transfer},
+                 0,
+                 "the system gave no reason",
+                 false}};
     }
     if (call == "CloseHandle") return {error("invalid handle", 6), device_error};
     if (call == "GetFileInformationByHandle") return {error("invalid handle", 6), device_error};
@@ -100,7 +96,8 @@ std::vector<fault_case> faults_of(std::string_view call) {
         return {error("invalid handle", 6)};
     if (call == "SetEndOfFile") return {error("access denied", 5), error("disk full", 112)};
     // A name that cannot be turned is no name, which no file has.
-    if (call == "MultiByteToWideChar") return {{"no room", {0, fault_kind::error, 122}, 3}};
+    if (call == "MultiByteToWideChar")
+        return {{"no room", {0, fault_kind::error, 122}, 3, words_of(3), false}};
     if (call == "GetFullPathNameW") return {error("path not found", 3)};
     return {};
 }
@@ -150,63 +147,31 @@ constexpr fate_row fates[] = {
 };
 // clang-format on
 
-TEST(windows_layer, every_call_of_a_run_fails_with_every_error_windows_gives) {
-    std::size_t points = 0;
-    sweep::fate_table table(fates);
-    for (const world w : {world{false}, world{true}}) {
-        make(w);
-        const files before = the_windows().contents();
-        const int clean_status = run_on_windows();
-        const scripted_windows clean = the_windows();
-        const sweep::outcome clean_run = outcome_of(clean_status, clean);
-        ASSERT_EQ(clean_run.status, w.with_message ? 1 : 0) << clean_run.output;
-        ASSERT_EQ(clean_run.output, w.with_message ? "in6.txt Not Found\r\n" : "");
-        ASSERT_EQ(clean_run.errors,
-                  w.with_message
-                      ? "layerstamp: in6.txt: The system cannot find the file specified\r\n"
-                        "layerstamp: out6.txt: emptied: its input 'in6.txt' was not found\r\n"
-                        "layerstamp: 5 pairs stamped, 1 input not found\r\n"
-                      : "layerstamp: 5 pairs stamped\r\n");
-        ASSERT_EQ(clean_run.after, sweep::clean_after(w));
-
-        const sweep::call_log log{clean.calls, clean.done_for};
-        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
-            const std::string& made = clean.calls[call];
-            const std::optional<sweep::subject> hit = sweep::subject_of(log, call, windows_names);
-            for (const fault_case& f : faults_of(log.service(call))) {
-                SCOPED_TRACE(made + " in " + clean.done_for[call] + ": " + f.kind +
-                             (w.with_message ? ", with a message" : ""));
-                ASSERT_TRUE(hit) << "a call on no file of the run";
-                const std::optional<fate> expected =
-                    table.find(log, call, hit->is, static_cast<int>(f.reported));
-                ASSERT_TRUE(expected) << "no fate for this call in the table";
-                ++points;
-                make(w);
-                the_windows().planned = f.fault;
-                the_windows().planned.call = call + 1;
-                const int status = run_on_windows();
-                const scripted_windows& ran = the_windows();
-                EXPECT_FALSE(ran.runaway);
-                EXPECT_EQ(ran.open_handles(), 0U);
-
-                // A short transfer is taken up again.
-                const fate effect =
-                    f.fault.kind == fault_kind::short_transfer ? fate::harmless : *expected;
-                const std::size_t pairs_run =
-                    hit->is == role::list && effect == fate::broken
-                        ? sweep::pairs_run_before(log, call, windows_names)
-                        : w.pair_count();
-                if (hit->is == role::output && effect != fate::harmless) {
-                    EXPECT_FALSE(sweep::read_input_after({ran.calls, ran.done_for}, call, hit->pair,
-                                                         "ReadFile", windows_names))
-                        << "its input was read after its output failed";
-                }
-                sweep::judge(w, before, clean_run, outcome_of(status, ran), *hit, effect,
-                             words_given(f), pairs_run, windows_names);
-            }
-        }
+// The Windows layer as the one sweep drives it.
+struct windows_layer {
+    static scripted_windows& current() { return the_windows(); }
+    static void make(const world& w) { layerstamp::make(w); }
+    static int run(run_mode mode) { return run_on_windows(mode); }
+    static inline const sweep::spelling names = windows_names;
+    static constexpr std::string_view read_service = "ReadFile";
+    static std::vector<fault_case> faults_of(std::string_view call) {
+        return layerstamp::faults_of(call);
     }
-    std::printf("Windows fault points run: %zu\n", points);
+    static std::string clean_errors(const world& w) {
+        return w.with_message
+                   ? "layerstamp: in6.txt: The system cannot find the file specified\r\n"
+                     "layerstamp: out6.txt: emptied: its input 'in6.txt' was not found\r\n"
+                     "layerstamp: 5 pairs stamped, 1 input not found\r\n"
+                   : "layerstamp: 5 pairs stamped\r\n";
+    }
+    static void check(const scripted_windows& windows) {
+        EXPECT_FALSE(windows.runaway);
+        EXPECT_EQ(windows.open_handles(), 0U);
+    }
+};
+
+TEST(windows_layer, every_call_of_a_run_fails_with_every_error_windows_gives) {
+    sweep::every_call_fails<windows_layer>({world{false}, world{true}}, fates, "Windows");
 }
 
 // An open for writing that makes no file and truncates none (a look's
@@ -230,7 +195,7 @@ TEST(windows_layer, a_dry_run_under_every_fault_changes_nothing) {
         const sweep::call_log log{clean.calls, clean.done_for};
         for (std::size_t call = 0; call < clean.calls.size(); ++call) {
             for (const fault_case& f : faults_of(log.service(call))) {
-                SCOPED_TRACE(clean.calls[call] + " in " + clean.done_for[call] + ": " + f.kind);
+                SCOPED_TRACE(clean.calls[call] + " in " + clean.done_for[call] + ": " + f.label);
                 ++points;
                 make(w);
                 the_windows().planned = f.fault;
@@ -247,7 +212,7 @@ TEST(windows_layer, a_dry_run_under_every_fault_changes_nothing) {
                 // Where a new output would be that cannot be learnt, it is
                 // said that it cannot be written, as the open would fail.
                 if (log.call(call) != "foresee" || log.service(call) == "CloseHandle" ||
-                    f.reported == 2)
+                    f.error == 2)
                     continue;
                 std::size_t first = call;
                 while (first > 0 && clean.done_for[first - 1] == clean.done_for[call]) --first;
