@@ -120,6 +120,8 @@ results=()
 for shape in "${shapes[@]}"; do results+=("$data/$shape-new.json"); done
 python3 "$here/chart.py" "$chart" "${results[@]}"
 echo "chart: $chart"
+echo "the tables of doc/benchmarks.md (bench/tables.py):"
+python3 "$here/tables.py" "$data" "${shapes[@]}"
 
 echo "$pairs pairs of 2 KiB files:"
 for outputs in new existing; do
