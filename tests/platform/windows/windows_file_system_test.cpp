@@ -26,12 +26,14 @@ using testing::scripted_windows;
 using testing::the_windows;
 using fault_kind = scripted_windows::fault_kind;
 
-int run_on_windows(run_mode mode = run_mode::stamp) {
+int run_on_windows(run_options options) {
     const auto tell = [](const std::string& call) { the_windows().doing = call; };
     sweep::told_file_system fs(platform::system_file_system(), tell);
     error_lines errors(fs);
-    return run(fs, errors, {mode, true});
+    return run(fs, errors, options);
 }
+
+int run_on_windows(run_mode mode = run_mode::stamp) { return run_on_windows({mode, true}); }
 
 void make(const world& w) {
     the_windows() = scripted_windows{};
@@ -582,6 +584,20 @@ TEST(windows_layer, a_list_in_utf8_names_its_files_in_utf8_and_any_other_in_the_
         EXPECT_EQ(the_windows().standard_error.substr(0, std::strlen(c.errors)), c.errors);
         for (const auto& [name, bytes] : c.after) EXPECT_EQ(left[name], bytes) << name;
     }
+}
+
+// A list run with -u, whose pairing goes unchecked, is still judged UTF-8.
+TEST(windows_layer, a_utf8_list_run_unpaired_is_read_in_utf8) {
+    the_windows() = scripted_windows{};
+    the_windows().add("SPECFIL.LST", "L\r\ncafé.txt out.txt\r\nstray\r\n");
+    the_windows().add("café.txt", "x\r\n");
+    the_windows().redirect_output("log.txt");
+    EXPECT_EQ(run_on_windows({run_mode::stamp, true, true}), 1);
+    EXPECT_EQ(the_windows().contents().at("OUT.TXT"), "L\r\nx\r\n");
+    EXPECT_EQ(the_windows().contents().at("LOG.TXT"), "stray Has No Output Name\r\n");
+    EXPECT_EQ(the_windows().standard_error.find("layerstamp: specfil.lst: names read in UTF-8\r\n"),
+              0U)
+        << the_windows().standard_error;
 }
 
 // A console shows a UTF-8 list's names as the characters they spell,
