@@ -211,10 +211,9 @@ int run(platform::file_system& fs, error_lines& errors, run_options options) {
     }
     if (writes_to_the_list(out, *list.files)) return report_list_is_standard_output(errors);
 
-    // With -u the names' pairing goes unchecked, but where the list's
-    // spelling decides how names are read it is still read through first.
-    const bool checked = !options.run_unpaired || platform::chosen.names_read_by_spelling;
-    const list_check check = checked ? check_list(*list.files) : list_check{};
+    // With -u too the list is read through first, as its spelling may
+    // decide how names are read; only the pairing it finds goes unheeded.
+    const list_check check = check_list(*list.files);
     list_reading reading{*list.files, list.name, out, nullptr, false, check.spelling};
     switch (check.found) {
     case list_check::shape::unreadable:
