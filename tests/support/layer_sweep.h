@@ -188,9 +188,10 @@ struct fate_row {
     int nth;                   // which such call within the file system's call, from 1; 0: any
     fate expected;
     int error = 0;  // the system's error that the row is for; 0: any
-    // The row is for an output that did not exist before the run alone (no
-    // device, which always does).
-    bool new_output_only = false;
+    // The files of its role that the row is for alone: any; an output
+    // that did not exist before the run (no device, which always does);
+    // the null device.
+    enum class only { any, new_output, device } for_files = only::any;
 };
 
 /// A scripted system's log: each call of its own, "service subject", and
@@ -252,8 +253,13 @@ inline std::optional<fate> fate_of(std::span<const fate_row> rows, const call_lo
         if (!row.service.empty() && row.service != service) continue;
         if (row.nth != 0 && row.nth != nth) continue;
         if (row.error != 0 && row.error != error) continue;
-        if (row.new_output_only &&
-            (is != role::output || existed(hit.pair) || writes_a_device(hit.pair)))
+        const bool device = is == role::output ? writes_a_device(hit.pair)
+                                               : std::string_view(pairs[hit.pair].in) == "nul";
+        if (row.for_files == fate_row::only::new_output &&
+            (is != role::output || existed(hit.pair) || device))
+            continue;
+        if (row.for_files == fate_row::only::device &&
+            (!device || (is != role::input && is != role::output)))
             continue;
         return row.expected;
     }

@@ -424,10 +424,15 @@ public:
         std::uint32_t count = 0;
         if (win::read_file(native(handle), into.data(), asked_of(into.size()), count))
             return moved(count);
-        // A pipe whose writer has gone has ended, which is no error.
+        // A pipe whose writer has gone has ended, which is no error; a file
+        // of a disk ends in a read of nothing, and any other answer is its
+        // failure, lest part of it be taken for the whole.
         const io_result why = failure();
-        if (why.code == win::broken_pipe || why.code == win::handle_eof) return moved(0);
-        return failed_with<transfer_result>(why);
+        if (why.code != win::broken_pipe && why.code != win::handle_eof)
+            return failed_with<transfer_result>(why);
+        if (win::type_of(native(handle)) == win::file_type::other) return moved(0);
+        // Read, a pipe that ended is no pipe that nobody reads.
+        return failed_with<transfer_result>({io_status::failed, why.code});
     }
 
     transfer_result write(file_handle handle, std::span<const char> first,

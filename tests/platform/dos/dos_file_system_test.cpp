@@ -133,7 +133,7 @@ constexpr fate_row fates[] = {
     // An output's attributes, device information and size only inform.
     {role::output, "open_write", "43h", 0, fate::harmless},
     // A new output's open that finds no file meets what the clean run met.
-    {role::output, "open_write", "3Dh/write", 0, fate::harmless, 2, true},
+    {role::output, "open_write", "3Dh/write", 0, fate::harmless, 2, fate_row::only::new_output},
     {role::output, "open_write", "3Dh/write", 0, fate::refused},
     {role::output, "open_write", "3Ch", 0, fate::refused},
     {role::output, "open_write", "4400h", 0, fate::harmless},

@@ -161,6 +161,8 @@ std::string_view message_words(std::uint32_t code) {
     case 32:
         return "The process cannot access the file because it is being used by another "
                "process.\r\n";
+    case 38: return "Reached the end of the file.\r\n";
+    case 109: return "The pipe has been ended.\r\n";
     case 112: return "There is not enough space on the disk.\r\n";
     case 123: return "The filename, directory name, or volume label syntax is incorrect.\r\n";
     case 1117: return "The request could not be performed because of an I/O device error.\r\n";
@@ -190,7 +192,7 @@ scripted_windows::stored_file& scripted_windows::add(const std::string& name,
                                                      const std::string& bytes,
                                                      std::uint32_t attributes) {
     stored_file& made = files[full_path(name)];
-    made = {bytes, attributes, next_index_++, false, std::nullopt};
+    made = {bytes, attributes, next_index_++, false, std::nullopt, false};
     return made;
 }
 
@@ -207,7 +209,7 @@ std::size_t scripted_windows::open_handles() const {
 
 void scripted_windows::redirect_output(const std::string& name) {
     const std::string path = full_path(name);
-    if (!files.contains(path)) files[path] = {"", 0, next_index_++, false, std::nullopt};
+    if (!files.contains(path)) files[path] = {"", 0, next_index_++, false, std::nullopt, false};
     files.at(path).held_sharing = share_read;
     handles_[output_handle] = {path, 0, false, true, 0, true};
 }
@@ -322,7 +324,7 @@ win::handle scripted_windows::create_file(const win::wide_char* name, win::acces
     } else if (how == win::disposition::open_existing) {
         return refuse(win::file_not_found);
     } else {
-        files[path] = {"", 0, next_index_++, false, std::nullopt};
+        files[path] = {"", 0, next_index_++, false, std::nullopt, false};
     }
     const win::handle made = next_handle_;
     next_handle_ += 4;
@@ -341,7 +343,8 @@ win::file_type scripted_windows::type_of(win::handle file) {
     if (failed(meet("GetFileType", subject_of(file)))) return win::file_type::unknown;
     const open_entry* entry = entry_of(file);
     if (entry == nullptr) return win::file_type::unknown;
-    const bool device = entry->path.starts_with("\\\\.\\") || entry->console != 0;
+    const bool device = entry->path.starts_with("\\\\.\\") || entry->console != 0 ||
+                        (files.contains(entry->path) && files.at(entry->path).pipe);
     return device ? win::file_type::other : win::file_type::disk;
 }
 

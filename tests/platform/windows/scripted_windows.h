@@ -30,6 +30,8 @@ public:
         // what it does not share meets ERROR_SHARING_VIOLATION, and one for
         // no access at all, which asks only of the file, succeeds.
         std::optional<std::uint32_t> held_sharing;
+        // A pipe under this name, which reads as a pipe does: no file of a disk.
+        bool pipe = false;
     };
     static constexpr std::uint32_t share_read = 1;
     static constexpr std::uint32_t share_write = 2;

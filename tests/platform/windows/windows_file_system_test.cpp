@@ -57,6 +57,8 @@ std::string words_of(std::uint32_t code) {
         {32, "The process cannot access the file because it is being used by another process"},
         {112, "There is not enough space on the disk"},
         {123, "The filename, directory name, or volume label syntax is incorrect"},
+        {38, "Reached the end of the file"},
+        {109, "The pipe has been ended"},
         {1117, "The request could not be performed because of an I/O device error"},
     };
     return words.at(code);
@@ -79,7 +81,9 @@ std::vector<fault_case> faults_of(std::string_view call) {
                 error("access denied", 5),     error("sharing violation", 32),
                 error("an invalid name", 123), device_error};
     }
-    if (call == "ReadFile") return {error("data error", 23), device_error, short_transfer};
+    if (call == "ReadFile")
+        return {error("data error", 23), device_error, short_transfer,
+                error("a pipe's writer gone", 109), error("the end, as a pipe's", 38)};
     if (call == "WriteFile") {
         return {error("disk full", 112),
                 error("access denied", 5),
@@ -132,6 +136,9 @@ constexpr fate_row fates[] = {
     {role::input, "glance", "", 0, fate::unknown_if_missing},
     {role::input, "open_read", "", 0, fate::refused},
     {role::input, "identify", "", 0, fate::unknown_file},
+    // The null device ends as a pipe does, where a file fails.
+    {role::input, "read", "ReadFile", 0, fate::harmless, 109, fate_row::only::device},
+    {role::input, "read", "ReadFile", 0, fate::harmless, 38, fate_row::only::device},
     {role::input, "read", "ReadFile", 0, fate::broken},
     {role::input, "close", "CloseHandle", 0, fate::broken},
     // A new file is made in one call; where that fails, the open that
@@ -409,26 +416,29 @@ TEST(windows_layer, a_file_held_unshared_is_known_as_standard_output_s_or_refuse
 }
 
 // A pipe whose writer has gone ends the input, which is no read failure;
-// so does the end of a file that a read reports as an error.
+// so does a pipe's end that a read reports as an error. A file of a disk
+// ends in a read of nothing: either answer is its read's failure.
 TEST(windows_layer, a_pipe_whose_writer_went_away_ends_the_input) {
-    for (const std::uint32_t error : {109U, 38U}) {  // ERROR_BROKEN_PIPE, ERROR_HANDLE_EOF
-        SCOPED_TRACE(error);
-        const auto make_world = [] {
-            the_windows() = scripted_windows{};
-            the_windows().add("SPECFIL.LST", "L in.txt out.txt");
-            the_windows().add("IN.TXT", "in\r\n");
-        };
-        make_world();
-        run_on_windows();
-        const auto& calls = the_windows().calls;
-        const auto read = std::find(calls.begin(), calls.end(), "ReadFile C:\\WORK\\IN.TXT");
-        ASSERT_NE(read, calls.end());
-        const std::size_t number = static_cast<std::size_t>(read - calls.begin()) + 1;
-        make_world();
-        the_windows().planned = {number, fault_kind::error, error};
-        EXPECT_EQ(run_on_windows(), 0) << the_windows().standard_output;
-        EXPECT_EQ(the_windows().standard_output, "");
-        EXPECT_EQ(the_windows().contents().at("OUT.TXT"), "L\r\n");
+    for (const bool pipe : {true, false}) {
+        for (const std::uint32_t error : {109U, 38U}) {  // ERROR_BROKEN_PIPE, ERROR_HANDLE_EOF
+            SCOPED_TRACE(std::to_string(error) + (pipe ? ", a pipe" : ", a file"));
+            const auto make_world = [&] {
+                the_windows() = scripted_windows{};
+                the_windows().add("SPECFIL.LST", "L in.txt out.txt");
+                the_windows().add("IN.TXT", "in\r\n").pipe = pipe;
+            };
+            make_world();
+            run_on_windows();
+            const auto& calls = the_windows().calls;
+            const auto read = std::find(calls.begin(), calls.end(), "ReadFile C:\\WORK\\IN.TXT");
+            ASSERT_NE(read, calls.end());
+            const std::size_t number = static_cast<std::size_t>(read - calls.begin()) + 1;
+            make_world();
+            the_windows().planned = {number, fault_kind::error, error};
+            EXPECT_EQ(run_on_windows(), pipe ? 0 : 1) << the_windows().standard_output;
+            EXPECT_EQ(the_windows().standard_output, pipe ? "" : "in.txt Cannot be Read\r\n");
+            EXPECT_EQ(the_windows().contents().at("OUT.TXT"), "L\r\n");
+        }
     }
 }
 
