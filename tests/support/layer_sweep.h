@@ -579,4 +579,77 @@ void every_call_fails(std::initializer_list<world> worlds, std::span<const fate_
     std::printf("%s fault points run: %zu\n", title, points);
 }
 
+/// The names that the messages of `output` name, which `clean` has not:
+/// "NAME Not Found", "NAME Cannot be Written", "NAME Cannot be Read".
+inline std::vector<std::string> names_said_anew(const std::string& output,
+                                                const std::string& clean) {
+    std::vector<std::string> names;
+    for (std::size_t begin = 0; begin < output.size();) {
+        const std::size_t end = output.find("\r\n", begin);
+        if (end == std::string::npos) break;
+        const std::string line = output.substr(begin, end + 2 - begin);
+        begin = end + 2;
+        if (clean.find(line) != std::string::npos) continue;
+        for (const std::string_view said :
+             {" Not Found\r\n", " Cannot be Written\r\n", " Cannot be Read\r\n"}) {
+            if (line.ends_with(said)) names.push_back(line.substr(0, line.size() - said.size()));
+        }
+    }
+    return names;
+}
+
+/// The one dry-run sweep of every layer: each call of a clean dry run
+/// fails in turn, in every way `Layer::faults_of` gives for it. Whatever
+/// it meets, a dry run changes no file, makes no call that could
+/// (`Layer::changes_a_file`), and leaves what `Layer::check` checks; where
+/// its messages differ from the clean dry run's, its status says so, and
+/// each file that a new message names has its reason on standard error,
+/// unless the fault struck standard error itself. `Layer::foreseen` says
+/// what a layer's own faults must make it say besides.
+template <class Layer>
+void dry_run_changes_nothing(std::initializer_list<world> worlds, const char* title) {
+    std::size_t points = 0;
+    for (const world w : worlds) {
+        Layer::make(w);
+        const files before = Layer::current().contents();
+        Layer::run(run_mode::dry_run);
+        const auto clean = Layer::current();
+        const call_log log{clean.calls, clean.done_for};
+        for (const std::string& made : clean.calls)
+            EXPECT_FALSE(Layer::changes_a_file(made)) << made;
+        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
+            for (const auto& f : Layer::faults_of(log.service(call))) {
+                SCOPED_TRACE(clean.calls[call] + " in " + clean.done_for[call] + ": " + f.label +
+                             (w.with_message ? ", with a message" : ""));
+                ++points;
+                Layer::make(w);
+                Layer::current().planned = f.fault;
+                Layer::current().planned.call = call + 1;
+                const int status = Layer::run(run_mode::dry_run);
+                const auto& dry = Layer::current();
+                EXPECT_EQ(dry.contents(), before);
+                Layer::check(dry);
+                for (const std::string& made : dry.calls)
+                    EXPECT_FALSE(Layer::changes_a_file(made)) << made;
+                if (dry.standard_output == clean.standard_output) continue;
+                EXPECT_GE(status, 1);
+                const bool errors_struck =
+                    log.subject(call) == "errors" || log.call(call) == "standard_error";
+                for (const std::string& name :
+                     names_said_anew(dry.standard_output, clean.standard_output)) {
+                    const std::string listed = name == "SPECFIL.LST" ? "specfil.lst" : name;
+                    const std::string reason =
+                        std::string(Layer::names.program) + ": " + listed + ": ";
+                    EXPECT_TRUE(errors_struck ||
+                                dry.standard_error.find(reason) != std::string::npos)
+                        << "no reason for " << name << " in\n"
+                        << dry.standard_error;
+                }
+                Layer::foreseen(log, call, f, dry);
+            }
+        }
+    }
+    std::printf("%s dry-run fault points run: %zu\n", title, points);
+}
+
 }  // namespace layerstamp::sweep

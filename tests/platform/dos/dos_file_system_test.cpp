@@ -163,6 +163,11 @@ constexpr fate_row fates[] = {
 };
 // clang-format on
 
+bool changes_a_file(const std::string& call) {
+    return call.starts_with("3Dh/write") || call.starts_with("3Ch") || call.starts_with("46h") ||
+           (call.starts_with("40h") && !call.ends_with(" output") && !call.ends_with(" errors"));
+}
+
 // The DOS layer as the one sweep drives it.
 struct dos_layer {
     static scripted_dos& current() { return the_dos(); }
@@ -186,6 +191,9 @@ struct dos_layer {
         EXPECT_EQ(dos.open_handles(), 0U);
         EXPECT_EQ(dos.files.at("C:\\OUT2.TXT").attributes, platform::dos::hidden);
     }
+    static bool changes_a_file(const std::string& call) { return layerstamp::changes_a_file(call); }
+    static void foreseen(const sweep::call_log&, std::size_t, const fault_case&,
+                         const scripted_dos&) {}
 };
 
 TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
@@ -194,42 +202,10 @@ TEST(dos_layer, every_service_of_a_run_fails_in_every_way_dos_fails_it) {
         "DOS");
 }
 
-bool changes_a_file(const std::string& call) {
-    return call.starts_with("3Dh/write") || call.starts_with("3Ch") || call.starts_with("46h") ||
-           (call.starts_with("40h") && !call.ends_with(" output") && !call.ends_with(" errors"));
-}
-
 // A dry run under every fault of every service it calls changes no file,
-// calls no service that could, leaves no handle open, and reports the file
-// that the fault struck, if any, by one of the run's own messages.
+// calls no service that could, leaves no handle open, and says why.
 TEST(dos_layer, a_dry_run_under_every_fault_changes_nothing) {
-    std::size_t points = 0;
-    for (const world w : {world{false}, world{true}}) {
-        make(w);
-        const files before = the_dos().contents();
-        run_on_dos(run_mode::dry_run);
-        const scripted_dos clean = the_dos();
-        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
-            const std::string& made = clean.calls[call];
-            for (const fault_case& f : faults_of(made.substr(0, made.find(' ')))) {
-                SCOPED_TRACE(made + " in " + clean.done_for[call] + ": " + f.label);
-                ++points;
-                make(w);
-                the_dos().planned = f.fault;
-                the_dos().planned.call = call + 1;
-                const int status = run_on_dos(run_mode::dry_run);
-                const scripted_dos& dry = the_dos();
-                EXPECT_EQ(dry.contents(), before);
-                EXPECT_EQ(dry.open_handles(), 0U);
-                for (const std::string& service : dry.calls)
-                    EXPECT_FALSE(changes_a_file(service)) << service;
-                if (dry.standard_output != clean.standard_output) {
-                    EXPECT_EQ(status, 1);
-                }
-            }
-        }
-    }
-    std::printf("DOS dry-run fault points run: %zu\n", points);
+    sweep::dry_run_changes_nothing<dos_layer>({world{false}, world{true}}, "DOS");
 }
 
 // What DOS itself decides, run on the scripted DOS and dry run there: the

@@ -159,6 +159,13 @@ constexpr fate_row fates[] = {
 };
 // clang-format on
 
+bool changes_a_file(const std::string& call) {
+    return call.starts_with("open/make") || call.starts_with("open/write") ||
+           call.starts_with("ftruncate") || call.starts_with("unlink") ||
+           ((call.starts_with("write ") || call.starts_with("writev ")) &&
+            !call.ends_with(" output") && !call.ends_with(" errors"));
+}
+
 // The POSIX layer as the one sweep drives it.
 struct posix_layer {
     static scripted_posix& current() { return the_posix(); }
@@ -176,6 +183,19 @@ struct posix_layer {
                               : "layerstamp: 5 pairs stamped\n";
     }
     static void check(const scripted_posix& posix) { EXPECT_EQ(posix.open_descriptors(), 0U); }
+    static bool changes_a_file(const std::string& call) { return layerstamp::changes_a_file(call); }
+    // A look at where a new output would be that fails: the open would
+    // fail too.
+    static void foreseen(const sweep::call_log& log, std::size_t call, const fault_case& f,
+                         const scripted_posix& dry) {
+        if (log.call(call) != "foresee" || f.error == EINTR || f.error == ENOENT) return;
+        const std::optional<sweep::subject> foreseen = sweep::subject_of(log, call, names);
+        if (!foreseen || foreseen->is != role::output) return;
+        EXPECT_NE(dry.standard_output.find(std::string(sweep::pairs[foreseen->pair].out) +
+                                           " Cannot be Written\r\n"),
+                  std::string::npos)
+            << dry.standard_output;
+    }
 };
 
 // Every call of a run fails in turn with each error POSIX gives it; a
@@ -184,56 +204,11 @@ TEST(posix_layer, every_call_of_a_run_fails_with_every_error_posix_gives) {
     sweep::every_call_fails<posix_layer>({world{false}, world{true}}, fates, "POSIX");
 }
 
-bool changes_a_file(const std::string& call) {
-    return call.starts_with("open/make") || call.starts_with("open/write") ||
-           call.starts_with("ftruncate") || call.starts_with("unlink") ||
-           ((call.starts_with("write ") || call.starts_with("writev ")) &&
-            !call.ends_with(" output") && !call.ends_with(" errors"));
-}
-
 // A dry run under every fault of every call it makes changes no file,
-// makes no call that could, leaves no descriptor open, and where its
-// messages differ from a clean dry run's, says so by its status; a look
-// at a new output that fails says that output cannot be written.
+// makes no call that could, leaves no descriptor open, and says why; a
+// look at a new output that fails says that output cannot be written.
 TEST(posix_layer, a_dry_run_under_every_fault_changes_nothing) {
-    std::size_t points = 0;
-    for (const world w : {world{false}, world{true}}) {
-        make(w);
-        const files before = the_posix().contents();
-        run_on_posix(run_mode::dry_run);
-        const scripted_posix clean = the_posix();
-        const sweep::call_log log{clean.calls, clean.done_for};
-        for (const std::string& made : clean.calls) EXPECT_FALSE(changes_a_file(made)) << made;
-        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
-            for (const fault_case& f : faults_of(log.service(call))) {
-                SCOPED_TRACE(clean.calls[call] + " in " + clean.done_for[call] + ": " + f.label);
-                ++points;
-                make(w);
-                the_posix().planned = f.fault;
-                the_posix().planned.call = call + 1;
-                const int status = run_on_posix(run_mode::dry_run);
-                const scripted_posix& dry = the_posix();
-                EXPECT_EQ(dry.contents(), before);
-                EXPECT_EQ(dry.open_descriptors(), 0U);
-                for (const std::string& made : dry.calls)
-                    EXPECT_FALSE(changes_a_file(made)) << made;
-                if (dry.standard_output != clean.standard_output) {
-                    EXPECT_GE(status, 1);
-                }
-                // A look at where a new output would be that fails: the open
-                // would fail too.
-                if (log.call(call) != "foresee" || f.error == EINTR || f.error == ENOENT) continue;
-                const std::optional<sweep::subject> foreseen =
-                    sweep::subject_of(log, call, posix_names);
-                if (!foreseen || foreseen->is != role::output) continue;
-                EXPECT_NE(dry.standard_output.find(std::string(sweep::pairs[foreseen->pair].out) +
-                                                   " Cannot be Written\r\n"),
-                          std::string::npos)
-                    << dry.standard_output;
-            }
-        }
-    }
-    std::printf("POSIX dry-run fault points run: %zu\n", points);
+    sweep::dry_run_changes_nothing<posix_layer>({world{false}, world{true}}, "POSIX");
 }
 
 // What only a scripted system can give, run and dry run: each case names

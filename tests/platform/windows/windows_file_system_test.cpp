@@ -156,6 +156,15 @@ constexpr fate_row fates[] = {
 };
 // clang-format on
 
+// An open for writing that makes no file and truncates none (a look's
+// probe) changes nothing.
+bool changes_a_file(const std::string& call) {
+    return call.starts_with("CreateFileW/new") || call.starts_with("CreateFileW/write ") ||
+           call.starts_with("SetEndOfFile") ||
+           (call.starts_with("WriteFile") && !call.ends_with(" output") &&
+            !call.ends_with(" errors"));
+}
+
 // The Windows layer as the one sweep drives it.
 struct windows_layer {
     static scripted_windows& current() { return the_windows(); }
@@ -177,66 +186,33 @@ struct windows_layer {
         EXPECT_FALSE(windows.runaway);
         EXPECT_EQ(windows.open_handles(), 0U);
     }
+    static bool changes_a_file(const std::string& call) { return layerstamp::changes_a_file(call); }
+    // Where a new output would be that cannot be learnt, it is said that it
+    // cannot be written, as the open would fail.
+    static void foreseen(const sweep::call_log& log, std::size_t call, const fault_case& f,
+                         const scripted_windows& dry) {
+        if (log.call(call) != "foresee" || log.service(call) == "CloseHandle" || f.error == 2)
+            return;
+        std::size_t first = call;
+        while (first > 0 && log.done_for[first - 1] == log.done_for[call]) --first;
+        const std::optional<sweep::subject> foreseen = sweep::subject_of(log, first, names);
+        ASSERT_TRUE(foreseen);
+        if (foreseen->is != role::output) return;  // a missing input stays missing
+        EXPECT_NE(dry.standard_output.find(std::string(sweep::pairs[foreseen->pair].out) +
+                                           " Cannot be Written\r\n"),
+                  std::string::npos)
+            << dry.standard_output;
+    }
 };
 
 TEST(windows_layer, every_call_of_a_run_fails_with_every_error_windows_gives) {
     sweep::every_call_fails<windows_layer>({world{false}, world{true}}, fates, "Windows");
 }
 
-// An open for writing that makes no file and truncates none (a look's
-// probe) changes nothing.
-bool changes_a_file(const std::string& call) {
-    return call.starts_with("CreateFileW/new") || call.starts_with("CreateFileW/write ") ||
-           call.starts_with("SetEndOfFile") ||
-           (call.starts_with("WriteFile") && !call.ends_with(" output") &&
-            !call.ends_with(" errors"));
-}
-
 // A dry run under every fault of every call it makes changes no file,
-// makes no call that could, and leaves no handle open.
+// makes no call that could, leaves no handle open, and says why.
 TEST(windows_layer, a_dry_run_under_every_fault_changes_nothing) {
-    std::size_t points = 0;
-    for (const world w : {world{false}, world{true}}) {
-        make(w);
-        const files before = the_windows().contents();
-        run_on_windows(run_mode::dry_run);
-        const scripted_windows clean = the_windows();
-        const sweep::call_log log{clean.calls, clean.done_for};
-        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
-            for (const fault_case& f : faults_of(log.service(call))) {
-                SCOPED_TRACE(clean.calls[call] + " in " + clean.done_for[call] + ": " + f.label);
-                ++points;
-                make(w);
-                the_windows().planned = f.fault;
-                the_windows().planned.call = call + 1;
-                const int status = run_on_windows(run_mode::dry_run);
-                const scripted_windows& dry = the_windows();
-                EXPECT_EQ(dry.contents(), before);
-                EXPECT_EQ(dry.open_handles(), 0U);
-                for (const std::string& made : dry.calls)
-                    EXPECT_FALSE(changes_a_file(made)) << made;
-                if (dry.standard_output != clean.standard_output) {
-                    EXPECT_EQ(status, 1);
-                }
-                // Where a new output would be that cannot be learnt, it is
-                // said that it cannot be written, as the open would fail.
-                if (log.call(call) != "foresee" || log.service(call) == "CloseHandle" ||
-                    f.error == 2)
-                    continue;
-                std::size_t first = call;
-                while (first > 0 && clean.done_for[first - 1] == clean.done_for[call]) --first;
-                const std::optional<sweep::subject> foreseen =
-                    sweep::subject_of(log, first, windows_names);
-                ASSERT_TRUE(foreseen);
-                if (foreseen->is != role::output) continue;  // a missing input stays missing
-                EXPECT_NE(dry.standard_output.find(std::string(sweep::pairs[foreseen->pair].out) +
-                                                   " Cannot be Written\r\n"),
-                          std::string::npos)
-                    << dry.standard_output;
-            }
-        }
-    }
-    std::printf("Windows dry-run fault points run: %zu\n", points);
+    sweep::dry_run_changes_nothing<windows_layer>({world{false}, world{true}}, "Windows");
 }
 
 // What Windows itself decides, run on the scripted Windows and dry run
