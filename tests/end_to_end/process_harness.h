@@ -242,6 +242,11 @@ protected:
             ::close_range(3, ~0U, 0);
             ::signal(SIGPIPE, SIG_DFL);
             ::signal(SIGXFSZ, SIG_DFL);
+            // As an interactive shell leaves them, whatever the tests were
+            // started under (nohup ignores SIGHUP, which the tool then
+            // keeps ignored, as it should).
+            for (const int ends_the_run : {SIGHUP, SIGINT, SIGTERM})
+                ::signal(ends_the_run, SIG_DFL);
             const auto limit_to = [](int resource, rlim_t most) {
                 const rlimit limit{most, most};
                 if (most != 0 && ::setrlimit(resource, &limit) != 0) ::_exit(127);
