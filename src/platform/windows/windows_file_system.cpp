@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -75,21 +76,6 @@ public:
 private:
     std::array<win::wide_char, 1024> chars_{};
 };
-
-// The line that Ctrl-C or Ctrl-Break writes before the process ends.
-held_line interruption_line;
-
-// The status that a run ended by Ctrl-C or Ctrl-Break ends with.
-constexpr std::uint32_t interrupted_status = 3;
-
-void on_interrupt() {
-    const std::span<const char> line = interruption_line.held();
-    const win::handle errors = win::standard_handle(win::standard::error);
-    std::uint32_t written = 0;
-    if (!line.empty() && errors != 0 && errors != win::invalid_handle)
-        win::write_file(errors, line.data(), static_cast<std::uint32_t>(line.size()), written);
-    win::exit_process(interrupted_status);
-}
 
 // What a handle is on: a file of a disk, with what the system says of it; a
 // device or a pipe; or unknown, where the system could not say, which is
@@ -196,6 +182,31 @@ private:
     std::array<char, 3> tail_{};
     std::size_t tail_size_ = 0;
 };
+
+// The line that Ctrl-C or Ctrl-Break writes before the process ends, and
+// whether it goes to a console as the characters its UTF-8 spells.
+held_line interruption_line;
+std::atomic<bool> interruption_as_characters{false};
+
+// The status that a run ended by Ctrl-C or Ctrl-Break ends with.
+constexpr std::uint32_t interrupted_status = 3;
+
+void say_interrupted(win::handle errors, std::span<const char> line) {
+    if (interruption_as_characters.load()) {
+        console_text{}.show(errors, line);
+        return;
+    }
+    std::uint32_t written = 0;
+    win::write_file(errors, line.data(), static_cast<std::uint32_t>(line.size()), written);
+}
+
+void on_interrupt() {
+    const std::span<const char> line = interruption_line.held();
+    const win::handle errors = win::standard_handle(win::standard::error);
+    if (!line.empty() && errors != 0 && errors != win::invalid_handle)
+        say_interrupted(errors, line);
+    win::exit_process(interrupted_status);
+}
 
 transfer_result write_one(file_handle handle, std::span<const char> bytes) {
     std::uint32_t count = 0;
@@ -484,6 +495,7 @@ public:
     void say_if_interrupted(std::span<const char> line) override {
         static const bool caught = win::on_console_interrupt(on_interrupt);
         static_cast<void>(caught);
+        interruption_as_characters.store(names_ == win::name_code_page::utf8 && errors_on_console_);
         interruption_line.hold(line);
     }
 
@@ -491,6 +503,7 @@ public:
         const win::handle handle = win::standard_handle(win::standard::error);
         if (handle == 0 || handle == win::invalid_handle) return {};
         const bool console = win::is_console(handle);
+        errors_on_console_ = console;
         return {standard(handle, console, open_file_state::console::error),
                 c1_controls(handle, console)};
     }
@@ -523,6 +536,7 @@ private:
     }
 
     win::name_code_page names_ = win::name_code_page::oem;
+    bool errors_on_console_ = false;        // as standard_error found it
     std::array<console_text, 2> consoles_;  // standard output's, standard error's
 };
 

@@ -456,6 +456,18 @@ TEST(windows_layer, an_interrupted_run_names_its_partial_output_and_ends_with_3)
     scripted_windows::interrupt_handler();
     EXPECT_EQ(the_windows().standard_error, "");
     EXPECT_EQ(the_windows().exited_with, 3U);
+
+    // A UTF-8 list's name, on a console of code page 437, as its characters.
+    the_windows() = scripted_windows{};
+    platform::file_system& fs = platform::system_file_system();
+    fs.standard_error();
+    fs.read_names_as(platform::list_spelling::utf8);
+    constexpr std::string_view named = "layerstamp: naïve.txt: left partial: interrupted\r\n";
+    fs.say_if_interrupted(named);
+    scripted_windows::interrupt_handler();
+    EXPECT_EQ(the_windows().standard_error, named);
+    fs.read_names_as(platform::list_spelling::bytes);
+    fs.say_if_interrupted({});
 }
 
 TEST(windows_layer, what_windows_decides_a_run_and_a_dry_run_say_alike) {
