@@ -338,6 +338,12 @@ std::string_view system_words(int code, std::span<char> room);
 /// run's refusals then read as the run's would.
 io_result system_failure(io_status status);
 
+/// The words of the command line, the program's name first, in the bytes
+/// that the file system takes names in: as the C runtime gives them, or,
+/// where it gives them in another code page than names are read in
+/// (Windows: the ANSI one, where names are OEM), turned into that one.
+std::span<const char* const> command_line_words(std::span<const char* const> given);
+
 /// The operating system's own file system. No file it opens is given the
 /// place of standard input, output or error, and a write to a pipe that
 /// nobody reads fails like any other write instead of ending the process.

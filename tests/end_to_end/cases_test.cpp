@@ -495,6 +495,17 @@ TEST_F(windows_names, backslashes_and_drive_letters_name_files) {
     EXPECT_EQ(read_file(path("o3")), "L\r\nin\r\n");
 }
 
+// A list named on the command line with a letter above 127 is found: the
+// C runtime's word, in the ANSI code page, names it as the OEM code page
+// does for a list's own names.
+TEST_F(windows_names, a_list_named_with_a_letter_above_127_is_found) {
+    add({{"caf\xc3\xa9.lst", "L a.txt out.txt"}, {"a.txt", "a\n"}});
+    const outcome result = run({"/L:caf\xc3\xa9.lst"});
+    EXPECT_EQ(result.console, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(path("out.txt")), "L\r\na\r\n");
+}
+
 // As under DOS, NUL is the null device, with any extension too.
 TEST_F(windows_names, nul_is_the_null_device) {
     add({{"specfil.lst", "L a.txt NUL a.txt nul.txt a.txt null.txt"}, {"a.txt", "a\n"}});

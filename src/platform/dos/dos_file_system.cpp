@@ -523,6 +523,11 @@ std::string_view system_words(int code, std::span<char> room) {
 
 io_result system_failure(io_status status) { return foreseen_failure(codes, status); }
 
+// The words are bytes in DOS's code page, as names are.
+std::span<const char* const> command_line_words(std::span<const char* const> given) {
+    return given;
+}
+
 file_system& system_file_system() {
     static dos_file_system instance;
     return instance;

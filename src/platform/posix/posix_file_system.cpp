@@ -412,6 +412,11 @@ std::string_view system_words(int code, std::span<char> room) {
 
 io_result system_failure(io_status status) { return foreseen_failure(codes, status); }
 
+// The words are bytes, as names are.
+std::span<const char* const> command_line_words(std::span<const char* const> given) {
+    return given;
+}
+
 file_system& system_file_system() {
     static posix_file_system instance;
     return instance;

@@ -125,6 +125,10 @@ int name_to_wide(name_code_page page, const char* name, wide_char* into, int roo
     return MultiByteToWideChar(CP_OEMCP, 0, name, -1, wide(into), room);
 }
 
+int ansi_to_wide(const char* word, wide_char* into, int room) {
+    return MultiByteToWideChar(CP_ACP, 0, word, -1, wide(into), room);
+}
+
 int utf8_to_wide(const char* text, int length, wide_char* into, int room) {
     return MultiByteToWideChar(CP_UTF8, 0, text, length, wide(into), room);
 }

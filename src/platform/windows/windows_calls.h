@@ -56,6 +56,9 @@ bool is_console(handle file);
 /// handle of shows bytes in (a process has one console); 0 on a failure.
 std::uint32_t console_output_code_page(handle console);
 inline constexpr std::uint32_t utf8_code_page = 65001;
+/// MultiByteToWideChar of a NUL-terminated word from the ANSI code page,
+/// the NUL too; 0 when it fails.
+int ansi_to_wide(const char* word, wide_char* into, int room);
 /// WriteConsoleW: `count` UTF-16 units shown on a console, whatever code
 /// page it shows bytes in.
 bool write_console(handle console, const wide_char* text, std::uint32_t count,

@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace layerstamp::platform {
 namespace {
@@ -555,6 +557,26 @@ std::string_view system_words(int code, std::span<char> room) {
 }
 
 io_result system_failure(io_status status) { return foreseen_failure(codes, status); }
+
+// The C runtime gives the words in the ANSI code page (é is E9h), a name
+// is read in the OEM code page (82h): each word is turned, as far as the
+// two have its characters; one that cannot be is given as it came.
+std::span<const char* const> command_line_words(std::span<const char* const> given) {
+    static std::vector<std::string> turned;
+    static std::vector<const char*> words;
+    turned.assign(given.size(), std::string());
+    words.assign(given.begin(), given.end());
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        std::array<win::wide_char, 1024> units{};
+        std::array<char, 1024> oem{};
+        if (win::ansi_to_wide(given[i], units.data(), static_cast<int>(units.size())) <= 0 ||
+            win::wide_to_oem(units.data(), oem.data(), static_cast<int>(oem.size())) <= 0)
+            continue;
+        turned[i] = oem.data();
+        words[i] = turned[i].c_str();
+    }
+    return words;
+}
 
 file_system& system_file_system() {
     static windows_file_system instance;

@@ -493,6 +493,14 @@ int scripted_windows::utf8_to_wide(const char* text, int length, win::wide_char*
                      into, room, false);
 }
 
+int scripted_windows::ansi_to_wide(const char* word, win::wide_char* into, int room) {
+    if (failed(meet("MultiByteToWideChar", "word"))) return 0;
+    std::u16string units;
+    for (const char* c = word; *c != 0; ++c)
+        units += static_cast<char16_t>(static_cast<unsigned char>(*c));
+    return put_units(units, into, room, true);
+}
+
 bool scripted_windows::write_console(win::handle console, const win::wide_char* text,
                                      std::uint32_t count, std::uint32_t& written) {
     written = 0;
@@ -628,6 +636,9 @@ bool write_console(handle console, const wide_char* text, std::uint32_t count,
 }
 int name_to_wide(name_code_page page, const char* name, wide_char* into, int room) {
     return one_at_a_time([&](auto& w) { return w.name_to_wide(page, name, into, room); });
+}
+int ansi_to_wide(const char* word, wide_char* into, int room) {
+    return one_at_a_time([&](auto& w) { return w.ansi_to_wide(word, into, room); });
 }
 int utf8_to_wide(const char* text, int length, wide_char* into, int room) {
     return one_at_a_time([&](auto& w) { return w.utf8_to_wide(text, length, into, room); });

@@ -108,6 +108,9 @@ public:
     int name_to_wide(platform::win::name_code_page page, const char* name,
                      platform::win::wide_char* into, int room);
     int utf8_to_wide(const char* text, int length, platform::win::wide_char* into, int room);
+    /// Code page 1252 read as Latin-1, which it is from A0h on (below, not
+    /// modelled: Windows has € and the like there).
+    int ansi_to_wide(const char* word, platform::win::wide_char* into, int room);
     int wide_to_oem(const platform::win::wide_char* text, char* into, int room);
     std::uint32_t full_path_name(const platform::win::wide_char* name,
                                  platform::win::wide_char* into, std::uint32_t room);

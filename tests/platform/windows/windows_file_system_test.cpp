@@ -661,6 +661,22 @@ TEST(windows_layer, a_console_shows_utf8_cut_anywhere_whole) {
     EXPECT_EQ(failed.code, 6);
 }
 
+// The C runtime's words are in the ANSI code page, a name in the OEM one:
+// /L:café.lst names the file that a list's caf\x82.lst does; a word that
+// cannot be turned stands as it came.
+TEST(windows_layer, the_command_line_s_words_are_turned_into_the_oem_code_page) {
+    the_windows() = scripted_windows{};
+    const char* const given[] = {"layerstamp.exe", "/L:caf\xE9.lst", "plain"};
+    const std::span<const char* const> words = platform::command_line_words(given);
+    ASSERT_EQ(words.size(), 3U);
+    EXPECT_STREQ(words[0], "layerstamp.exe");
+    EXPECT_STREQ(words[1], "/L:caf\x82.lst");
+    EXPECT_STREQ(words[2], "plain");
+    the_windows().planned = {the_windows().calls.size() + 1, fault_kind::error, 1113};
+    EXPECT_STREQ(platform::command_line_words(given)[0], "layerstamp.exe");
+    EXPECT_STREQ(platform::command_line_words(given)[1], "/L:caf\x82.lst");
+}
+
 // With no list, -v names the spellings tried and the directory, as the
 // full path of "." gives it.
 TEST(windows_layer, a_missing_list_is_looked_for_in_the_directory_named) {
