@@ -1,6 +1,6 @@
 #include "dry_file_system.h"
 
-#include "platform/owned_handle.h"
+#include "platform/open_file.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,11 +19,14 @@ using platform::open_result;
 using platform::prospect;
 
 constexpr io_result success{io_status::ok, 0};
-// The handle of a file that the dry run did not make (a made one's is its
-// index): its open tells which file it is. An existing file that it
-// remembers as written has a handle from `written_handles` on.
+// The handle of a file opened for writing that the dry run did not make (a
+// made one's is its index). An existing file that it remembers as written
+// has a handle from `written_handles` on, a file open for reading one from
+// `read_handles` on, and one past those that it keeps no slot for
+// `not_made`, which may be any file.
 constexpr std::intptr_t not_made = -2;
 constexpr std::intptr_t written_handles = std::intptr_t{1} << 20;
+constexpr std::intptr_t read_handles = std::intptr_t{1} << 21;
 
 // The id of the `index`-th file that the dry run made: no real file's.
 platform::file_id made_id(std::size_t index) {
@@ -65,18 +68,22 @@ open_result dry_file_system::open_as(const entry& file, bool created, std::intpt
     opened.handle = file_handle{made};
     opened.created = created;
     opened.existing = file.identity;
-    opened.identified = true;
     opened.has_content = !created && file.has_content;
     return opened;
 }
 
+// Which file it is, the look tells, and its slot keeps until it is closed.
 open_result dry_file_system::open_read(const char* name) {
     bool taken_as_made = false;
     const entry found = look(name, taken_as_made);
     if (taken_as_made) ++guesses_.inputs_taken_as_made;
     if (!found.ok()) return failed_with<open_result>(found);
     if (!found.reading.ok()) return failed_with<open_result>(found.reading);
-    return open_as(found, false, not_made);
+    std::size_t slot = 0;
+    while (slot < reading_.size() && reading_[slot]) ++slot;
+    if (slot == reading_.size()) return open_as(found, false, not_made);
+    reading_[slot] = found.identity;
+    return open_as(found, false, read_handles + static_cast<std::intptr_t>(slot));
 }
 
 // An existing file holds what earlier pairs left in it: the run empties it
@@ -146,27 +153,41 @@ prospect dry_file_system::foresee(const char* name) {
     return platform::retry_interrupted([&] { return real_.foresee(name); });
 }
 
-// Never asked: every open is identified.
-platform::identify_result dry_file_system::identify(file_handle) {
+// An open for writing is never asked: its open said which file it is.
+platform::identify_result dry_file_system::identify(const file_handle& handle) {
     platform::identify_result found;
     found.status = io_status::ok;
+    if (const std::optional<file_identity>* slot = read_slot(handle)) found.identity = **slot;
     return found;
 }
 
-io_result dry_file_system::seek(file_handle, std::uint64_t) { return success; }
+std::optional<file_identity>* dry_file_system::read_slot(const file_handle& handle) {
+    const auto slot = static_cast<std::size_t>(handle.value - read_handles);
+    return handle.value >= read_handles && slot < reading_.size() ? &reading_[slot] : nullptr;
+}
+
+dry_file_system::written_file* dry_file_system::written_of(const file_handle& handle) {
+    const auto index = static_cast<std::size_t>(handle.value - written_handles);
+    return handle.value >= written_handles && index < written_count_ ? &written_[index] : nullptr;
+}
+
+dry_file_system::made_file* dry_file_system::made_of(const file_handle& handle) {
+    const auto index = static_cast<std::size_t>(handle.value);
+    return handle.value >= 0 && index < made_count_ ? &made_[index] : nullptr;
+}
+
+io_result dry_file_system::seek(const file_handle&, std::uint64_t) { return success; }
 
 // A file that the dry run made or remembers holds no bytes once emptied.
-io_result dry_file_system::truncate(file_handle handle) {
+io_result dry_file_system::truncate(const file_handle& handle) {
     if (!truncation_.ok()) return truncation_;
-    if (handle.value >= written_handles) {
-        written_.at(static_cast<std::size_t>(handle.value - written_handles)).has_content = false;
-    } else if (handle.value != not_made) {
-        made_.at(static_cast<std::size_t>(handle.value)).has_content = false;
-    }
+    if (written_file* written = written_of(handle)) written->has_content = false;
+    if (made_file* made = made_of(handle)) made->has_content = false;
     return success;
 }
 
-platform::transfer_result dry_file_system::read(file_handle, std::span<platform::load_byte>) {
+platform::transfer_result dry_file_system::read(const file_handle&,
+                                                std::span<platform::load_byte>) {
     platform::transfer_result nothing;
     nothing.status = io_status::ok;
     return nothing;
@@ -174,13 +195,12 @@ platform::transfer_result dry_file_system::read(file_handle, std::span<platform:
 
 // A file that the dry run made or remembers holds bytes once any are
 // written to it.
-platform::transfer_result dry_file_system::write(file_handle handle,
+platform::transfer_result dry_file_system::write(const file_handle& handle,
                                                  std::span<const platform::store_byte> first,
                                                  std::span<const platform::load_byte> second) {
-    if (first.size() + second.size() > 0 && handle.value >= written_handles) {
-        written_.at(static_cast<std::size_t>(handle.value - written_handles)).has_content = true;
-    } else if (first.size() + second.size() > 0 && handle.value != not_made) {
-        made_.at(static_cast<std::size_t>(handle.value)).has_content = true;
+    if (first.size() + second.size() > 0) {
+        if (written_file* written = written_of(handle)) written->has_content = true;
+        if (made_file* made = made_of(handle)) made->has_content = true;
     }
     platform::transfer_result taken;
     taken.status = io_status::ok;
@@ -188,6 +208,9 @@ platform::transfer_result dry_file_system::write(file_handle handle,
     return taken;
 }
 
-io_result dry_file_system::close(file_handle) { return success; }
+io_result dry_file_system::close(const file_handle& handle) {
+    if (std::optional<file_identity>* slot = read_slot(handle)) slot->reset();
+    return success;
+}
 
 }  // namespace layerstamp

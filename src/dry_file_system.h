@@ -29,15 +29,15 @@ public:
     platform::open_result open_write(const char* name) override;
     platform::entry look(const char* name) override;
     platform::prospect foresee(const char* name) override;
-    platform::identify_result identify(platform::file_handle handle) override;
-    platform::io_result seek(platform::file_handle handle, std::uint64_t offset) override;
-    platform::io_result truncate(platform::file_handle handle) override;
-    platform::transfer_result read(platform::file_handle handle,
+    platform::identify_result identify(const platform::file_handle& handle) override;
+    platform::io_result seek(const platform::file_handle& handle, std::uint64_t offset) override;
+    platform::io_result truncate(const platform::file_handle& handle) override;
+    platform::transfer_result read(const platform::file_handle& handle,
                                    std::span<platform::load_byte> into) override;
-    platform::transfer_result write(platform::file_handle handle,
+    platform::transfer_result write(const platform::file_handle& handle,
                                     std::span<const platform::store_byte> first,
                                     std::span<const platform::load_byte> second) override;
-    platform::io_result close(platform::file_handle handle) override;
+    platform::io_result close(const platform::file_handle& handle) override;
     std::string_view working_directory(std::span<char> room) override {
         return real_.working_directory(room);
     }
@@ -75,6 +75,9 @@ private:
     };
 
     platform::entry look(const char* name, bool& taken_as_made);
+    std::optional<platform::file_identity>* read_slot(const platform::file_handle& handle);
+    written_file* written_of(const platform::file_handle& handle);
+    made_file* made_of(const platform::file_handle& handle);
     std::optional<std::size_t> find_made(const platform::prospect& would_be) const;
     platform::open_result open_existing(platform::entry found);
     platform::entry made_entry(std::optional<std::size_t> index) const;
@@ -89,6 +92,8 @@ private:
     // Half as many as are made: an id is the larger.
     std::array<written_file, platform::chosen.dry_run_files_made / 2> written_{};
     std::size_t written_count_ = 0;
+    // Which file each input open for reading is: a run has one at a time.
+    std::array<std::optional<platform::file_identity>, 2> reading_{};
     // What the truncation of the file last opened for writing meets.
     platform::io_result truncation_{platform::io_status::ok, 0};
 };

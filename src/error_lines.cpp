@@ -42,7 +42,7 @@ std::string_view reason_words(platform::io_result why, std::span<char> room) {
 error_lines::error_lines(platform::file_system& fs) : error_lines(fs, fs.standard_error()) {}
 
 error_lines::error_lines(platform::file_system& fs, platform::standard_error_info found)
-    : out_(platform::owned_handle::borrowed(fs, found.handle), platform::error_line_buffer()),
+    : out_(platform::open_file::borrowed(fs, found.handle), platform::error_line_buffer()),
       c1_controls_(found.c1_controls) {}
 
 void error_lines::line(std::initializer_list<line_part> parts) {

@@ -2,7 +2,7 @@
 
 #include "partial_output.h"
 
-#include "platform/owned_handle.h"
+#include "platform/open_file.h"
 #include "textio/text_writer.h"
 
 #include <optional>

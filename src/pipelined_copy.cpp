@@ -13,7 +13,7 @@ namespace {
 
 using platform::io_result;
 using platform::io_status;
-using platform::owned_handle;
+using platform::open_file;
 
 // Waits on `changed`, letting go of `held` meanwhile, until `done` holds:
 // as a wait until a time that does not come, as the untimed wait of
@@ -41,7 +41,7 @@ public:
     slot_ring& operator=(const slot_ring&) = delete;
     ~slot_ring() override { finish(); }
 
-    std::span<platform::store_byte> hand_over(const owned_handle& file,
+    std::span<platform::store_byte> hand_over(const open_file& file,
                                               std::span<platform::store_byte> buffer,
                                               std::size_t used) override {
         std::unique_lock<std::mutex> held(lock_);
@@ -82,7 +82,7 @@ private:
     };
     static constexpr std::size_t most_slots = platform::chosen.output_slots;
 
-    void start(const owned_handle& file) {
+    void start(const open_file& file) {
         try {
             writer_ = std::thread([this, &file] { write_loads(file); });
         } catch (const std::system_error&) {
@@ -90,7 +90,7 @@ private:
         }
     }
 
-    void write_loads(const owned_handle& file) {
+    void write_loads(const open_file& file) {
         std::unique_lock<std::mutex> held(lock_);
         for (;;) {
             wait_until_done(changed_, held, [&] { return waiting_count_ > 0 || finishing_; });

@@ -75,11 +75,11 @@ public:
         std::memcpy(id.bytes_.data() + sizeof volume, &number, sizeof number);
         return id;
     }
-    /// The id of the file that a platform knows by one name alone, its
-    /// canonical name (DOS's true name), fitted into `file_id_size` bytes.
-    static file_id of_name(std::string_view canonical) {
+    /// The id that `bytes` spell, fitted into `file_id_size` bytes: for a
+    /// platform that knows a file by one name alone, its canonical name.
+    static file_id of(std::span<const char> bytes) {
         file_id id;
-        fit_into(id.bytes_, canonical);
+        fit_into(id.bytes_, bytes);
         return id;
     }
     friend bool operator==(const file_id&, const file_id&) = default;
@@ -149,17 +149,13 @@ struct file_handle {
 /// The result of an open: on `ok`, the handle and, for writing, either that
 /// the open has just made the file (then it is no other file of the run, and
 /// is not looked up) or which file it opened and whether it has bytes in it,
-/// which the opener must truncate. An open for reading looks up nothing that
-/// costs a call of its own: it is `identified`, with the file in `existing`,
-/// where it learnt which file it is all the same (a DOS open, as no later
-/// call can ask a DOS handle; a dry run's); else `identify` is asked, when
-/// that is needed.
+/// which the opener must truncate. Which file an open for reading is on is
+/// asked of the open file, when that is needed.
 struct open_result : io_result {
     file_handle handle;
     bool created = false;
     file_identity existing = file_identity::unknown();
     bool has_content = false;
-    bool identified = false;
 };
 
 /// What a name leads to.
@@ -268,64 +264,65 @@ struct transfer_result : io_result {
     std::size_t count = 0;
 };
 
+class open_file;
+
 /// Files and standard output, abstract so that tests can put a fake in place
-/// of the real system and make any call fail.
+/// of the real system and make any call fail. The calls on names are its
+/// own; the calls on an open file are made through that `open_file`.
 class file_system {
 public:
     virtual ~file_system() = default;
 
-    /// Opens an existing file or device for reading. A directory is refused:
-    /// by the open, or, where the system opens one, by its first read, which
-    /// then reports `directory`, and `identify` tells it.
+    // The calls on names. `name` lives as long as a file opened by it is
+    // open, as a platform may keep it (DOS asks it which file that is).
+
+    /// Opens an existing file or device for reading; may open a directory,
+    /// which its first read then reports as `directory`.
     virtual open_result open_read(const char* name) = 0;
-    /// Opens a file for writing, creating it if it does not exist, without
-    /// truncating it; a directory or an existing read-only file is refused. A
-    /// file it creates is always written, whatever its permissions. `name`
-    /// lives as long as the file is open, as a platform may keep it.
+    /// Opens a file for writing, making it if there is none, never truncating.
     virtual open_result open_write(const char* name) = 0;
-    /// What a name leads to, without opening it for reading or writing: a
-    /// file that cannot be read can still be told apart from another.
+    /// What a name leads to and what opens of it would meet, opening nothing.
     virtual entry look(const char* name) = 0;
-    /// What a name leads to as `look` says it, but for what opens would
-    /// meet (`reading` and `writing` are left as they are), which may cost
-    /// a platform calls of their own.
+    /// What a name leads to, as `look` but for what opens would meet (left
+    /// `ok`), where learning those costs a platform calls of their own.
     virtual entry glance(const char* name) { return look(name); }
-    /// For a name that `look` finds nothing at: what an open for writing
-    /// would make of it, without making anything.
+    /// What an open for writing would make of a name that leads to nothing.
     virtual prospect foresee(const char* name) = 0;
-    /// Which file a handle is on, as the system tells of the handle; unknown
-    /// where it cannot (its opens for reading are `identified` instead).
-    virtual identify_result identify(file_handle handle) = 0;
-    /// Moves a file open for reading to `offset` bytes from its start, so
-    /// that it can be read again; fails, moving nothing, where there is no
-    /// place to move to (a pipe, a terminal, a device).
-    virtual io_result seek(file_handle handle, std::uint64_t offset) = 0;
-    /// Cuts a file opened for writing to zero length.
-    virtual io_result truncate(file_handle handle) = 0;
-    /// Reads up to `into.size()` bytes, into a reader's buffer.
-    virtual transfer_result read(file_handle handle, std::span<platform::load_byte> into) = 0;
-    /// Writes the bytes of `first`, a writer's, and then those of `second`,
-    /// a reader's, in one call where the system can; it may write fewer.
-    virtual transfer_result write(file_handle handle, std::span<const platform::store_byte> first,
-                                  std::span<const platform::load_byte> second) = 0;
-    /// Closes a handle; the handle is gone whatever the result, so a close is
-    /// never reported as interrupted.
-    virtual io_result close(file_handle handle) = 0;
-    /// From now on, until the next call, an interruption of the run (a
-    /// signal that ends it, Ctrl-C, Ctrl-Break) first writes `line`, a
-    /// whole line, to standard error as it stands; empty for nothing. The
-    /// bytes are copied.
-    virtual void say_if_interrupted(std::span<const char> line) = 0;
-    /// The directory that a name without one is taken from, as the system
-    /// spells it, in `room`; empty where it cannot say.
+    /// The directory that a name without one is taken from, in `room`; empty
+    /// where the system cannot say.
     virtual std::string_view working_directory(std::span<char> room) = 0;
     /// Standard output, open for the whole run if it is open at its start.
     virtual standard_output_info standard_output() = 0;
     /// Standard error, open for the whole run if it is open at its start.
     virtual standard_error_info standard_error() = 0;
-    /// From now on, names are those of a list spelt so; where a name is its
-    /// bytes whatever the list, nothing changes.
+    /// From now on, names are those of a list spelt so.
     virtual name_reading read_names_as(list_spelling spelling) = 0;
+    /// Until the next call, an interruption of the run (a signal that ends
+    /// it, Ctrl-C, Ctrl-Break) first writes `line` to standard error, a
+    /// copy of it, whole; empty for nothing.
+    virtual void say_if_interrupted(std::span<const char> line) = 0;
+
+private:
+    friend class open_file;
+
+    // The calls on an open file, which `open_file` makes: it holds the
+    // handle and its state, and each call reads them where they are.
+
+    /// Reads up to `into.size()` bytes into a reader's buffer.
+    virtual transfer_result read(const file_handle& handle,
+                                 std::span<platform::load_byte> into) = 0;
+    /// Writes `first`, a writer's bytes, then `second`, a reader's, in one call where it can.
+    virtual transfer_result write(const file_handle& handle,
+                                  std::span<const platform::store_byte> first,
+                                  std::span<const platform::load_byte> second) = 0;
+    /// Moves a file to `offset`, or fails, moving nothing, where it has no place (a pipe).
+    virtual io_result seek(const file_handle& handle, std::uint64_t offset) = 0;
+    /// Cuts a file opened for writing to zero length.
+    virtual io_result truncate(const file_handle& handle) = 0;
+    /// Which file is open, and whether it is a directory; unknown where the system cannot say.
+    virtual identify_result identify(const file_handle& handle) = 0;
+    /// Closes; the handle is gone whatever the result.
+    virtual io_result close(const file_handle& handle) = 0;
 };
 
 /// Why a call failed, in the operating system's own words for its `code`

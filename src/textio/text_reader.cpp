@@ -7,10 +7,9 @@
 
 namespace layerstamp::textio {
 
-text_reader::text_reader(platform::owned_handle handle, std::span<platform::load_byte> load,
-                         std::span<platform::load_byte> spare,
-                         std::optional<platform::identify_result> known)
-    : handle_(std::move(handle)), looked_up_(known), load_(load), spare_(spare) {
+text_reader::text_reader(platform::open_file file, std::span<platform::load_byte> load,
+                         std::span<platform::load_byte> spare)
+    : file_(std::move(file)), load_(load), spare_(spare) {
     assert(!load.empty() && spare.size() >= load.size());
 }
 
@@ -87,7 +86,7 @@ bool text_reader::deliver(std::size_t count) {
 const platform::identify_result* text_reader::look_up() {
     if (!looked_up_) {
         const platform::identify_result found =
-            platform::retry_interrupted([&] { return handle_.fs().identify(handle_.get()); });
+            platform::retry_interrupted([&] { return file_.identify(); });
         if (found.ok()) looked_up_ = found;
     }
     return looked_up_ ? &*looked_up_ : nullptr;
@@ -109,7 +108,7 @@ platform::io_result text_reader::take_first_load() {
 }
 
 platform::transfer_result text_reader::read_into(std::span<platform::load_byte> into) {
-    return platform::retry_interrupted([&] { return handle_.fs().read(handle_.get(), into); });
+    return platform::retry_interrupted([&] { return file_.read(into); });
 }
 
 // A pipe gives what its writer has written so far, so reads go on until
@@ -136,7 +135,7 @@ platform::io_result text_reader::hold_first_load() {
 }
 
 platform::io_result text_reader::seek_to(std::uint64_t offset) {
-    return platform::retry_interrupted([&] { return handle_.fs().seek(handle_.get(), offset); });
+    return platform::retry_interrupted([&] { return file_.seek(offset); });
 }
 
 platform::io_result text_reader::start_over() {
@@ -160,14 +159,8 @@ opened_reader open_text_reader(platform::file_system& fs, const char* name,
     const platform::open_result opened =
         platform::retry_interrupted([&] { return fs.open_read(name); });
     if (!opened.ok()) return {opened, std::nullopt};
-    std::optional<platform::identify_result> known;
-    if (opened.identified) {
-        known.emplace();
-        known->status = platform::io_status::ok;
-        known->identity = opened.existing;
-    }
     return {{platform::io_status::ok, 0},
-            text_reader(platform::owned_handle(fs, opened.handle), load, spare, known)};
+            text_reader(platform::open_file(fs, opened.handle), load, spare)};
 }
 
 }  // namespace layerstamp::textio

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/file_system.h"
-#include "platform/owned_handle.h"
+#include "platform/open_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,12 +26,9 @@ public:
     /// What `get` returns at the end of the data.
     static constexpr int end = -1;
 
-    /// Reads the file of `handle` in loads of `load.size()` bytes; `spare`
-    /// is as large or larger. `known` is which file it is, where its open
-    /// said; else the file system is asked, when that is wanted.
-    text_reader(platform::owned_handle handle, std::span<platform::load_byte> load,
-                std::span<platform::load_byte> spare,
-                std::optional<platform::identify_result> known = std::nullopt);
+    /// Reads `file` in loads of `load.size()` bytes; `spare` is as large or larger.
+    text_reader(platform::open_file file, std::span<platform::load_byte> load,
+                std::span<platform::load_byte> spare);
 
     /// The next byte (0 to 255), or `end`; the end of the data raises `eof`.
     int get();
@@ -66,7 +63,7 @@ public:
     /// Whether the stream was opened on a directory, looked up likewise.
     bool is_directory();
     /// Closes the file, and says how that went.
-    platform::io_result close() { return handle_.close(); }
+    platform::io_result close() { return file_.close(); }
 
 private:
     bool fetch();
@@ -75,7 +72,7 @@ private:
     platform::io_result seek_to(std::uint64_t offset);
     const platform::identify_result* look_up();
 
-    platform::owned_handle handle_;
+    platform::open_file file_;
     std::optional<platform::identify_result> looked_up_;  // once learnt
     std::span<platform::load_byte> load_;                 // the file's bytes, as read
     std::span<platform::load_byte> spare_;                // their text, when it differs from them

@@ -9,9 +9,9 @@
 
 namespace layerstamp::textio {
 
-text_writer::text_writer(platform::owned_handle handle, std::span<platform::store_byte> buffer,
+text_writer::text_writer(platform::open_file file, std::span<platform::store_byte> buffer,
                          bool immediate)
-    : handle_(std::move(handle)), buffer_(buffer), immediate_(immediate) {
+    : file_(std::move(file)), buffer_(buffer), immediate_(immediate) {
     assert(!buffer.empty());
 }
 
@@ -96,10 +96,10 @@ bool text_writer::flush_with(std::span<const platform::load_byte> after) {
     if (failed() || (pending.empty() && after.empty())) return !failed();
     if (sink_ != nullptr) {
         assert(after.empty());  // a sink is given only what the buffer holds
-        buffer_ = sink_->hand_over(handle_, buffer_, used);
+        buffer_ = sink_->hand_over(file_, buffer_, used);
         write_error_ = sink_->failure();
     } else {
-        write_error_ = write_all(handle_, pending, after);
+        write_error_ = write_all(file_, pending, after);
     }
     return !failed();
 }
@@ -110,14 +110,13 @@ void text_writer::hand_loads_to(load_sink* sink) {
 }
 
 // A short write is no failure: the rest follows in the next call. Where
-// there is no handle (standard error closed) nothing is asked of the system.
-platform::io_result write_all(const platform::owned_handle& file,
+// there is no file (standard error closed) nothing is asked of the system.
+platform::io_result write_all(const platform::open_file& file,
                               std::span<const platform::store_byte> first,
                               std::span<const platform::load_byte> second) {
-    if (file.get() == platform::file_handle{}) return {platform::io_status::failed, 0};
+    if (!file.is_open()) return {platform::io_status::failed, 0};
     while (!first.empty() || !second.empty()) {
-        const auto written =
-            platform::retry_interrupted([&] { return file.fs().write(file.get(), first, second); });
+        const auto written = platform::retry_interrupted([&] { return file.write(first, second); });
         if (!written.ok()) return written;
         if (written.count == 0)
             return {platform::io_status::failed, 0};  // the system took nothing, nor said why
@@ -130,30 +129,30 @@ platform::io_result write_all(const platform::owned_handle& file,
 
 platform::io_result text_writer::close() {
     flush();
-    const platform::io_result closed = handle_.close();
+    const platform::io_result closed = file_.close();
     return failed() ? write_error_ : closed;
 }
 
 writable_file open_for_writing(platform::file_system& fs, const char* name) {
     const platform::open_result opened =
         platform::retry_interrupted([&] { return fs.open_write(name); });
-    if (!opened.ok()) return {opened, platform::owned_handle(fs, {})};
-    return {opened, platform::owned_handle(fs, opened.handle), opened.created, opened.existing,
+    if (!opened.ok()) return {opened, platform::open_file(fs, {})};
+    return {opened, platform::open_file(fs, opened.handle), opened.created, opened.existing,
             opened.has_content};
 }
 
 opened_writer start_text_writer(writable_file file, std::span<platform::store_byte> buffer) {
     if (file.has_content) {
-        const platform::io_result truncated = platform::retry_interrupted(
-            [&] { return file.handle.fs().truncate(file.handle.get()); });
+        const platform::io_result truncated =
+            platform::retry_interrupted([&] { return file.file.truncate(); });
         if (!truncated.ok()) return {truncated, std::nullopt};
     }
-    return {{platform::io_status::ok, 0}, text_writer(std::move(file.handle), buffer)};
+    return {{platform::io_status::ok, 0}, text_writer(std::move(file.file), buffer)};
 }
 
 console_stream open_console(platform::file_system& fs, std::span<platform::store_byte> buffer) {
     const platform::standard_output_info out = fs.standard_output();
-    return {text_writer(platform::owned_handle(fs, out.handle), buffer, out.terminal), out.file,
+    return {text_writer(platform::open_file(fs, out.handle), buffer, out.terminal), out.file,
             out.terminal, out.c1_controls};
 }
 

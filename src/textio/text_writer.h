@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/file_system.h"
-#include "platform/owned_handle.h"
+#include "platform/open_file.h"
 #include "textio/text_reader.h"
 
 #include <cstddef>
@@ -12,7 +12,7 @@ namespace layerstamp::textio {
 
 /// Writes `first` and then `second` to a file, all of them, however few
 /// bytes each call takes; the first failure ends it.
-platform::io_result write_all(const platform::owned_handle& file,
+platform::io_result write_all(const platform::open_file& file,
                               std::span<const platform::store_byte> first,
                               std::span<const platform::load_byte> second = {});
 
@@ -23,7 +23,7 @@ public:
     virtual ~load_sink() = default;
     /// Takes a buffer whose first `used` bytes are a load of `file` to be
     /// written, and gives back an empty buffer of the same size to fill next.
-    virtual std::span<platform::store_byte> hand_over(const platform::owned_handle& file,
+    virtual std::span<platform::store_byte> hand_over(const platform::open_file& file,
                                                       std::span<platform::store_byte> buffer,
                                                       std::size_t used) = 0;
     /// The first failure of a write that the sink made; `ok` while none.
@@ -35,7 +35,7 @@ public:
 /// written out at the end of every `write`.
 class text_writer {
 public:
-    text_writer(platform::owned_handle handle, std::span<platform::store_byte> buffer,
+    text_writer(platform::open_file file, std::span<platform::store_byte> buffer,
                 bool immediate = false);
 
     /// Writes text of the program's own; false once any write to the file
@@ -66,7 +66,7 @@ public:
     void hand_loads_to(load_sink* sink);
 
 private:
-    platform::owned_handle handle_;
+    platform::open_file file_;
     std::span<platform::store_byte> buffer_;
     bool immediate_;
     std::size_t used_ = 0;
@@ -84,7 +84,7 @@ private:
 /// the opener can still leave it as it was.
 struct writable_file {
     platform::io_result result;
-    platform::owned_handle handle;
+    platform::open_file file;
     bool created = false;  // the open made it: it is no other file of the run
     platform::file_identity existing = platform::file_identity::unknown();
     bool has_content = false;

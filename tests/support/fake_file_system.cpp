@@ -181,7 +181,7 @@ open_result fake_file_system::opened(const std::string& name,
     return result;
 }
 
-platform::identify_result fake_file_system::identify(file_handle handle) {
+platform::identify_result fake_file_system::identify(const file_handle& handle) {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure("identify " + name_of(handle)))
         return failed_with<platform::identify_result>(*failure);
@@ -260,7 +260,7 @@ platform::prospect fake_file_system::foresee(const char* name) {
     return made;
 }
 
-io_result fake_file_system::seek(file_handle handle, std::uint64_t offset) {
+io_result fake_file_system::seek(const file_handle& handle, std::uint64_t offset) {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure("seek " + name_of(handle))) return *failure;
     open_file& open = handles_.at(handle.value);
@@ -269,14 +269,14 @@ io_result fake_file_system::seek(file_handle handle, std::uint64_t offset) {
     return success;
 }
 
-io_result fake_file_system::truncate(file_handle handle) {
+io_result fake_file_system::truncate(const file_handle& handle) {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure("truncate " + name_of(handle))) return *failure;
     handles_.at(handle.value).file->bytes.clear();
     return success;
 }
 
-transfer_result fake_file_system::read(file_handle handle, std::span<char> into) {
+transfer_result fake_file_system::read(const file_handle& handle, std::span<char> into) {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure("read " + name_of(handle)))
         return failed_with<transfer_result>(*failure);
@@ -299,7 +299,7 @@ transfer_result fake_file_system::read(file_handle handle, std::span<char> into)
     return moved;
 }
 
-transfer_result fake_file_system::write(file_handle handle, std::span<const char> first,
+transfer_result fake_file_system::write(const file_handle& handle, std::span<const char> first,
                                         std::span<const char> second) {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure("write " + name_of(handle)))
@@ -333,7 +333,7 @@ transfer_result fake_file_system::write(file_handle handle, std::span<const char
     return moved;
 }
 
-io_result fake_file_system::close(file_handle handle) {
+io_result fake_file_system::close(const file_handle& handle) {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     const auto failure = injected_failure("close " + name_of(handle));
     if (handle != console_handle && handle != error_handle) handles_.erase(handle.value);

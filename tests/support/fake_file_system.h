@@ -98,13 +98,15 @@ public:
     platform::open_result open_write(const char* name) override;
     platform::entry look(const char* name) override;
     platform::prospect foresee(const char* name) override;
-    platform::identify_result identify(platform::file_handle handle) override;
-    platform::io_result seek(platform::file_handle handle, std::uint64_t offset) override;
-    platform::io_result truncate(platform::file_handle handle) override;
-    platform::transfer_result read(platform::file_handle handle, std::span<char> into) override;
-    platform::transfer_result write(platform::file_handle handle, std::span<const char> first,
+    platform::identify_result identify(const platform::file_handle& handle) override;
+    platform::io_result seek(const platform::file_handle& handle, std::uint64_t offset) override;
+    platform::io_result truncate(const platform::file_handle& handle) override;
+    platform::transfer_result read(const platform::file_handle& handle,
+                                   std::span<char> into) override;
+    platform::transfer_result write(const platform::file_handle& handle,
+                                    std::span<const char> first,
                                     std::span<const char> second) override;
-    platform::io_result close(platform::file_handle handle) override;
+    platform::io_result close(const platform::file_handle& handle) override;
     std::string_view working_directory(std::span<char> room) override;
     platform::standard_output_info standard_output() override;
     platform::standard_error_info standard_error() override { return {error_handle, true}; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "platform/open_file.h"
 #include "run_options.h"
 
 #include <gtest/gtest.h>
@@ -40,24 +41,26 @@ public:
     platform::entry look(const char* name) override { return told("look").look(name); }
     platform::entry glance(const char* name) override { return told("glance").glance(name); }
     platform::prospect foresee(const char* name) override { return told("foresee").foresee(name); }
-    platform::identify_result identify(platform::file_handle handle) override {
-        return told("identify").identify(handle);
+    platform::identify_result identify(const platform::file_handle& handle) override {
+        return on("identify", handle).identify();
     }
-    platform::io_result seek(platform::file_handle handle, std::uint64_t offset) override {
-        return told("seek").seek(handle, offset);
+    platform::io_result seek(const platform::file_handle& handle, std::uint64_t offset) override {
+        return on("seek", handle).seek(offset);
     }
-    platform::io_result truncate(platform::file_handle handle) override {
-        return told("truncate").truncate(handle);
+    platform::io_result truncate(const platform::file_handle& handle) override {
+        return on("truncate", handle).truncate();
     }
-    platform::transfer_result read(platform::file_handle handle, std::span<char> into) override {
-        return told("read").read(handle, into);
+    platform::transfer_result read(const platform::file_handle& handle,
+                                   std::span<char> into) override {
+        return on("read", handle).read(into);
     }
-    platform::transfer_result write(platform::file_handle handle, std::span<const char> first,
+    platform::transfer_result write(const platform::file_handle& handle,
+                                    std::span<const char> first,
                                     std::span<const char> second) override {
-        return told("write").write(handle, first, second);
+        return on("write", handle).write(first, second);
     }
-    platform::io_result close(platform::file_handle handle) override {
-        return told("close").close(handle);
+    platform::io_result close(const platform::file_handle& handle) override {
+        return platform::open_file(told("close"), handle).close();
     }
     std::string_view working_directory(std::span<char> room) override {
         return told("working_directory").working_directory(room);
@@ -79,6 +82,10 @@ private:
     platform::file_system& told(const char* call) {
         tell_(std::string(call) + "#" + std::to_string(++calls_));
         return system_;
+    }
+    // The file of `handle` as the system beneath knows it, for one call.
+    platform::open_file on(const char* call, const platform::file_handle& handle) {
+        return platform::open_file::borrowed(told(call), handle);
     }
     platform::file_system& system_;
     Tell tell_;

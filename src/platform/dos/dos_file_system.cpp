@@ -165,7 +165,7 @@ std::optional<file_place> place_of(const true_name& found) {
 
 file_identity identity_of(const true_name& found) {
     if (!found.known) return file_identity::unknown();
-    return file_identity::of(file_id::of_name(found.view()));
+    return file_identity::of(file_id::of(std::span(found.view())));
 }
 
 file_identity identity_of_name(const char* name) { return identity_of(true_name_of(name)); }
@@ -308,7 +308,6 @@ public:
         // A directory is refused as access denied, which says it all.
         const answer call = dos::open_file(name, dos::access::read);
         if (call.failed) return failed_with<open_result>(failure_of(call));
-        // Which file it is, asked now: no later call can ask the handle.
         // An input that cannot be told from a device (a printer, read,
         // never ends) is not read.
         const auto handle = static_cast<std::uint16_t>(call.value);
@@ -319,8 +318,7 @@ public:
             dos::close_file(handle);
             return failed_with<open_result>(asked.failed ? failure_of(asked) : printer_refusal);
         }
-        opened.existing = info.device() ? file_identity::not_a_file() : identity_of_name(name);
-        opened.identified = true;
+        opened.handle.state.opened_as = name;
         opened.handle.state.device = info.device();
         opened.handle.state.reads_nothing = info.device() && (info.bits & dos::null_device) != 0;
         return opened;
@@ -419,11 +417,16 @@ public:
         return made;
     }
 
-    // A handle cannot be asked which file it is on: its open for reading
-    // learnt it.
-    identify_result identify(file_handle) override {
+    // A handle cannot be asked which file it is on: the name it was opened
+    // by tells, by its true name. A device is no file.
+    identify_result identify(const file_handle& handle) override {
         identify_result found;
         found.status = io_status::ok;
+        found.identity = file_identity::not_a_file();
+        if (handle.state.device) return found;
+        const true_name canonical = true_name_of(handle.state.opened_as);
+        if (!canonical.known) return failed_with<identify_result>(failure_of(canonical.error));
+        found.identity = identity_of(canonical);
         return found;
     }
 
@@ -437,7 +440,7 @@ public:
     }
 
     // DOS moves a device's place without effect, so a device has none.
-    io_result seek(file_handle handle, std::uint64_t offset) override {
+    io_result seek(const file_handle& handle, std::uint64_t offset) override {
         if (handle.state.device || offset > 0xFFFFFFFF) return {io_status::failed, dos::seek_error};
         const answer call = dos::seek_file(dos_handle(handle), dos::seek_origin::start,
                                            static_cast<std::uint32_t>(offset));
@@ -448,7 +451,7 @@ public:
     // that leaves its bytes (DOSBox, on a FAT image), the file is made anew
     // under the name it was opened by, with the attributes it had; either
     // way its size is looked at after.
-    io_result truncate(file_handle handle) override {
+    io_result truncate(const file_handle& handle) override {
         const std::uint16_t file = dos_handle(handle);
         const answer start = dos::seek_file(file, dos::seek_origin::start);
         if (start.failed) return failure_of(start);
@@ -465,7 +468,7 @@ public:
         return after.value == 0 ? success : io_result{io_status::failed, 0};
     }
 
-    transfer_result read(file_handle handle, std::span<platform::load_byte> into) override {
+    transfer_result read(const file_handle& handle, std::span<platform::load_byte> into) override {
         if (handle.state.reads_nothing) return moved(0);
         const auto asked = static_cast<std::uint16_t>(std::min<std::size_t>(into.size(), 0xFFF0));
         const answer call = dos::read_file(dos_handle(handle), into.data(), asked);
@@ -473,13 +476,13 @@ public:
         return moved(call.value);
     }
 
-    transfer_result write(file_handle handle, std::span<const platform::store_byte> first,
+    transfer_result write(const file_handle& handle, std::span<const platform::store_byte> first,
                           std::span<const platform::load_byte> second) override {
         const std::uint16_t file = dos_handle(handle);
         return write_in_two([&](auto bytes) { return write_one(file, bytes); }, first, second);
     }
 
-    io_result close(file_handle handle) override {
+    io_result close(const file_handle& handle) override {
         const answer call = dos::close_file(dos_handle(handle));
         return call.failed ? failure_of(call) : success;
     }

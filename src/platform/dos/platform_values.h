@@ -10,9 +10,9 @@ namespace layerstamp::platform {
 
 // Whether an open file is a device, which has no place to seek to, and the
 // null device, which reads as empty here as on MS-DOS, whatever an
-// emulator gives; and the name an existing file was
-// opened for writing by, under which it is made anew where a truncation leaves
-// its bytes.
+// emulator gives; and the name it was opened by, as a DOS handle cannot be
+// asked which file it is on, and an existing file opened for writing is
+// made anew under it where a truncation leaves its bytes.
 struct open_file_state {
     bool device = false;
     bool reads_nothing = false;

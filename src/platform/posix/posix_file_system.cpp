@@ -233,7 +233,7 @@ public:
         return failed_with<prospect>({io_status::failed, ELOOP});
     }
 
-    identify_result identify(file_handle handle) override {
+    identify_result identify(const file_handle& handle) override {
         file_status st;
         if (!posix::status_of(descriptor(handle), st))
             return failed_with<identify_result>(failure());
@@ -245,15 +245,15 @@ public:
     }
 
     // A pipe, a FIFO, a socket and a terminal have no place: ESPIPE.
-    io_result seek(file_handle handle, std::uint64_t offset) override {
+    io_result seek(const file_handle& handle, std::uint64_t offset) override {
         return posix::seek_to(descriptor(handle), offset) ? io_result{io_status::ok, 0} : failure();
     }
 
-    io_result truncate(file_handle handle) override {
+    io_result truncate(const file_handle& handle) override {
         return posix::truncate(descriptor(handle)) ? io_result{io_status::ok, 0} : failure();
     }
 
-    transfer_result read(file_handle handle, std::span<char> into) override {
+    transfer_result read(const file_handle& handle, std::span<char> into) override {
         const long n = posix::read(descriptor(handle), into.data(), into.size());
         if (n < 0 && posix::would_block(errno))
             return failed_with<transfer_result>(waited(descriptor(handle), false));
@@ -261,7 +261,7 @@ public:
         return moved(n);
     }
 
-    transfer_result write(file_handle handle, std::span<const char> first,
+    transfer_result write(const file_handle& handle, std::span<const char> first,
                           std::span<const char> second) override {
         const long n = posix::write(descriptor(handle), first, second);
         if (n < 0 && posix::would_block(errno))
@@ -270,7 +270,7 @@ public:
         return moved(n);
     }
 
-    io_result close(file_handle handle) override {
+    io_result close(const file_handle& handle) override {
         // An interrupted close has still released the descriptor on Linux;
         // closing it again could close a file opened since by someone else.
         if (posix::close(descriptor(handle)) == 0 || errno == EINTR) return {io_status::ok, 0};

@@ -408,7 +408,7 @@ public:
     }
 
     // A device or a pipe is no file that another name could lead to.
-    identify_result identify(file_handle handle) override {
+    identify_result identify(const file_handle& handle) override {
         const handle_kind kind = kind_of(native(handle));
         identify_result found;
         found.status = io_status::ok;
@@ -419,21 +419,21 @@ public:
 
     // Windows moves a pipe's or a device's pointer without effect: only a
     // file of a disk has a place to move to.
-    io_result seek(file_handle handle, std::uint64_t offset) override {
+    io_result seek(const file_handle& handle, std::uint64_t offset) override {
         const win::file_type type = win::type_of(native(handle));
         if (type == win::file_type::unknown) return failure();
         if (type == win::file_type::other) return {io_status::failed, win::seek_on_device};
         return win::seek_to(native(handle), offset) ? success : failure();
     }
 
-    io_result truncate(file_handle handle) override {
+    io_result truncate(const file_handle& handle) override {
         if (handle.state.held_unshared) return sharing_refusal;
         if (!win::seek_to(native(handle), 0) || !win::set_end_of_file(native(handle)))
             return failure();
         return success;
     }
 
-    transfer_result read(file_handle handle, std::span<char> into) override {
+    transfer_result read(const file_handle& handle, std::span<char> into) override {
         std::uint32_t count = 0;
         if (win::read_file(native(handle), into.data(), asked_of(into.size()), count))
             return moved(count);
@@ -448,7 +448,7 @@ public:
         return failed_with<transfer_result>({io_status::failed, why.code});
     }
 
-    transfer_result write(file_handle handle, std::span<const char> first,
+    transfer_result write(const file_handle& handle, std::span<const char> first,
                           std::span<const char> second) override {
         using console = open_file_state::console;
         if (names_ == win::name_code_page::utf8 && handle.state.on_console != console::none) {
@@ -461,7 +461,7 @@ public:
                             first, second);
     }
 
-    io_result close(file_handle handle) override {
+    io_result close(const file_handle& handle) override {
         return win::close_handle(native(handle)) ? success : failure();
     }
 

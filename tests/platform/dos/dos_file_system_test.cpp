@@ -1,6 +1,7 @@
 // The DOS file system over a scripted DOS: every service that a run calls
 // made to fail in turn, in each way DOS fails it, and what each failure
 // must leave, in literal messages and files, from one table of fates.
+#include "platform/open_file.h"
 #include "run.h"
 #include "scripted_dos.h"
 #include "support/layer_sweep.h"
@@ -117,7 +118,9 @@ constexpr fate_row fates[] = {
     // The list is opened again under its name in capitals.
     {role::list, "open_read", "3Dh", 0, fate::harmless},
     {role::list, "open_read", "4400h", 0, fate::harmless},
-    {role::list, "open_read", "60h", 0, fate::unknown_file},
+    // Which file it is, its true name tells, when it is asked for; one not
+    // learnt is asked for again for the next pair.
+    {role::list, "identify", "60h", 0, fate::unknown_for_its_pair},
     {role::list, "read", "3Fh", 0, fate::broken},
     {role::list, "close", "3Eh", 0, fate::broken},
     // An input is looked at before it is opened; the open decides. A look
@@ -127,7 +130,9 @@ constexpr fate_row fates[] = {
     {role::input, "glance", "", 0, fate::harmless},
     {role::input, "open_read", "3Dh", 0, fate::refused},
     {role::input, "open_read", "4400h", 0, fate::refused},
-    {role::input, "open_read", "60h", 0, fate::unknown_file},
+    {role::input, "identify", "60h", 0, fate::unknown_file},
+    // A device's true name only tells a printer, which NUL is not.
+    {role::input, "open_read", "60h", 0, fate::harmless, 0, fate_row::only::device},
     {role::input, "read", "3Fh", 0, fate::broken},
     {role::input, "close", "3Eh", 0, fate::broken},
     // An output's attributes, device information and size only inform.
@@ -422,14 +427,15 @@ TEST(dos_layer, a_file_seeks_and_a_device_cannot) {
         SCOPED_TRACE(name);
         const platform::open_result opened = fs.open_read(name);
         ASSERT_TRUE(opened.ok());
+        platform::open_file opened_file(fs, opened.handle);
         const bool file = std::string_view(name) == "list.txt";
-        EXPECT_EQ(fs.seek(opened.handle, 2).ok(), file);
+        EXPECT_EQ(opened_file.seek(2).ok(), file);
         if (file) {
             std::array<char, 8> into{};
-            EXPECT_EQ(fs.read(opened.handle, into).count, 4U);
+            EXPECT_EQ(opened_file.read(into).count, 4U);
             EXPECT_EQ(std::string(into.data(), 4), "cdef");
         }
-        EXPECT_TRUE(fs.close(opened.handle).ok());
+        EXPECT_TRUE(opened_file.close().ok());
     }
 }
 

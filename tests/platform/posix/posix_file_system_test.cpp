@@ -1,6 +1,7 @@
 // The POSIX file system itself, on real files, pipes and signals: what the
 // fake stands in for everywhere else.
 #include "platform/file_system.h"
+#include "platform/open_file.h"
 #include "support/scratch_files.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST_F(posix_files, a_read_a_signal_stops_short_is_interrupted_not_failed) {
     const itimerval soon{{0, 50'000}, {0, 50'000}};
     ::setitimer(ITIMER_REAL, &soon, nullptr);
     char byte = 0;
-    const transfer_result read = system.read(file_handle{ends[0]}, {&byte, 1});
+    const transfer_result read = open_file::borrowed(system, {ends[0]}).read({&byte, 1});
     const itimerval never{};
     ::setitimer(ITIMER_REAL, &never, nullptr);
     ::sigaction(SIGALRM, &before, nullptr);
@@ -76,22 +77,22 @@ TEST_F(posix_files, a_read_a_signal_stops_short_is_interrupted_not_failed) {
 // The file system is made before any test runs, as when the tool starts; a
 // write that raised SIGPIPE would end the child, not return.
 TEST_F(posix_files, a_write_to_a_pipe_without_reader_fails_and_the_process_lives) {
-    EXPECT_EQ(in_child([this] {
-                  int ends[2];
-                  if (::pipe(ends) != 0) return 2;
-                  ::close(ends[0]);
-                  const transfer_result written = system.write(file_handle{ends[1]}, {"x", 1}, {});
-                  return written.status == io_status::no_reader && written.code == EPIPE ? 0 : 1;
-              }),
-              0);
+    EXPECT_EQ(
+        in_child([this] {
+            int ends[2];
+            if (::pipe(ends) != 0) return 2;
+            ::close(ends[0]);
+            const transfer_result written = open_file::borrowed(system, {ends[1]}).write({"x", 1});
+            return written.status == io_status::no_reader && written.code == EPIPE ? 0 : 1;
+        }),
+        0);
 }
 
 TEST_F(posix_files, look_finds_the_file_of_a_name_that_cannot_be_read) {
     const std::string name = make("a.txt");
     const open_result opened = system.open_read(name.c_str());
     ASSERT_EQ(opened.status, io_status::ok);
-    const identify_result by_handle = system.identify(opened.handle);
-    system.close(opened.handle);
+    const identify_result by_handle = open_file(system, opened.handle).identify();
     ASSERT_EQ(by_handle.status, io_status::ok);
     fs::create_symlink("a.txt", path("link"));
     ::chmod(name.c_str(), 0222);
@@ -189,15 +190,16 @@ TEST_F(posix_files, a_directory_opened_for_reading_is_no_file_to_read_or_identif
     fs::create_directory(path("sub"));
     const open_result opened = system.open_read(path("sub").c_str());
     ASSERT_EQ(opened.status, io_status::ok);
+    open_file sub(system, opened.handle);
     char byte = 0;
-    const transfer_result read = system.read(opened.handle, {&byte, 1});
+    const transfer_result read = sub.read({&byte, 1});
     EXPECT_EQ(read.status, io_status::directory);
     EXPECT_EQ(read.code, EISDIR);
-    const identify_result found = system.identify(opened.handle);
+    const identify_result found = sub.identify();
     EXPECT_TRUE(found.ok());
     EXPECT_TRUE(found.directory);
     EXPECT_EQ(found.identity, system.look(path("sub").c_str()).identity);
-    system.close(opened.handle);
+    EXPECT_TRUE(sub.close().ok());
     EXPECT_EQ(system.open_write(path("sub").c_str()).status, io_status::directory);
 }
 
@@ -225,8 +227,7 @@ TEST_F(posix_files, failures_carry_their_kind_and_the_system_code) {
     const open_result full = system.open_write("/dev/full");
     ASSERT_EQ(full.status, io_status::ok);
     const char byte = 'x';
-    const transfer_result written = system.write(full.handle, {&byte, 1}, {});
-    system.close(full.handle);
+    const transfer_result written = open_file(system, full.handle).write({&byte, 1});
     EXPECT_EQ(written.status, io_status::no_space);
     EXPECT_EQ(written.code, ENOSPC);
 }
@@ -269,16 +270,17 @@ TEST_F(posix_files, standard_output_tells_the_regular_file_it_writes_to) {
 TEST_F(posix_files, a_file_seeks_and_a_pipe_cannot) {
     const open_result opened = system.open_read(make("list.txt", "abcdef").c_str());
     ASSERT_TRUE(opened.ok());
+    open_file list(system, opened.handle);
     std::array<char, 8> into{};
-    EXPECT_EQ(system.read(opened.handle, into).count, 6U);
-    EXPECT_TRUE(system.seek(opened.handle, 2).ok());
-    EXPECT_EQ(system.read(opened.handle, into).count, 4U);
+    EXPECT_EQ(list.read(into).count, 6U);
+    EXPECT_TRUE(list.seek(2).ok());
+    EXPECT_EQ(list.read(into).count, 4U);
     EXPECT_EQ(std::string(into.data(), 4), "cdef");
-    EXPECT_TRUE(system.close(opened.handle).ok());
+    EXPECT_TRUE(list.close().ok());
 
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
-    const io_result piped = system.seek({ends[0]}, 0);
+    const io_result piped = open_file::borrowed(system, {ends[0]}).seek(0);
     EXPECT_EQ(piped.status, io_status::failed);
     EXPECT_EQ(piped.code, ESPIPE);
     ::close(ends[0]);
@@ -289,8 +291,7 @@ TEST_F(posix_files, a_gathered_write_may_begin_with_nothing) {
     const std::string name = path("out.txt");
     const open_result opened = system.open_write(name.c_str());
     ASSERT_TRUE(opened.ok());
-    const transfer_result written = system.write(opened.handle, {}, {"second", 6});
-    system.close(opened.handle);
+    const transfer_result written = open_file(system, opened.handle).write({}, {"second", 6});
     EXPECT_TRUE(written.ok());
     EXPECT_EQ(written.count, 6U);
     EXPECT_EQ(testing::read_file(name), "second");

@@ -1,6 +1,7 @@
 // The Windows file system over a scripted Windows: every Win32 call that a
 // run makes failed in turn, with the errors Windows gives, and what each
 // failure must leave, in literal messages and files, from one table of fates.
+#include "platform/open_file.h"
 #include "run.h"
 #include "scripted_windows.h"
 #include "support/layer_sweep.h"
@@ -426,17 +427,19 @@ TEST(windows_layer, a_file_seeks_and_the_console_cannot) {
     platform::file_system& fs = platform::system_file_system();
     const platform::open_result opened = fs.open_read("list.txt");
     ASSERT_TRUE(opened.ok());
+    platform::open_file list(fs, opened.handle);
     std::array<char, 8> into{};
-    EXPECT_EQ(fs.read(opened.handle, into).count, 6U);
-    EXPECT_TRUE(fs.seek(opened.handle, 2).ok());
-    EXPECT_EQ(fs.read(opened.handle, into).count, 4U);
+    EXPECT_EQ(list.read(into).count, 6U);
+    EXPECT_TRUE(list.seek(2).ok());
+    EXPECT_EQ(list.read(into).count, 4U);
     EXPECT_EQ(std::string(into.data(), 4), "cdef");
-    EXPECT_TRUE(fs.close(opened.handle).ok());
+    EXPECT_TRUE(list.close().ok());
 
-    const platform::io_result console = fs.seek(fs.standard_output().handle, 0);
+    const platform::io_result console =
+        platform::open_file::borrowed(fs, fs.standard_output().handle).seek(0);
     EXPECT_EQ(console.status, platform::io_status::failed);
     EXPECT_EQ(console.code, 132);  // ERROR_SEEK_ON_DEVICE
-    const platform::io_result unknown = fs.seek(platform::file_handle{12345}, 0);
+    const platform::io_result unknown = platform::open_file::borrowed(fs, {12345}).seek(0);
     EXPECT_FALSE(unknown.ok());
 }
 
@@ -637,7 +640,7 @@ TEST(windows_layer, a_console_shows_utf8_cut_anywhere_whole) {
         for (const bool in_part : {false, true}) {
             SCOPED_TRACE(std::to_string(cut) + (in_part ? ", taken in part" : ""));
             the_windows() = scripted_windows{};
-            const platform::file_handle console = fs.standard_output().handle;
+            const auto console = platform::open_file::borrowed(fs, fs.standard_output().handle);
             fs.read_names_as(platform::list_spelling::utf8);
             // The console takes half of what the next call gives it.
             if (in_part) {
@@ -645,18 +648,18 @@ TEST(windows_layer, a_console_shows_utf8_cut_anywhere_whole) {
                 the_windows().planned = {next, fault_kind::short_transfer, 0};
             }
             const std::string_view whole = text;
-            const platform::transfer_result first = fs.write(console, whole.substr(0, cut), {});
-            const platform::transfer_result second = fs.write(console, whole.substr(cut), {});
+            const platform::transfer_result first = console.write(whole.substr(0, cut));
+            const platform::transfer_result second = console.write(whole.substr(cut));
             EXPECT_TRUE(first.ok() && second.ok());
             EXPECT_EQ(first.count + second.count, text.size());
             EXPECT_EQ(the_windows().standard_output, text);
         }
     }
     the_windows() = scripted_windows{};
-    const platform::file_handle console = fs.standard_output().handle;
+    const auto console = platform::open_file::borrowed(fs, fs.standard_output().handle);
     fs.read_names_as(platform::list_spelling::utf8);
     the_windows().planned = {the_windows().calls.size() + 2, fault_kind::error, 6};
-    const platform::transfer_result failed = fs.write(console, std::string_view("é\r\n"), {});
+    const platform::transfer_result failed = console.write(std::string_view("é\r\n"));
     EXPECT_EQ(failed.status, platform::io_status::failed);
     EXPECT_EQ(failed.code, 6);
 }
