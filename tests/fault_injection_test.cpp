@@ -87,12 +87,6 @@ std::vector<fault> faults_of(const std::string& verb) {
     return {{"failed", io_status::failed}};
 }
 
-// Whether a look of the dry run, at `file` (or, for ".", at the directory of
-// `looked_at`), is at a pair's input.
-bool target_is_input(const std::string& file, const std::string& looked_at) {
-    return (file == "." ? looked_at : file).starts_with("in");
-}
-
 // What a run says of these pairs' outcomes (and of a list that could not be
 // read, when asked), in its own words, and the status it gives: 1 when it
 // said anything, else 0.
@@ -262,94 +256,149 @@ TEST(fault_injection, every_call_of_a_run_fails_in_every_way_it_can) {
     std::printf("fault points run: %zu\n", points);
 }
 
-// A dry run under every fault: it changes no file, leaves no handle open,
-// and says what the run says under the same fault of the call that it
-// stands for (a look at an input stands for its open, a look at an output
-// or at the directory a new output goes in for the output's open).
-TEST(fault_injection, a_dry_run_fails_as_the_run_would_and_changes_nothing) {
-    std::size_t compared = 0;
-    for (const bool with_message : {false, true}) {
-        fake_file_system clean_dry = make_world(with_message);
-        const files before = clean_dry.contents();
-        const int clean_status = run(clean_dry, run_mode::dry_run);
-        fake_file_system clean_run = make_world(with_message);
-        ASSERT_EQ(run(clean_run), clean_status);
-        ASSERT_EQ(testing::without_dry_run_lines(clean_dry.console), clean_run.console);
+// What a dry run says under a fault of one of its calls, where the fault
+// is no interruption and no short transfer (which it takes as the run does).
+enum class dry_fate {
+    harmless,           // what the clean dry run says
+    input_not_found,    // the pair's input "Not Found", its output "would be left empty"
+    output_refused,     // the pair's output "Cannot be Written"
+    refused_if_exists,  // the output "Cannot be Written" where it exists
+    list_not_found,     // no pair runs
+    list_unreadable,    // no pair runs: the list "Cannot be Read"
+    list_not_closed,    // every pair as in the clean run, then the list "Cannot be Read"
+    console_broken,     // some first part of the clean run's console
+};
 
-        std::string looked_at;  // the file whose directory a look at "." is for
-        for (std::size_t call = 0; call < clean_dry.calls.size(); ++call) {
-            const std::string& made = clean_dry.calls[call];
+enum class dry_subject { list, input, output, console };
+
+// A call of the dry run: its verb, what it is on, which such call of its
+// pair it is (from 1; 0: any), the fault (none: any failure) and its fate.
+struct dry_fate_row {
+    std::string_view verb;
+    dry_subject on;
+    int nth;
+    std::optional<io_status> fault;
+    dry_fate fate;
+};
+
+// clang-format off
+constexpr dry_fate_row dry_fates[] = {
+    {"open_read", dry_subject::list, 0, {}, dry_fate::list_not_found},
+    {"read", dry_subject::list, 0, {}, dry_fate::list_unreadable},
+    {"close", dry_subject::list, 0, {}, dry_fate::list_not_closed},
+    // Asked only for out3.txt, the one output that exists: it may be the list.
+    {"identify", dry_subject::list, 0, {}, dry_fate::output_refused},
+    // An input is looked at before its open, which looks again and decides
+    // (the outputs of missing inputs are new: no file of the run). Where
+    // nothing is found, whether an earlier pair made it is foreseen, and a
+    // failure leaves it not found.
+    {"look", dry_subject::input, 1, {}, dry_fate::harmless},
+    {"look", dry_subject::input, 2, {}, dry_fate::input_not_found},
+    {"foresee", dry_subject::input, 0, {}, dry_fate::harmless},
+    // An output that is not found is foreseen as new, and an existing one
+    // then cannot be made.
+    {"look", dry_subject::output, 1, io_status::not_found, dry_fate::refused_if_exists},
+    {"look", dry_subject::output, 1, {}, dry_fate::output_refused},
+    {"foresee", dry_subject::output, 1, {}, dry_fate::output_refused},
+    {"write", dry_subject::console, 0, {}, dry_fate::console_broken},
+    {"close", dry_subject::console, 0, {}, dry_fate::console_broken},
+};
+// clang-format on
+
+// What the dry run says of `pair` under `fate`, in its own lines: a pair of
+// the world whose input is missing (5) or cannot be read (6) is not found.
+std::string dry_lines_of(int pair, dry_fate fate, bool output_exists) {
+    const std::string in = "in" + std::to_string(pair) + ".txt";
+    const std::string out = "out" + std::to_string(pair) + ".txt";
+    const bool missing = pair >= 5;
+    const bool refused =
+        fate == dry_fate::output_refused || (fate == dry_fate::refused_if_exists && output_exists);
+    if (refused) return (missing ? in + " Not Found\r\n" : "") + out + " Cannot be Written\r\n";
+    if (missing || fate == dry_fate::input_not_found)
+        return in + " Not Found\r\n" + out + " would be left empty\r\n";
+    return in + " -> " + out + "\r\n";
+}
+
+struct dry_said {
+    int status;
+    std::string console;
+};
+
+// What the dry run says when `fate` strikes `pair` (0: none).
+dry_said dry_run_says(int pairs, int pair, dry_fate fate) {
+    if (fate == dry_fate::list_not_found) return {exit_no_run, "SPECFIL.LST not found"};
+    if (fate == dry_fate::list_unreadable) return {exit_reported, "SPECFIL.LST Cannot be Read\r\n"};
+    std::string console;
+    for (int p = 1; p <= pairs; ++p)
+        console += dry_lines_of(p, p == pair ? fate : dry_fate::harmless, p == 3);
+    if (fate == dry_fate::list_not_closed) console += "SPECFIL.LST Cannot be Read\r\n";
+    const bool said = console.find("Not Found") != std::string::npos ||
+                      console.find("Cannot be") != std::string::npos;
+    return {said ? exit_reported : exit_ok, console};
+}
+
+// A dry run under every fault: it changes no file, leaves no handle open,
+// and says what the table says of the call that the fault strikes.
+TEST(fault_injection, a_dry_run_fails_as_its_table_says_and_changes_nothing) {
+    std::vector<bool> matched(std::size(dry_fates), false);
+    for (const bool with_message : {false, true}) {
+        const int pairs = with_message ? 6 : 4;
+        fake_file_system clean = make_world(with_message);
+        const files before = clean.contents();
+        const int clean_status = run(clean, run_mode::dry_run);
+        const dry_said clean_said = dry_run_says(pairs, 0, dry_fate::harmless);
+        ASSERT_EQ(clean_status, clean_said.status);
+        ASSERT_EQ(clean.console, clean_said.console);
+
+        for (std::size_t call = 0; call < clean.calls.size(); ++call) {
+            const std::string& made = clean.calls[call];
             const std::string verb = made.substr(0, made.find(' '));
-            std::string file = made.substr(made.find(' ') + 1);
-            if (verb == "look" && file != ".") looked_at = file;
+            const std::string file = made.substr(made.find(' ') + 1);
+            const dry_subject on = file == "specfil.lst"    ? dry_subject::list
+                                   : file == "console"      ? dry_subject::console
+                                   : file.starts_with("in") ? dry_subject::input
+                                                            : dry_subject::output;
+            const int pair = on == dry_subject::input || on == dry_subject::output
+                                 ? file[on == dry_subject::input ? 2 : 3] - '0'
+                             : verb == "identify" ? 3
+                                                  : 0;
+            const auto nth =
+                1 + std::count(clean.calls.begin(),
+                               clean.calls.begin() + static_cast<std::ptrdiff_t>(call), made);
             for (const fault& f : faults_of(verb == "look" ? "open_read" : verb)) {
-                SCOPED_TRACE(made + " " + f.kind + (with_message ? ", with a message" : ""));
+                SCOPED_TRACE(made + " (" + std::to_string(nth) + ") " + f.kind +
+                             (with_message ? ", with a message" : ""));
                 fake_file_system fs = make_world(with_message);
-                inject(fs, fake_file_system::point_of(clean_dry.calls, call + 1), f);
+                inject(fs, fake_file_system::point_of(clean.calls, call + 1), f);
                 const int status = run(fs, run_mode::dry_run);
                 EXPECT_FALSE(fs.runaway);
                 EXPECT_EQ(fs.open_handles(), 0U);
                 EXPECT_EQ(fs.contents(), before);
 
-                // The same fault, where the run meets it.
-                std::string counterpart = made;
-                if (verb == "look") {
-                    const std::string target = file == "." ? looked_at : file;
-                    // A missing output is one the run makes: no fault to the run.
-                    if (file.starts_with("out") && f.status == io_status::not_found) continue;
-                    counterpart =
-                        target.starts_with("in") ? "open_read " + target : "open_write " + target;
+                dry_fate fate = dry_fate::harmless;
+                if (f.status && *f.status != io_status::interrupted) {
+                    const auto row = std::find_if(
+                        std::begin(dry_fates), std::end(dry_fates), [&](const dry_fate_row& r) {
+                            return r.verb == verb && r.on == on && (r.nth == 0 || r.nth == nth) &&
+                                   (!r.fault || r.fault == f.status);
+                        });
+                    ASSERT_NE(row, std::end(dry_fates)) << "no fate for this call in the table";
+                    matched[static_cast<std::size_t>(row - std::begin(dry_fates))] = true;
+                    fate = row->fate;
                 }
-                // An input's or an output's open is made once a pair; a call on the
-                // list or the console is the same call made as often before it.
-                // An input is looked at before it is opened, by the run as by the
-                // dry run, whose open looks again: the dry run's looks at an input
-                // stand for the run's look and then its open, in turn.
-                std::size_t at = clean_run.calls.size();
-                if (verb == "look" && target_is_input(file, looked_at)) {
-                    const std::string target = file == "." ? looked_at : file;
-                    auto nth = std::count(
-                        clean_dry.calls.begin(),
-                        clean_dry.calls.begin() + static_cast<std::ptrdiff_t>(call), made);
-                    for (std::size_t i = 0; i < clean_run.calls.size(); ++i) {
-                        const std::string& ran_call = clean_run.calls[i];
-                        if ((ran_call == "look " + target || ran_call == "open_read " + target) &&
-                            nth-- == 0) {
-                            at = i;
-                            break;
-                        }
-                    }
-                } else if (verb == "look") {
-                    const std::size_t first =
-                        fake_file_system::number_of(clean_run.calls, counterpart);
-                    if (first != 0) at = first - 1;
-                } else {
-                    auto earlier = std::count(
-                        clean_dry.calls.begin(),
-                        clean_dry.calls.begin() + static_cast<std::ptrdiff_t>(call), made);
-                    for (std::size_t i = 0; i < clean_run.calls.size(); ++i) {
-                        if (clean_run.calls[i] == counterpart && earlier-- == 0) {
-                            at = i;
-                            break;
-                        }
-                    }
+                if (fate == dry_fate::console_broken) {
+                    EXPECT_EQ(status, exit_reported);
+                    EXPECT_EQ(fs.console, clean_said.console.substr(0, fs.console.size()));
+                    continue;
                 }
-                if (at == clean_run.calls.size()) continue;  // the run makes no such call
-                ++at;
-                fake_file_system ran = make_world(with_message);
-                inject(ran, fake_file_system::point_of(clean_run.calls, at), f);
-                const int run_status = run(ran);
-                if (file == "console") {
-                    EXPECT_EQ(status, run_status);
-                    continue;  // what reached it depends on where the write fell
-                }
-                EXPECT_EQ(testing::without_dry_run_lines(fs.console), ran.console);
-                EXPECT_EQ(status, run_status);
-                ++compared;
+                const dry_said expected = dry_run_says(pairs, pair, fate);
+                EXPECT_EQ(status, expected.status);
+                EXPECT_EQ(fs.console, expected.console);
             }
         }
     }
-    EXPECT_GT(compared, 40U);
+    for (std::size_t r = 0; r < matched.size(); ++r)
+        EXPECT_TRUE(matched[r]) << "the dry run's fate row " << r << " matches no call";
 }
 
 }  // namespace
