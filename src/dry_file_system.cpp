@@ -54,8 +54,6 @@ entry dry_file_system::made_entry(std::optional<std::size_t> index) const {
     if (index) {
         const made_file& made = made_[*index];
         file.identity = file_identity::of(made_id(*index));
-        file.reading = made.reading;
-        file.writing = made.writing;
         file.has_content = made.has_content;
     }
     return file;
@@ -72,13 +70,22 @@ open_result dry_file_system::open_as(const entry& file, bool created, std::intpt
     return opened;
 }
 
-// Which file it is, the look tells, and its slot keeps until it is closed.
+// What an open for reading meets: for a file that the dry run made, what
+// was foreseen of it; else what the platform foresees. Which file it is,
+// the look tells, and its slot keeps until it is closed.
 open_result dry_file_system::open_read(const char* name) {
-    bool taken_as_made = false;
-    const entry found = look(name, taken_as_made);
-    if (taken_as_made) ++guesses_.inputs_taken_as_made;
+    const looked at = look_up(name);
+    if (at.taken_as_made) ++guesses_.inputs_taken_as_made;
+    const entry& found = at.found;
     if (!found.ok()) return failed_with<open_result>(found);
-    if (!found.reading.ok()) return failed_with<open_result>(found.reading);
+    io_result reading = success;
+    if (at.made) {
+        reading = made_[*at.made].reading;
+    } else if (!at.taken_as_made) {
+        const prospect opens = foresee(name);
+        reading = opens.ok() ? opens.reading : opens;
+    }
+    if (!reading.ok()) return failed_with<open_result>(reading);
     std::size_t slot = 0;
     while (slot < reading_.size() && reading_[slot]) ++slot;
     if (slot == reading_.size()) return open_as(found, false, not_made);
@@ -108,18 +115,27 @@ open_result dry_file_system::open_write(const char* name) {
     const entry found = platform::retry_interrupted([&] { return real_.look(name); });
     if (found.ok() || found.status != io_status::not_found) {
         if (!found.ok()) return failed_with<open_result>(found);
-        if (!found.writing.ok()) return failed_with<open_result>(found.writing);
-        truncation_ = found.truncating;
-        return open_existing(found);
+        const prospect opens = foresee(name);
+        if (!opens.ok()) return failed_with<open_result>(opens);
+        if (!opens.writing.ok()) return failed_with<open_result>(opens.writing);
+        // A truncation that will be refused is met: the file is taken as
+        // holding bytes.
+        truncation_ = opens.truncating;
+        entry taken = found;
+        if (!truncation_.ok()) taken.has_content = true;
+        return open_existing(taken);
     }
     // A file an earlier pair made, or a new one, where the platform says
     // the open would make it.
+    // One that the platform finds a file of after all (made since the
+    // look) is taken as the look found it: no open takes it.
     const prospect would_be = foresee(name);
     if (!would_be.ok()) return failed_with<open_result>(would_be);
+    if (!would_be.makes) return failed_with<open_result>(found);
     if (const auto index = find_made(would_be)) {
-        const entry made = made_entry(index);
-        if (!made.writing.ok()) return failed_with<open_result>(made.writing);
-        return open_as(made, false, static_cast<std::intptr_t>(*index));
+        const io_result writing = made_[*index].writing;
+        if (!writing.ok()) return failed_with<open_result>(writing);
+        return open_as(made_entry(index), false, static_cast<std::intptr_t>(*index));
     }
     // Once a file was forgotten, this one may be it.
     if (forgot_) ++guesses_.outputs_taken_as_new;
@@ -132,21 +148,20 @@ open_result dry_file_system::open_write(const char* name) {
     return open_as(made_entry(index), true, static_cast<std::intptr_t>(index));
 }
 
-entry dry_file_system::look(const char* name) {
-    bool taken_as_made = false;
-    return look(name, taken_as_made);
-}
+entry dry_file_system::look(const char* name) { return look_up(name).found; }
 
-// Past the table's end, any name that leads to nothing may be a file made
-// all the same: it is taken as one, and `taken_as_made` says so.
-entry dry_file_system::look(const char* name, bool& taken_as_made) {
-    const entry found = platform::retry_interrupted([&] { return real_.look(name); });
-    if (found.status != io_status::not_found) return found;
+// A name that leads to nothing may lead to a file that the dry run made;
+// past the table's end, any such name may, and is taken as one.
+dry_file_system::looked dry_file_system::look_up(const char* name) {
+    looked at;
+    at.found = platform::retry_interrupted([&] { return real_.look(name); });
+    if (at.found.status != io_status::not_found) return at;
     const prospect would_be = foresee(name);
-    if (!would_be.ok()) return found;
-    const auto index = find_made(would_be);
-    taken_as_made = !index && forgot_;
-    return index || forgot_ ? made_entry(index) : found;
+    if (!would_be.ok() || !would_be.makes) return at;
+    at.made = find_made(would_be);
+    at.taken_as_made = !at.made && forgot_;
+    if (at.made || forgot_) at.found = made_entry(at.made);
+    return at;
 }
 
 prospect dry_file_system::foresee(const char* name) {

@@ -74,7 +74,15 @@ private:
         bool has_content = false;
     };
 
-    platform::entry look(const char* name, bool& taken_as_made);
+    /// What a name leads to, for the dry run: `made`, the index of the
+    /// file it made there; `taken_as_made`, a file made past the table's end.
+    struct looked {
+        platform::entry found;
+        std::optional<std::size_t> made;
+        bool taken_as_made = false;
+    };
+
+    looked look_up(const char* name);
     std::optional<platform::file_identity>* read_slot(const platform::file_handle& handle);
     written_file* written_of(const platform::file_handle& handle);
     made_file* made_of(const platform::file_handle& handle);

@@ -38,7 +38,7 @@ textio::opened_reader open_input(const pair_context& run, const pair_names& pair
 
 met_input meet_input(const pair_context& run, const pair_names& pair) {
     const platform::entry looked =
-        platform::retry_interrupted([&] { return run.fs.glance(pair.infile.name.data()); });
+        platform::retry_interrupted([&] { return run.fs.look(pair.infile.name.data()); });
     if (looked.ok() && looked.kind == platform::entry_kind::other)
         return {looked, {{io_status::ok, 0}, std::nullopt}, true};
     return {looked, open_input(run, pair), false};
@@ -85,7 +85,7 @@ decided_output open_output(const pair_context& run, const pair_names& pair, met_
     // reader waiting on it go on, to the end of its data.
     if (input.opens_late && input.looked.identity.names_a_file()) {
         const platform::entry looked =
-            platform::retry_interrupted([&] { return run.fs.glance(name); });
+            platform::retry_interrupted([&] { return run.fs.look(name); });
         if (looked.ok() && looked.kind == platform::entry_kind::other) {
             outcome.kept = files_to_keep(run, input).which_may_be(looked.identity);
             if (outcome.kept.which != kept_file::none)

@@ -36,7 +36,7 @@ void warn_of_ignored_words(std::span<const char* const> args, platform::file_sys
     for (argument arg = reader.next(); arg.what != argument::kind::end; arg = reader.next()) {
         if (arg.what != argument::kind::word) continue;
         const platform::entry found =
-            platform::retry_interrupted([&] { return fs.glance(arg.text.data()); });
+            platform::retry_interrupted([&] { return fs.look(arg.text.data()); });
         report_ignored_word(errors, arg.text,
                             found.ok() && found.kind == platform::entry_kind::file);
     }

@@ -289,12 +289,12 @@ constexpr dry_fate_row dry_fates[] = {
     // Asked only for out3.txt, the one output that exists: it may be the list.
     {"identify", dry_subject::list, 0, {}, dry_fate::output_refused},
     // An input is looked at before its open, which looks again and decides
-    // (the outputs of missing inputs are new: no file of the run). Where
-    // nothing is found, whether an earlier pair made it is foreseen, and a
-    // failure leaves it not found.
+    // (the outputs of missing inputs are new: no file of the run), by what
+    // it foresees the open would meet. Where nothing is found, whether an
+    // earlier pair made it is foreseen, and a failure leaves it not found.
     {"look", dry_subject::input, 1, {}, dry_fate::harmless},
     {"look", dry_subject::input, 2, {}, dry_fate::input_not_found},
-    {"foresee", dry_subject::input, 0, {}, dry_fate::harmless},
+    {"foresee", dry_subject::input, 0, {}, dry_fate::input_not_found},
     // An output that is not found is foreseen as new, and an existing one
     // then cannot be made.
     {"look", dry_subject::output, 1, io_status::not_found, dry_fate::refused_if_exists},

@@ -162,20 +162,11 @@ struct open_result : io_result {
 enum class entry_kind { file, directory, other /* a device, a pipe, a socket */ };
 
 /// What a name leads to, learnt without opening it: `not_found` when
-/// nothing is there. `reading` and `writing` are what an open of it for
-/// reading or for writing would meet: `ok`, or the failure that open would
-/// report, with the system's own code, so that a refusal foreseen reads as
-/// one met.
+/// nothing is there.
 struct entry : io_result {
     entry_kind kind = entry_kind::other;
     file_identity identity = file_identity::unknown();
     bool has_content = false;  // a file that holds bytes, which an open to write must truncate
-    io_result reading{io_status::ok, 0};
-    io_result writing{io_status::ok, 0};
-    // What its truncation would meet once an open for writing took it: a
-    // platform whose open takes a file that another holds (Windows: one
-    // not shared for writing) refuses only to cut it.
-    io_result truncating{io_status::ok, 0};
 };
 
 /// Where a file made under a name would be, in the platform's own terms
@@ -196,15 +187,24 @@ private:
     std::array<char, platform::chosen.file_place_size> bytes_{};
 };
 
-/// What a name that leads to nothing would lead to once an open for writing
-/// made a file under it, asked without making anything: on `ok`, where the
-/// file would be (none when the platform cannot say it in a place's bytes)
-/// and what later opens of it would meet; else the failure that the open
-/// for writing would report.
+/// What opens of a name would meet, asked without opening, making or
+/// changing anything that anyone could notice. For a name that leads to a
+/// file, `reading`, `writing` and `truncating` are what an open of it for
+/// reading, one for writing and the truncation after would meet: `ok`, or
+/// the failure that each would report, with the system's own code, so that
+/// a refusal foreseen reads as one met. For a name that leads to nothing,
+/// `makes`: an open for writing would make a file, at `place` (none when
+/// the platform cannot say it in a place's bytes), and the rest is what
+/// later opens of that file would meet. Else the result is the failure
+/// that the open for writing would report.
 struct prospect : io_result {
+    bool makes = false;
     std::optional<file_place> place;
     io_result reading{io_status::ok, 0};
     io_result writing{io_status::ok, 0};
+    // A platform whose open for writing takes a file that another holds
+    // (Windows: one not shared for writing) refuses only to cut it.
+    io_result truncating{io_status::ok, 0};
 };
 
 /// Which file an open handle is on, and whether it is a directory, which
@@ -281,12 +281,9 @@ public:
     virtual open_result open_read(const char* name) = 0;
     /// Opens a file for writing, making it if there is none, never truncating.
     virtual open_result open_write(const char* name) = 0;
-    /// What a name leads to and what opens of it would meet, opening nothing.
+    /// What a name leads to, opening nothing.
     virtual entry look(const char* name) = 0;
-    /// What a name leads to, as `look` but for what opens would meet (left
-    /// `ok`), where learning those costs a platform calls of their own.
-    virtual entry glance(const char* name) { return look(name); }
-    /// What an open for writing would make of a name that leads to nothing.
+    /// What opens of a name would meet, or would make of it, opening nothing.
     virtual prospect foresee(const char* name) = 0;
     /// The directory that a name without one is taken from, in `room`; empty
     /// where the system cannot say.

@@ -238,26 +238,30 @@ platform::entry fake_file_system::look(const char* name) {
                                  : platform::entry_kind::file;
     entry.identity = file_identity::of(id_of(*file));
     entry.has_content = !file->directory && !file->device && !file->bytes.empty();
-    if (file->directory) entry.reading = a_directory;
-    if (file->unreadable) entry.reading = refused;
-    if (file->directory) entry.writing = a_directory;
-    if (file->read_only) entry.writing = refused;
     return entry;
 }
 
-// A file is made where its path says, in a directory that exists; its
-// place is that path, when it fits in one.
+// A file's opens meet what its flags say. A file is made where its path
+// says, in a directory that exists; its place is that path, when it fits
+// in one.
 platform::prospect fake_file_system::foresee(const char* name) {
     const std::lock_guard<std::mutex> held(lock_.mutex);
     if (auto failure = injected_failure(std::string("foresee ") + name))
         return failed_with<platform::prospect>(*failure);
+    platform::prospect opens;
+    opens.status = io_status::ok;
+    if (const std::shared_ptr<fake_file> file = found(name)) {
+        if (file->directory) opens.reading = a_directory;
+        if (file->unreadable) opens.reading = refused;
+        if (file->directory) opens.writing = a_directory;
+        if (file->read_only) opens.writing = refused;
+        return opens;
+    }
     const std::string path = path_of(name);
-    if (found(name)) return failed_with<platform::prospect>({io_status::failed, EEXIST});
     if (!directory_takes(path)) return failed_with<platform::prospect>(absent);
-    platform::prospect made;
-    made.status = io_status::ok;
-    made.place = platform::file_place::of(path);
-    return made;
+    opens.makes = true;
+    opens.place = platform::file_place::of(path);
+    return opens;
 }
 
 io_result fake_file_system::seek(const file_handle& handle, std::uint64_t offset) {

@@ -39,7 +39,6 @@ public:
         return told("open_write").open_write(name);
     }
     platform::entry look(const char* name) override { return told("look").look(name); }
-    platform::entry glance(const char* name) override { return told("glance").glance(name); }
     platform::prospect foresee(const char* name) override { return told("foresee").foresee(name); }
     platform::identify_result identify(const platform::file_handle& handle) override {
         return on("identify", handle).identify();

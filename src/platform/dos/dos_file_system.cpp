@@ -279,12 +279,13 @@ found_file find_first(const true_name& canonical) {
     return found;
 }
 
-// A directory, which an open for reading or for writing refuses.
-entry as_directory(entry found) {
-    found.kind = entry_kind::directory;
-    found.reading = {io_status::directory, dos::access_denied};
-    found.writing = {io_status::directory, dos::access_denied};
-    return found;
+// What an open of a directory for reading or for writing meets.
+constexpr io_result directory_refusal{io_status::directory, dos::access_denied};
+
+// A drive's root, which find first does not find.
+bool is_root(const true_name& found) {
+    const std::string_view whole = found.view();
+    return whole.size() == 3 && whole.substr(1) == ":\\";
 }
 
 }  // namespace
@@ -330,8 +331,7 @@ public:
         if (names_no_file(name)) return failed_with<open_result>(no_such_file);
         const auto bits = attributes_of(name);
         if (bits) {
-            if ((*bits & dos::directory) != 0)
-                return failed_with<open_result>({io_status::directory, dos::access_denied});
+            if ((*bits & dos::directory) != 0) return failed_with<open_result>(directory_refusal);
             if ((*bits & (dos::read_only | dos::volume_label)) != 0)
                 return failed_with<open_result>({io_status::refused, dos::access_denied});
         }
@@ -369,52 +369,60 @@ public:
         entry found;
         found.status = io_status::ok;
         found.identity = identity_of(canonical);
-        const std::string_view whole = canonical.view();
-        if (whole.size() == 3 && whole.substr(1) == ":\\") {  // a drive's root
-            return as_directory(found);
-        }
+        found.kind = entry_kind::directory;
+        if (is_root(canonical)) return found;
         const found_file first = find_first(canonical);
         if (first.call.failed) return failed_with<entry>(failure_of(first.call));
-        const std::uint8_t attributes = first.attributes;
-        if ((attributes & dos::device) != 0) {
+        if ((first.attributes & dos::device) != 0) {
             found.kind = entry_kind::other;
             found.identity = file_identity::not_a_file();
-            if (is_printer(canonical)) found.reading = printer_refusal;
-        } else if ((attributes & dos::directory) != 0) {
-            return as_directory(found);
-        } else {
+        } else if ((first.attributes & dos::directory) == 0) {
             found.kind = entry_kind::file;
             found.has_content = first.size != 0;
-            if ((attributes & dos::read_only) != 0)
-                found.writing = {io_status::refused, dos::access_denied};
+        }
+        return found;
+    }
+
+    // What opens of a file meet, its attributes tell, and a printer gives
+    // no input. A name DOS finds no file of makes one where its true name
+    // says, which already holds the 8.3 form and the drive: if the name can
+    // lead to a file at all, DOS takes it, and its directory exists (find
+    // first says that no file matches, not that the path is missing).
+    prospect foresee(const char* name) override {
+        if (names_no_file(name)) return failed_with<prospect>(no_such_file);
+        const true_name canonical = true_name_of(name);
+        if (!canonical.known) return failed_with<prospect>(failure_of(canonical.error));
+        prospect opens;
+        opens.status = io_status::ok;
+        const bool root = is_root(canonical);
+        const found_file first = root ? found_file{} : find_first(canonical);
+        if (root || (!first.call.failed && (first.attributes & dos::directory) != 0)) {
+            opens.reading = directory_refusal;
+            opens.writing = directory_refusal;
+            return opens;
+        }
+        if (!first.call.failed) {
+            if ((first.attributes & dos::device) != 0) {
+                if (is_printer(canonical)) opens.reading = printer_refusal;
+                return opens;
+            }
+            if ((first.attributes & dos::read_only) != 0)
+                opens.writing = {io_status::refused, dos::access_denied};
             // Where the drive reads the dots that end a name, which DOS drops
             // (DOSBox), an open of it finds what find first finds of it.
             if (name[length_as_parsed(name)] != '\0') {
                 const true_name spelt = true_name_as_spelt(name);
                 const answer as_spelt = spelt.known ? find_first(spelt).call : answer{};
                 if (!spelt.known || as_spelt.failed)
-                    found.reading = failure_of(spelt.known ? as_spelt.error() : spelt.error);
+                    opens.reading = failure_of(spelt.known ? as_spelt.error() : spelt.error);
             }
+            return opens;
         }
-        return found;
-    }
-
-    // A name DOS finds no file of makes one where its true name says, which
-    // already holds the 8.3 form and the drive: if the name can lead to a
-    // file at all, DOS takes it, and its directory exists (find first says
-    // that no file matches, not that the path is missing).
-    prospect foresee(const char* name) override {
-        if (names_no_file(name)) return failed_with<prospect>(no_such_file);
-        const true_name canonical = true_name_of(name);
-        if (!canonical.known) return failed_with<prospect>(failure_of(canonical.error));
-        const answer call = find_first(canonical).call;
-        if (!call.failed) return failed_with<prospect>({io_status::refused, dos::access_denied});
-        if (call.error() != dos::file_not_found && call.error() != dos::no_more_files)
-            return failed_with<prospect>(failure_of(call));
-        prospect made;
-        made.status = io_status::ok;
-        made.place = place_of(canonical);
-        return made;
+        if (first.call.error() != dos::file_not_found && first.call.error() != dos::no_more_files)
+            return failed_with<prospect>(failure_of(first.call));
+        opens.makes = true;
+        opens.place = place_of(canonical);
+        return opens;
     }
 
     // A handle cannot be asked which file it is on: the name it was opened

@@ -155,38 +155,21 @@ public:
         return opened;
     }
 
-    // What opens of the name would meet, by the process's effective ids; a
-    // socket is never opened, as the open itself refuses it.
+    // One call: what the name leads to.
     entry look(const char* name) override {
-        file_status st;
-        entry found = looked_at(name, st);
-        if (!found.ok()) return found;
-        if (st.kind == file_kind::directory) {
-            found.reading = {io_status::directory, EISDIR};
-            found.writing = {io_status::directory, EISDIR};
-        } else if (st.kind == file_kind::socket) {
-            found.reading = {io_status::no_reader, ENXIO};
-            found.writing = {io_status::no_reader, ENXIO};
-        } else {
-            found.reading = access(name, posix::may_read);
-            // Where the system would let a file without write permission
-            // be written, the tool's own rule refuses it.
-            found.writing = access(name, posix::may_write);
-            if (read_only(st) && found.writing.ok()) found.writing = kept_read_only;
-        }
-        return found;
-    }
-
-    // One call: what the name leads to, and nothing of what opens would meet.
-    entry glance(const char* name) override {
         file_status st;
         return looked_at(name, st);
     }
 
-    // An open that creates lands in the directory of the last name, after
-    // following a link that leads to nothing yet (the open follows it too),
-    // and makes a file of mode 0666 less the creation mask.
+    // What opens of a name that leads to a file would meet, by the
+    // process's effective ids; a socket is never opened, as the open itself
+    // refuses it. An open that creates lands in the directory of the last
+    // name, after following a link that leads to nothing yet (the open
+    // follows it too), and makes a file of mode 0666 less the creation mask.
     prospect foresee(const char* name) override {
+        file_status existing;
+        if (posix::status_of_name(name, existing)) return opens_of(name, existing);
+        if (errno != ENOENT) return failed_with<prospect>(failure());
         std::array<char, PATH_MAX> path{};
         std::size_t length = std::strlen(name);
         if (length >= path.size()) return failed_with<prospect>({io_status::failed, ENAMETOOLONG});
@@ -306,7 +289,8 @@ private:
     // A name that goes on past a file as if it were a directory
     // ("in.txt/", "in.txt/."), which no open takes, is taken for that file:
     // to the eye it names it, and an output of that file must be kept from
-    // the pair whose input it spells. What opens meet is still the name's.
+    // the pair whose input it spells. What opens meet is still the name's,
+    // as `foresee` says.
     static entry looked_at(const char* name, file_status& st) {
         if (!posix::status_of_name(name, st)) {
             const io_result missing = failure();
@@ -323,6 +307,25 @@ private:
             found.has_content = st.size > 0;
         }
         return found;
+    }
+
+    static prospect opens_of(const char* name, const file_status& st) {
+        prospect opens;
+        opens.status = io_status::ok;
+        if (st.kind == file_kind::directory) {
+            opens.reading = {io_status::directory, EISDIR};
+            opens.writing = {io_status::directory, EISDIR};
+        } else if (st.kind == file_kind::socket) {
+            opens.reading = {io_status::no_reader, ENXIO};
+            opens.writing = {io_status::no_reader, ENXIO};
+        } else {
+            opens.reading = access(name, posix::may_read);
+            // Where the system would let a file without write permission
+            // be written, the tool's own rule refuses it.
+            opens.writing = access(name, posix::may_write);
+            if (read_only(st) && opens.writing.ok()) opens.writing = kept_read_only;
+        }
+        return opens;
     }
 
     // `name` without its last "/" and "/." parts, if what is left is a file
@@ -356,6 +359,7 @@ private:
     static prospect made_in(const file_status& in, std::string_view last, posix::name_case names) {
         prospect made;
         made.status = io_status::ok;
+        made.makes = true;
         std::array<char, platform::chosen.file_place_size> bytes{};
         const std::uint64_t device = in.device;
         const std::uint64_t inode = in.inode;

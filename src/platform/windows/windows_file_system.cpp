@@ -268,17 +268,9 @@ public:
         return opened;
     }
 
-    entry look(const char* name) override { return looked(name, true); }
-    // A run's own opens meet what the probes of `look` would foresee.
-    entry glance(const char* name) override { return looked(name, false); }
-
     // Opened for no access at all, a file that may not be read still shows
-    // which file it is; a directory too, which an open for reading or for
-    // writing refuses as access denied. Whether a file of a disk may be
-    // read or written (its access list, another program's open that does
-    // not share it) only an open for reading or for writing tells, which
-    // reads nothing, writes nothing and makes nothing: `probed`.
-    entry looked(const char* name, bool probed) const {
+    // which file it is; a directory too.
+    entry look(const char* name) override {
         const wide_name wide(name, names_);
         const win::handle handle = open_for_no_access(wide.c_str());
         if (handle == win::invalid_handle) return looked_past_a_file(name, failure());
@@ -289,26 +281,38 @@ public:
         found.identity = kind.identity();
         found.has_content = kind.unknown();
         if (kind.disk_file()) {
-            const file_information& info = kind.info;
-            found.kind = has(info, win::directory) ? entry_kind::directory : entry_kind::file;
-            if (found.kind == entry_kind::directory) found.reading = access_denied;
-            found.has_content = found.kind == entry_kind::file && info.size != 0;
-            if (has(info, win::directory | win::read_only)) found.writing = access_denied;
-            if (probed && found.kind == entry_kind::file) {
-                found.reading = opens_for(wide, win::access::read);
-                const io_result writes =
-                    found.writing.ok() ? opens_for(wide, win::access::write) : found.writing;
-                // As `open_write` takes a file that another holds, and its
-                // truncation refuses it.
-                if (writes.code == static_cast<int>(win::sharing_violation)) {
-                    found.truncating = sharing_refusal;
-                    found.has_content = true;
-                } else {
-                    found.writing = writes;
-                }
-            }
+            found.kind = has(kind.info, win::directory) ? entry_kind::directory : entry_kind::file;
+            found.has_content = found.kind == entry_kind::file && kind.info.size != 0;
         }
         return found;
+    }
+
+    // An open for reading or for writing refuses a directory as access
+    // denied. Whether a file of a disk may be read or written (its access
+    // list, another program's open that does not share it) only an open
+    // for reading or for writing tells, which reads nothing, writes
+    // nothing and makes nothing.
+    static prospect opens_of(const wide_name& wide, const handle_kind& kind) {
+        prospect opens;
+        opens.status = io_status::ok;
+        if (!kind.disk_file()) return opens;
+        const bool directory = has(kind.info, win::directory);
+        if (has(kind.info, win::directory | win::read_only)) opens.writing = access_denied;
+        if (directory) {
+            opens.reading = access_denied;
+            return opens;
+        }
+        opens.reading = opens_for(wide, win::access::read);
+        const io_result writes =
+            opens.writing.ok() ? opens_for(wide, win::access::write) : opens.writing;
+        // As `open_write` takes a file that another holds, and its
+        // truncation refuses it.
+        if (writes.code == static_cast<int>(win::sharing_violation)) {
+            opens.truncating = sharing_refusal;
+        } else {
+            opens.writing = writes;
+        }
+        return opens;
     }
 
     static io_result opens_for(const wide_name& wide, win::access mode) {
@@ -322,7 +326,7 @@ public:
     // ("in.txt\\", "in.txt/"), which the system calls an invalid name, is
     // taken for that file: to the eye it names it, and an output of that
     // file must be kept from the pair whose input it spells. What opens
-    // meet is still the name's own failure.
+    // meet is still the name's own failure, as `foresee` says.
     entry looked_past_a_file(const char* name, io_result missing) const {
         std::array<char, 1024> path{};
         std::size_t length = std::strlen(name);
@@ -340,14 +344,12 @@ public:
         found.status = io_status::ok;
         found.kind = entry_kind::file;
         found.identity = kind.identity();
-        found.reading = missing;
-        found.writing = missing;
         return found;
     }
 
     // Only a name that the system finds no file of, in a directory that
     // exists, can be made: an invalid name, a missing directory or an absent
-    // device fails here as the open for writing would. The place is the
+    // device fails here as the opens would. The place is the
     // directory's id and the last name of the full path name that the system
     // forms (streams, trailing dots and devices as it resolves them), in
     // capitals as it compares names.
@@ -355,8 +357,9 @@ public:
         const wide_name wide(name, names_);
         const win::handle existing = open_for_no_access(wide.c_str());
         if (existing != win::invalid_handle) {
+            const handle_kind kind = kind_of(existing);
             win::close_handle(existing);
-            return failed_with<prospect>({io_status::failed, win::file_exists});
+            return opens_of(wide, kind);
         }
         const io_result missing = failure();
         if (missing.code != win::file_not_found) return failed_with<prospect>(missing);
@@ -390,6 +393,7 @@ public:
 
         prospect made;
         made.status = io_status::ok;
+        made.makes = true;
         win::wide_char* const last = full.data() + separator + 1;
         const std::size_t last_length = length - (separator + 1);
         win::to_upper(last, static_cast<std::uint32_t>(last_length));

@@ -126,8 +126,8 @@ constexpr fate_row fates[] = {
     // An input is looked at before it is opened; the open decides. A look
     // that the critical error handler failed leaves a missing input
     // unknown, which may be its output.
-    {role::input, "glance", "", 0, fate::unknown_if_missing, 83},
-    {role::input, "glance", "", 0, fate::harmless},
+    {role::input, "look", "", 0, fate::unknown_if_missing, 83},
+    {role::input, "look", "", 0, fate::harmless},
     {role::input, "open_read", "3Dh", 0, fate::refused},
     {role::input, "open_read", "4400h", 0, fate::refused},
     {role::input, "identify", "60h", 0, fate::unknown_file},

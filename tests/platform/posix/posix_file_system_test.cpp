@@ -111,20 +111,24 @@ TEST_F(posix_files, look_finds_the_file_of_a_name_that_cannot_be_read) {
 // What an open would meet, told without opening, with the code the open
 // itself would give: a file without write bits is read-only even for root,
 // by the tool's own rule where the system would let root write it.
-TEST_F(posix_files, look_tells_what_an_open_would_meet) {
+TEST_F(posix_files, foresee_tells_what_an_open_would_meet) {
     const std::string name = make("a.txt");
     ::chmod(name.c_str(), 0444);
-    const entry read_only = system.look(name.c_str());
+    const prospect read_only = system.foresee(name.c_str());
+    ASSERT_TRUE(read_only.ok());
+    EXPECT_FALSE(read_only.makes);
     EXPECT_TRUE(read_only.reading.ok());
     const bool root = ::geteuid() == 0;
     EXPECT_EQ(read_only.writing.status, root ? io_status::read_only : io_status::refused);
     EXPECT_EQ(read_only.writing.code, root ? 0 : EACCES);
     fs::create_directory(path("sub"));
-    const entry directory = system.look(path("sub").c_str());
-    EXPECT_EQ(directory.kind, entry_kind::directory);
-    EXPECT_EQ(directory.writing.code, EISDIR);
+    EXPECT_EQ(system.look(path("sub").c_str()).kind, entry_kind::directory);
+    EXPECT_EQ(system.foresee(path("sub").c_str()).writing.code, EISDIR);
     EXPECT_EQ(system.look("/dev/null").kind, entry_kind::other);
-    EXPECT_TRUE(system.look("/dev/null").writing.ok());
+    EXPECT_TRUE(system.foresee("/dev/null").writing.ok());
+    // A name that goes on past a file is that file, but no open takes it.
+    EXPECT_EQ(system.look((name + "/").c_str()).kind, entry_kind::file);
+    EXPECT_EQ(system.foresee((name + "/").c_str()).code, ENOTDIR);
 }
 
 // Where a file made under a name would be: names that lead to one place
@@ -138,6 +142,7 @@ TEST_F(posix_files, foresee_says_where_a_new_file_would_be_and_why_none_could) {
     const auto place = [&](const std::string& name) {
         const platform::prospect made = system.foresee(path(name).c_str());
         EXPECT_TRUE(made.ok()) << name;
+        EXPECT_TRUE(made.makes) << name;
         EXPECT_TRUE(made.place.has_value()) << name;
         return made.place;
     };
@@ -153,7 +158,7 @@ TEST_F(posix_files, foresee_says_where_a_new_file_would_be_and_why_none_could) {
     } refusals[] = {
         {"to_nowhere", io_status::not_found, ENOENT},
         {"nodir/n1", io_status::not_found, ENOENT},
-        {"dir/", io_status::directory, EISDIR},
+        {"new/", io_status::directory, EISDIR},
         {"loop", io_status::failed, ELOOP},
     };
     for (const auto& refusal : refusals) {

@@ -134,17 +134,17 @@ constexpr fate_row fates[] = {
     {role::list, "read", "read", 0, fate::broken},
     {role::list, "close", "close", 0, fate::broken},
     {role::list, "identify", "fstat", 0, fate::unknown_for_its_pair},
-    // An input is glanced at before it is opened; the open decides. A
-    // missing input that cannot be glanced at may be any file.
-    {role::input, "glance", "stat", 0, fate::harmless, ENOENT},
-    {role::input, "glance", "stat", 0, fate::unknown_if_missing},
+    // An input is looked at before it is opened; the open decides. A
+    // missing input that cannot be looked at may be any file.
+    {role::input, "look", "stat", 0, fate::harmless, ENOENT},
+    {role::input, "look", "stat", 0, fate::unknown_if_missing},
     {role::input, "open_read", "open/read", 0, fate::refused},
     {role::input, "identify", "fstat", 0, fate::unknown_file},
     {role::input, "read", "read", 0, fate::broken},
     {role::input, "close", "close", 0, fate::broken},
     // A new file is made in one call; where the file exists (EEXIST), or
     // seems to, the open that finds it or makes it decides.
-    {role::output, "glance", "stat", 0, fate::harmless},
+    {role::output, "look", "stat", 0, fate::harmless},
     {role::output, "open_write", "open/make", 0, fate::harmless, EEXIST},
     {role::output, "open_write", "open/make", 0, fate::refused},
     {role::output, "open_write", "open/write", 0, fate::refused},

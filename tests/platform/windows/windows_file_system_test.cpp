@@ -126,15 +126,15 @@ constexpr fate_row fates[] = {
     {role::list, "identify", "", 0, fate::unknown_file},
     // An input is looked at before it is opened: a look that cannot tell
     // which file it is leaves the input's output unknown.
-    {role::input, "glance", "CloseHandle", 0, fate::harmless},
-    {role::input, "glance", "GetFileType", 0, fate::unknown_file},
-    {role::input, "glance", "GetFileInformationByHandle", 0, fate::unknown_file},
+    {role::input, "look", "CloseHandle", 0, fate::harmless},
+    {role::input, "look", "GetFileType", 0, fate::unknown_file},
+    {role::input, "look", "GetFileInformationByHandle", 0, fate::unknown_file},
     // A look that finds nothing there changes nothing; one that fails
     // otherwise leaves a missing input unknown, which may be its output.
-    {role::input, "glance", "", 0, fate::harmless, 2},
-    {role::input, "glance", "", 0, fate::harmless, 3},
-    {role::input, "glance", "", 0, fate::harmless, 123},
-    {role::input, "glance", "", 0, fate::unknown_if_missing},
+    {role::input, "look", "", 0, fate::harmless, 2},
+    {role::input, "look", "", 0, fate::harmless, 3},
+    {role::input, "look", "", 0, fate::harmless, 123},
+    {role::input, "look", "", 0, fate::unknown_if_missing},
     {role::input, "open_read", "", 0, fate::refused},
     {role::input, "identify", "", 0, fate::unknown_file},
     // The null device ends as a pipe does, where a file fails.
@@ -157,8 +157,8 @@ constexpr fate_row fates[] = {
 };
 // clang-format on
 
-// An open for writing that makes no file and truncates none (a look's
-// probe) changes nothing.
+// An open for writing that makes no file and truncates none (what a dry
+// run's foresight opens) changes nothing.
 bool changes_a_file(const std::string& call) {
     return call.starts_with("CreateFileW/new") || call.starts_with("CreateFileW/write ") ||
            call.starts_with("SetEndOfFile") ||
