@@ -273,11 +273,14 @@ class file_system {
 public:
     virtual ~file_system() = default;
 
-    // The calls on names. `name` lives as long as a file opened by it is
-    // open, as a platform may keep it (DOS asks it which file that is).
+    // The calls on names, each in one line. A name lives as long as a file
+    // opened by it is open, as a platform may keep it (DOS asks it which
+    // file that is). A directory may open for reading: its first read says
+    // `directory`. Standard output and error stay open for the whole run.
+    // An interruption (a signal that ends the run, Ctrl-C, Ctrl-Break)
+    // writes the line it was last given, a copy, whole: empty for nothing.
 
-    /// Opens an existing file or device for reading; may open a directory,
-    /// which its first read then reports as `directory`.
+    /// Opens an existing file or device for reading.
     virtual open_result open_read(const char* name) = 0;
     /// Opens a file for writing, making it if there is none, never truncating.
     virtual open_result open_write(const char* name) = 0;
@@ -285,25 +288,23 @@ public:
     virtual entry look(const char* name) = 0;
     /// What opens of a name would meet, or would make of it, opening nothing.
     virtual prospect foresee(const char* name) = 0;
-    /// The directory that a name without one is taken from, in `room`; empty
-    /// where the system cannot say.
+    /// The directory a name without one is taken from, in `room`; empty if unknown.
     virtual std::string_view working_directory(std::span<char> room) = 0;
-    /// Standard output, open for the whole run if it is open at its start.
+    /// Standard output as the run finds it at its start.
     virtual standard_output_info standard_output() = 0;
-    /// Standard error, open for the whole run if it is open at its start.
+    /// Standard error as the run finds it at its start.
     virtual standard_error_info standard_error() = 0;
     /// From now on, names are those of a list spelt so.
     virtual name_reading read_names_as(list_spelling spelling) = 0;
-    /// Until the next call, an interruption of the run (a signal that ends
-    /// it, Ctrl-C, Ctrl-Break) first writes `line` to standard error, a
-    /// copy of it, whole; empty for nothing.
+    /// Until the next call, an interruption first writes `line` to standard error.
     virtual void say_if_interrupted(std::span<const char> line) = 0;
 
 private:
     friend class open_file;
 
-    // The calls on an open file, which `open_file` makes: it holds the
-    // handle and its state, and each call reads them where they are.
+    // The calls on an open file, which `open_file` makes, each in one line:
+    // it holds the handle and its state, and each call reads them where
+    // they are. A short read or write is no failure.
 
     /// Reads up to `into.size()` bytes into a reader's buffer.
     virtual transfer_result read(const file_handle& handle,
