@@ -126,9 +126,8 @@ open_result dry_file_system::open_write(const char* name) {
         return open_existing(taken);
     }
     // A file an earlier pair made, or a new one, where the platform says
-    // the open would make it.
-    // One that the platform finds a file of after all (made since the
-    // look) is taken as the look found it: no open takes it.
+    // the open would make it; where it finds a file after all (one made
+    // since the look), the open meets what the look met.
     const prospect would_be = foresee(name);
     if (!would_be.ok()) return failed_with<open_result>(would_be);
     if (!would_be.makes) return failed_with<open_result>(found);
@@ -168,7 +167,8 @@ prospect dry_file_system::foresee(const char* name) {
     return platform::retry_interrupted([&] { return real_.foresee(name); });
 }
 
-// An open for writing is never asked: its open said which file it is.
+// A file open for reading is the one its slot holds, and one past the
+// slots may be any file; an open for writing said which file it opened.
 platform::identify_result dry_file_system::identify(const file_handle& handle) {
     platform::identify_result found;
     found.status = io_status::ok;
