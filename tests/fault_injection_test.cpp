@@ -341,6 +341,7 @@ dry_said dry_run_says(int pairs, int pair, dry_fate fate) {
 // and says what the table says of the call that the fault strikes.
 TEST(fault_injection, a_dry_run_fails_as_its_table_says_and_changes_nothing) {
     std::vector<bool> matched(std::size(dry_fates), false);
+    std::size_t points = 0;
     for (const bool with_message : {false, true}) {
         const int pairs = with_message ? 6 : 4;
         fake_file_system clean = make_world(with_message);
@@ -368,6 +369,7 @@ TEST(fault_injection, a_dry_run_fails_as_its_table_says_and_changes_nothing) {
             for (const fault& f : faults_of(verb == "look" ? "open_read" : verb)) {
                 SCOPED_TRACE(made + " (" + std::to_string(nth) + ") " + f.kind +
                              (with_message ? ", with a message" : ""));
+                ++points;
                 fake_file_system fs = make_world(with_message);
                 inject(fs, fake_file_system::point_of(clean.calls, call + 1), f);
                 const int status = run(fs, run_mode::dry_run);
@@ -399,6 +401,7 @@ TEST(fault_injection, a_dry_run_fails_as_its_table_says_and_changes_nothing) {
     }
     for (std::size_t r = 0; r < matched.size(); ++r)
         EXPECT_TRUE(matched[r]) << "the dry run's fate row " << r << " matches no call";
+    std::printf("dry-run fault points run: %zu\n", points);
 }
 
 }  // namespace
