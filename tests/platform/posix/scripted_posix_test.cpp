@@ -184,8 +184,7 @@ struct posix_layer {
     }
     static void check(const scripted_posix& posix) { EXPECT_EQ(posix.open_descriptors(), 0U); }
     static bool changes_a_file(const std::string& call) { return layerstamp::changes_a_file(call); }
-    // A look at where a new output would be that fails: the open would
-    // fail too.
+    // A foresight of an output's open that fails: the open would fail too.
     static void foreseen(const sweep::call_log& log, std::size_t call, const fault_case& f,
                          const scripted_posix& dry) {
         if (log.call(call) != "foresee" || f.error == EINTR || f.error == ENOENT) return;
@@ -206,7 +205,7 @@ TEST(posix_layer, every_call_of_a_run_fails_with_every_error_posix_gives) {
 
 // A dry run under every fault of every call it makes changes no file,
 // makes no call that could, leaves no descriptor open, and says why; a
-// look at a new output that fails says that output cannot be written.
+// foresight of an output that fails says that output cannot be written.
 TEST(posix_layer, a_dry_run_under_every_fault_changes_nothing) {
     sweep::dry_run_changes_nothing<posix_layer>({world{false}, world{true}}, "POSIX");
 }

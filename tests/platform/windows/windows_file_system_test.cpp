@@ -188,8 +188,9 @@ struct windows_layer {
         EXPECT_EQ(windows.open_handles(), 0U);
     }
     static bool changes_a_file(const std::string& call) { return layerstamp::changes_a_file(call); }
-    // Where a new output would be that cannot be learnt, it is said that it
-    // cannot be written, as the open would fail.
+    // What an output's open would meet, or where it would make the file,
+    // that cannot be learnt: it is said that it cannot be written, as the
+    // open would fail.
     static void foreseen(const sweep::call_log& log, std::size_t call, const fault_case& f,
                          const scripted_windows& dry) {
         if (log.call(call) != "foresee" || log.service(call) == "CloseHandle" || f.error == 2)
