@@ -519,6 +519,16 @@ struct fault_case {
     bool taken_up = false;
 };
 
+/// A run of `mode` in the world `w` made afresh, with `fault` planned for
+/// the call at index `call` of its clean run.
+template <class Layer, class Fault>
+int run_struck(const world& w, const Fault& fault, std::size_t call, run_mode mode) {
+    Layer::make(w);
+    Layer::current().planned = fault;
+    Layer::current().planned.call = call + 1;
+    return Layer::run(mode);
+}
+
 /// The one sweep of every layer: each call of a clean run on the layer's
 /// scripted system fails in turn, in every way `Layer::faults_of` gives for
 /// its service, and the run is judged against the fate that the table
@@ -559,10 +569,7 @@ void every_call_fails(std::initializer_list<world> worlds, std::span<const fate_
                 if (*listed == fate::elsewhere) continue;
                 const fate expected = f.taken_up ? fate::harmless : *listed;
                 ++points;
-                Layer::make(w);
-                Layer::current().planned = f.fault;
-                Layer::current().planned.call = call + 1;
-                const int status = Layer::run(run_mode::stamp);
+                const int status = run_struck<Layer>(w, f.fault, call, run_mode::stamp);
                 const auto& ran = Layer::current();
                 Layer::check(ran);
                 subject struck = *hit;
@@ -628,10 +635,7 @@ void dry_run_changes_nothing(std::initializer_list<world> worlds, const char* ti
                 SCOPED_TRACE(clean.calls[call] + " in " + clean.done_for[call] + ": " + f.label +
                              (w.with_message ? ", with a message" : ""));
                 ++points;
-                Layer::make(w);
-                Layer::current().planned = f.fault;
-                Layer::current().planned.call = call + 1;
-                const int status = Layer::run(run_mode::dry_run);
+                const int status = run_struck<Layer>(w, f.fault, call, run_mode::dry_run);
                 const auto& dry = Layer::current();
                 EXPECT_EQ(dry.contents(), before);
                 Layer::check(dry);
